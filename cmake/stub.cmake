@@ -1,0 +1,37 @@
+# Stub build: sfxstub.exe, a 32-bit Windows GUI program with no C runtime,
+# no exceptions and no RTTI, entered at ProgramEntry, importing only system
+# DLLs. Small is a feature: every self-extracting file carries it.
+set(STUB_COMPILE_OPTIONS
+  -Os -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-unwind-tables
+  -fno-threadsafe-statics -fno-stack-protector -fno-stack-check -mno-stack-arg-probe
+  -ffunction-sections -fdata-sections -fno-ident -fomit-frame-pointer
+  -Wall -Wextra -Wno-unused-parameter)
+set(STUB_LINK_OPTIONS
+  -nostdlib -nostartfiles -static
+  -Wl,-e,_ProgramEntry -Wl,--subsystem,windows
+  -Wl,--gc-sections -Wl,-s
+  -Wl,--no-insert-timestamp
+  -Wl,--disable-dynamicbase -Wl,--disable-reloc-section
+  -Wl,--file-alignment,512 -Wl,--section-alignment,4096
+  -Wl,--enable-stdcall-fixup)
+
+fardel_sources(UI_SOURCES ui)
+add_executable(sfxstub WIN32
+  ${CORE_SOURCES} ${PLATFORM_SOURCES} ${UI_SOURCES} ${FARDEL_GENERATED_SOURCES}
+  ${FARDEL_STUB_RESOURCES})
+target_include_directories(sfxstub PRIVATE ${CMAKE_SOURCE_DIR} ${FARDEL_GENERATED_DIR})
+target_compile_options(sfxstub PRIVATE ${STUB_COMPILE_OPTIONS})
+target_link_options(sfxstub PRIVATE ${STUB_LINK_OPTIONS})
+target_link_libraries(sfxstub PRIVATE kernel32 user32 gdi32 advapi32 gcc)
+if(FARDEL_GENERATED_TARGETS)
+  add_dependencies(sfxstub ${FARDEL_GENERATED_TARGETS})
+endif()
+# The memory intrinsics must not be turned back into calls to themselves.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/platform/win32/memory_intrinsics.cpp
+  PROPERTIES COMPILE_OPTIONS "-fno-builtin;-fno-tree-loop-distribute-patterns")
+install(FILES $<TARGET_FILE:sfxstub> DESTINATION lib/fardel-sfx)
+
+# The Win32 programs of the test rig are built with the same toolchain.
+if(EXISTS ${CMAKE_SOURCE_DIR}/tests/e2e/driver/CMakeLists.txt)
+  add_subdirectory(tests/e2e/driver)
+endif()

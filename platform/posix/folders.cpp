@@ -1,0 +1,97 @@
+// Host folders, drives, environment and disk labels. A path given to the
+// probe is a search pattern, as on Windows: wildcards in it match entries.
+// A drive's label is the first line of ".windows-label" in its folder, the
+// way the test rig lays out the disks of a spanned set.
+#include <errno.h>
+#include <glob.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/platform.h"
+#include "platform/posix/posix_state.h"
+#include "startup/text.h"
+
+constexpr uint32_t DRIVE_NO_ROOT_DIR = 1;
+constexpr uint32_t DRIVE_FIXED = 3;
+constexpr mode_t CREATED_FOLDER_MODE = 0777;   // narrowed by the umask
+static char WindowsFolder[HOST_PATH_SIZE];
+
+void PosixSetWindowsFolder(const char* folder) { CopyText(WindowsFolder, folder, sizeof(WindowsFolder)); }
+
+static void ReportEntry(const char* hostPath, const struct stat* status, char* foundName,
+                        uint32_t* attributes) {
+  const char* slash = strrchr(hostPath, '/');
+  CopyText(foundName, slash != nullptr && slash[1] != 0 ? slash + 1 : hostPath, 261);
+  *attributes = S_ISDIR(status->st_mode) ? ATTRIBUTE_DIRECTORY : 0;
+}
+
+int PlatformFindFirst(const char* path, char* foundName, uint32_t* attributes) {
+  char hostPath[HOST_PATH_SIZE];
+  if (!PosixHostPath(path, hostPath, sizeof(hostPath))) return 0;
+  struct stat status;
+  if (strpbrk(hostPath, "*?") == nullptr) {
+    if (stat(hostPath, &status) != 0) return 0;
+    ReportEntry(hostPath, &status, foundName, attributes);
+    return 1;
+  }
+  glob_t matches;
+  int found = glob(hostPath, GLOB_NOSORT, nullptr, &matches) == 0 && matches.gl_pathc > 0 &&
+              stat(matches.gl_pathv[0], &status) == 0;
+  if (found) ReportEntry(matches.gl_pathv[0], &status, foundName, attributes);
+  globfree(&matches);
+  return found;
+}
+
+int PlatformCreateFolder(const char* path) {
+  if (DiscardOutput) return 1;
+  char hostPath[HOST_PATH_SIZE];
+  if (!PosixHostPath(path, hostPath, sizeof(hostPath))) return 0;
+  return mkdir(hostPath, CREATED_FOLDER_MODE) == 0 ? 1 : 0;
+}
+
+// Like GetCurrentDirectoryA: the length copied, or the size needed when
+// the buffer is too small.
+static uint32_t ReportText(const char* text, char* buffer, uint32_t size) {
+  uint32_t length = TextLength(text);
+  if (length + 1 > size) return length + 1;
+  CopyText(buffer, text, size);
+  return length;
+}
+
+uint32_t PlatformCurrentFolder(char* buffer, uint32_t size) {
+  char hostPath[HOST_PATH_SIZE];
+  if (getcwd(hostPath, sizeof(hostPath)) == nullptr) return 0;
+  return ReportText(hostPath, buffer, size);
+}
+
+uint32_t PlatformDriveType(const char* root) {
+  return PosixDriveFolder(root[0]) != nullptr ? DRIVE_FIXED : DRIVE_NO_ROOT_DIR;
+}
+
+uint32_t PlatformEnvironment(const char* name, char* buffer, uint32_t size) {
+  const char* value = getenv(name);
+  if (value == nullptr) return 0;
+  return ReportText(value, buffer, size);
+}
+
+uint32_t PlatformWindowsFolder(char* buffer, uint32_t size) {
+  if (WindowsFolder[0] == 0) return 0;
+  return ReportText(WindowsFolder, buffer, size);
+}
+
+int PlatformVolumeLabel(const char* drive, char* label, uint32_t size) {
+  const char* folder = PosixDriveFolder(drive[0]);
+  if (folder == nullptr || size == 0) return 0;
+  char labelFile[HOST_PATH_SIZE];
+  snprintf(labelFile, sizeof(labelFile), "%s/.windows-label", folder);
+  FILE* file = fopen(labelFile, "r");
+  label[0] = 0;
+  if (file == nullptr) return errno == ENOENT ? 1 : 0;   // an unlabelled disk
+  if (fgets(label, static_cast<int>(size), file) == nullptr) label[0] = 0;
+  fclose(file);
+  label[strcspn(label, "\r\n")] = 0;
+  return 1;
+}

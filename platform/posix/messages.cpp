@@ -1,0 +1,33 @@
+// Host message boxes and dialog controls. There is no window system: boxes
+// go to the handler the front end installs (terminal prompts in the tool, a
+// scripted queue in tests), the thread's message queue is always empty, and
+// the unpacking run's control updates go to an optional observer.
+#include "platform/platform.h"
+#include "platform/posix/posix_state.h"
+
+MessageBoxHandler InstalledMessageBoxHandler = nullptr;
+ItemMessageHandler InstalledItemMessageHandler = nullptr;
+
+void PosixSetMessageBoxHandler(MessageBoxHandler handler) { InstalledMessageBoxHandler = handler; }
+void PosixSetItemMessageHandler(ItemMessageHandler handler) { InstalledItemMessageHandler = handler; }
+
+int PlatformMessageBox(WindowHandle owner, const char* text, const char* caption, uint32_t type) {
+  if (InstalledMessageBoxHandler == nullptr) return 0;
+  return InstalledMessageBoxHandler(owner, text, caption, type);
+}
+
+int PlatformPeekMessage(PendingMessage*) { return 0; }
+void PlatformDispatchMessage(PendingMessage*) {}
+WindowHandle PlatformParentWindow(WindowHandle) { return nullptr; }
+
+uint32_t PlatformSendItemMessage(WindowHandle, int item, uint32_t message, uint32_t wParam, uint32_t) {
+  if (InstalledItemMessageHandler != nullptr) InstalledItemMessageHandler(item, message, wParam, nullptr);
+  return 0;
+}
+
+void PlatformInvalidateItem(WindowHandle, int) {}
+void PlatformUpdateWindow(WindowHandle) {}
+
+void PlatformSetItemText(WindowHandle, int item, const char* text) {
+  if (InstalledItemMessageHandler != nullptr) InstalledItemMessageHandler(item, 0, 0, text);
+}

@@ -1,0 +1,38 @@
+// Settings of the host platform layer that front ends and tests install.
+//
+// On the host, message boxes are answered by a handler (terminal prompts in
+// the tool, a scripted queue in tests); drive letters map to folders, and a
+// drive's volume label is the first line of the file ".windows-label" in
+// its folder, as the Wine test rig lays out disks.
+#pragma once
+
+#include <stdint.h>
+
+#include "platform/platform.h"
+
+typedef int (*MessageBoxHandler)(WindowHandle owner, const char* text, const char* caption,
+                                 uint32_t type);
+// Without a handler every box answers 0 (the system's "could not show").
+void PosixSetMessageBoxHandler(MessageBoxHandler handler);
+
+// Observes the dialog-control calls of the unpacking run (meter position,
+// status line); without one they do nothing.
+typedef void (*ItemMessageHandler)(int item, uint32_t message, uint32_t wParam,
+                                   const char* text);
+void PosixSetItemMessageHandler(ItemMessageHandler handler);
+
+// Maps drive letter X: to a host folder; null removes the mapping. Unmapped
+// drives do not exist.
+void PosixMapDrive(char letter, const char* folder);
+// The folder GetWindowsDirectoryA reports; empty means none.
+void PosixSetWindowsFolder(const char* folder);
+// The module file name the process reports (the file being unpacked).
+void PosixSetModuleFileName(const char* path);
+// With discarding on, files are "created" as sinks: writes succeed and
+// nothing reaches the disk (the tool's test mode).
+void PosixSetDiscardOutput(bool discard);
+// The dialog step of the main flow; none by default.
+void PosixSetMainDialog(void (*dialog)());
+// Converts a path of the core (Win32 semantics) to the host's form;
+// returns false when it names an unmapped drive.
+bool PosixHostPath(const char* path, char* hostPath, uint32_t capacity);

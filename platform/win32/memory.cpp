@@ -1,0 +1,25 @@
+// Win32 memory blocks: zero-filled fixed local blocks for work buffers,
+// fixed or movable global blocks (locked) for texts and dialog templates.
+#include <windows.h>
+
+#include "platform/platform.h"
+
+void* PlatformLocalAlloc(uint32_t size) { return LocalAlloc(LPTR, size); }
+
+void PlatformLocalFree(void* block) { LocalFree(block); }
+
+void* PlatformGlobalAllocFixed(uint32_t size) {
+  HGLOBAL handle = GlobalAlloc(GPTR, size);
+  return handle != nullptr ? GlobalLock(handle) : nullptr;
+}
+
+void* PlatformGlobalAllocMovable(uint32_t size) {
+  HGLOBAL handle = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
+  return handle != nullptr ? GlobalLock(handle) : nullptr;
+}
+
+void PlatformGlobalFree(void* pointer) {
+  HGLOBAL handle = GlobalHandle(pointer);
+  GlobalUnlock(handle);
+  GlobalFree(handle);
+}

@@ -1,0 +1,72 @@
+// The write check and the cancellation check that runs after every write of
+// unpacked data.
+//
+// The cancellation check is the only message pump while an unpacking run is
+// in progress: paint and timer messages are dispatched as usual, the mouse
+// keeps the hourglass, and user input aimed at the dialog turns into the
+// "abort?" question, so no second action can start inside a run.
+#include "archive/archive_state.h"
+#include "startup/message_numbers.h"
+#include "startup/message_table.h"
+#include "startup/recovery.h"
+#include "startup/startup_state.h"
+
+// Window messages the check sorts, by their Win32 values.
+constexpr uint32_t WM_SETCURSOR = 0x0020;
+constexpr uint32_t WM_VKEYTOITEM = 0x002E;
+constexpr uint32_t WM_NCMOUSEMOVE = 0x00A0;
+constexpr uint32_t WM_NCLBUTTONDOWN = 0x00A1;
+constexpr uint32_t WM_NCLBUTTONDBLCLK = 0x00A3;
+constexpr uint32_t WM_KEYDOWN = 0x0100;
+constexpr uint32_t WM_CHAR = 0x0102;
+constexpr uint32_t WM_MOUSEMOVE = 0x0200;
+constexpr uint32_t WM_LBUTTONDOWN = 0x0201;
+constexpr uint32_t WM_LBUTTONDBLCLK = 0x0203;
+constexpr uint32_t CHAR_RELEASED_BIT = 0x80000000u;   // lParam bit 31 of WM_CHAR
+
+void CheckWrite(int32_t result) {
+  if (result == FILE_ERROR || result != StagedCount) FatalMessage(MSG_WRITE_ERROR, CurrentFileName);
+  if (CheckForCancel()) Unwind(UNWIND_FAILED);
+}
+
+static bool IsPointerTracking(uint32_t message) {
+  return message == WM_SETCURSOR || message == WM_NCMOUSEMOVE || message == WM_MOUSEMOVE;
+}
+
+static bool IsUserInput(uint32_t message) {
+  switch (message) {
+    case WM_VKEYTOITEM:
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK:
+    case WM_KEYDOWN:
+    case WM_CHAR:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      return true;
+    default:
+      return false;
+  }
+}
+
+static bool IsAimedAtDialog(WindowHandle window) {
+  return window == MainWindow || PlatformParentWindow(window) == MainWindow;
+}
+
+bool CheckForCancel() {
+  PendingMessage pending;
+  while (PlatformPeekMessage(&pending)) {
+    if (IsPointerTracking(pending.message)) {
+      PlatformSetCursor(WaitCursor);
+      continue;
+    }
+    if (IsUserInput(pending.message)) {
+      if (pending.message == WM_CHAR && (pending.lParam & CHAR_RELEASED_BIT) == 0) continue;
+      if (!IsAimedAtDialog(pending.window)) continue;
+      uint32_t type = MB_YESNO_BUTTONS | MB_QUESTION_ICON | MB_SECOND_BUTTON_DEFAULT;
+      return PlatformMessageBox(MainWindow, GetMessageText(MSG_ABORT_QUESTION), DefaultTitle,
+                                type) == ANSWER_YES;
+    }
+    PlatformDispatchMessage(&pending);
+  }
+  return false;
+}

@@ -1,0 +1,78 @@
+// The command line: the program name cut off at entry, the unattended-mode
+// switch with its optional folder, and the "-info" switch.
+//
+// Only the first switch character of the line counts, and the switch words
+// come from the message table ("AUTO", "NOAUTO"). Text glued to AUTO
+// belongs to the folder, so "/automatic" unpacks to MATIC: the rule is kept
+// as simple as the switch has always been.
+#include "startup/command_line.h"
+
+#include "startup/message_numbers.h"
+#include "startup/message_table.h"
+#include "startup/startup_state.h"
+#include "startup/text.h"
+
+constexpr uint32_t SHORTER_SWITCH_LENGTH = 4;   // "AUTO"
+constexpr uint32_t LONGER_SWITCH_LENGTH = 6;    // "NOAUTO"
+constexpr char CASE_BIT = 0x20;                 // clearing it upper-cases ASCII letters
+static const char INFO_SWITCH[] = "-info";
+
+const char* SkipProgramName(const char* commandLine) {
+  const char* p = commandLine;
+  char delimiter = (*p == '"') ? '"' : ' ';
+  if (*p != 0) ++p;
+  while (*p != 0 && *p != delimiter) ++p;
+  if (*p == delimiter) ++p;
+  return p;
+}
+
+bool HasInfoSwitch(const char* commandTail) {
+  uint32_t switchLength = TextLength(INFO_SWITCH);
+  for (const char* p = commandTail; *p != 0; ++p) {
+    if (StartsWith(p, INFO_SWITCH, switchLength)) return true;
+  }
+  return false;
+}
+
+static char* FindSwitchCharacter(char* text) {
+  for (; *text != 0; ++text) {
+    if (*text == '-' || *text == '/') return text;
+  }
+  return nullptr;
+}
+
+static void UpperCaseWord(char* word) {
+  for (; *word != 0 && *word != ' '; ++word) *word = static_cast<char>(*word & ~CASE_BIT);
+}
+
+// The folder after AUTO: the whole rest of the line, blanks included; a
+// leading double quote makes it end at the next one.
+static void TakeFolder(char* p) {
+  while (*p == ' ') ++p;
+  if (*p == 0) return;
+  bool quoted = (*p == '"');
+  if (quoted) ++p;
+  CopyText(UnzipFolder, p, FOLDER_CAPACITY);
+  if (!quoted) return;
+  for (char* q = UnzipFolder; *q != 0; ++q) {
+    if (*q == '"') {
+      *q = 0;
+      break;
+    }
+  }
+}
+
+void ParseCommandLine(char* commandTail) {
+  char* p = FindSwitchCharacter(commandTail);
+  if (p == nullptr) return;
+  ++p;
+  if (TextLength(p) < SHORTER_SWITCH_LENGTH) return;
+  UpperCaseWord(p);
+  if (StartsWith(p, GetMessageText(MSG_SWITCH_NOAUTO), LONGER_SWITCH_LENGTH)) {
+    AutoMode = 0;
+    return;
+  }
+  if (!StartsWith(p, GetMessageText(MSG_SWITCH_AUTO), SHORTER_SWITCH_LENGTH)) return;
+  AutoMode = 1;
+  TakeFolder(p + SHORTER_SWITCH_LENGTH);
+}

@@ -1,0 +1,29 @@
+// The archive I/O state of the process: the two 2048-byte block buffers,
+// allocated during start-up, and the release of everything the envelope and
+// the unpacking left open when the program ends.
+#include "archive/archive_state.h"
+#include "inflate/inflate_state.h"
+#include "startup/startup_state.h"
+
+void AllocateIoBuffers() {
+  InputBuffer = static_cast<uint8_t*>(PlatformLocalAlloc(IO_BUFFER_ALLOCATION));
+  StagingBuffer = static_cast<uint8_t*>(PlatformLocalAlloc(IO_BUFFER_ALLOCATION));
+}
+
+static void ReleaseBlock(uint8_t** block) {
+  if (*block != nullptr) PlatformLocalFree(*block);
+  *block = nullptr;
+}
+
+static void CloseFile(FileHandle* file) {
+  if (*file != 0) PlatformClose(*file);
+  *file = 0;
+}
+
+void ReleaseIoState() {
+  ReleaseBlock(&SlideWindow);
+  ReleaseBlock(&InputBuffer);
+  ReleaseBlock(&StagingBuffer);
+  CloseFile(&ArchiveFile);
+  CloseFile(&OutputFile);
+}

@@ -1,0 +1,120 @@
+// The main flow of one run of the program, from start-up to exit.
+//
+// SfxMain prepares the process, establishes the start-up recovery point,
+// opens and verifies the envelope, answers "-info", refuses an unfinished
+// stub, shows the optional start-up message, takes the run modes from the
+// header and the command line, and runs the main dialog; all work after
+// that happens inside the dialog. Every path ends with exit code 0.
+#include "archive/archive_state.h"
+#include "startup/command_line.h"
+#include "startup/envelope.h"
+#include "startup/message_numbers.h"
+#include "startup/message_table.h"
+#include "startup/recovery.h"
+#include "startup/sfx_header.h"
+#include "startup/startup_state.h"
+#include "startup/text.h"
+
+constexpr uint32_t MAJOR_VERSION_MASK = 0xFF;
+constexpr uint32_t FIRST_NEW_SHELL_VERSION = 4;
+constexpr uint32_t MAX_PATH_NAME = 260;   // a found file name, without its zero
+
+static RecoveryContext StartupRecovery;
+
+static void PrepareProcess(InstanceHandle instance) {
+  WaitCursor = PlatformWaitCursor();
+  ArrowCursor = PlatformArrowCursor();
+  ProgramInstance = instance;
+  PlatformSetQuietErrorMode();
+}
+
+static void LoadShellBrowser() {
+  ShellModule = PlatformLoadShell();
+  if (ShellModule == nullptr) return;
+  ShellBrowseForFolder = PlatformFindEntry(ShellModule, "SHBrowseForFolder");
+  ShellGetMalloc = PlatformFindEntry(ShellModule, "SHGetMalloc");
+  ShellGetPathFromIdList = PlatformFindEntry(ShellModule, "SHGetPathFromIDList");
+}
+
+static void AllocateTextBlocks() {
+  CustomTitle = static_cast<char*>(PlatformGlobalAllocFixed(CUSTOM_TITLE_SIZE));
+  InfoText = static_cast<char*>(PlatformGlobalAllocFixed(INFO_TEXT_SIZE));
+  MessageBuffer = static_cast<char*>(PlatformGlobalAllocFixed(MESSAGE_BUFFER_SIZE));
+}
+
+void ResolveLongName(char* path) {
+  char foundName[MAX_PATH_NAME + 1];
+  uint32_t attributes;
+  if (!PlatformFindFirst(path, foundName, &attributes)) return;
+  char* lastComponent = const_cast<char*>(FileNamePart(path));
+  uint32_t room = FOLDER_CAPACITY - static_cast<uint32_t>(lastComponent - path);
+  CopyText(lastComponent, foundName, room);
+}
+
+// The start-up message: OK alone, or a question whose negative answer ends
+// the program before anything is unpacked. Returns false to end.
+static bool AcceptStartupMessage() {
+  if (StartupMessage == nullptr) return true;
+  uint32_t flags = SfxHeader.Flags;
+  uint32_t buttons = MB_OK_ONLY;
+  if (flags & SFX_FLAG_STARTUP_QUESTION) {
+    buttons = (flags & SFX_FLAG_STARTUP_OKCANCEL) ? MB_OKCANCEL_BUTTONS : MB_YESNO_BUTTONS;
+  }
+  const char* caption = DefaultTitle;
+  if ((flags & SFX_FLAG_CUSTOM_TITLE) && CustomTitle[0] != 0) caption = CustomTitle;
+  int answer = PlatformMessageBox(nullptr, StartupMessage, caption, buttons);
+  if (answer == ANSWER_NO || answer == ANSWER_CANCEL) return false;
+  PlatformLocalFree(StartupMessage);
+  StartupMessage = nullptr;
+  return true;
+}
+
+static void ReleaseTextBlocks() {
+  char** blocks[] = {&CustomTitle, &InfoText, &MessageBuffer, &MessageBlock};
+  for (char** block : blocks) {
+    if (*block != nullptr) PlatformGlobalFree(*block);
+    *block = nullptr;
+  }
+}
+
+static void Teardown() {
+  ReleaseIoState();
+  ReleaseTextBlocks();
+  if (ShellModule != nullptr) PlatformUnloadModule(ShellModule);
+  ShellModule = nullptr;
+}
+
+// Steps after the start-up recovery point: everything here that fails
+// unwinds to SfxMain, which then ends the program without the teardown.
+static void RunProgram(char* commandTail, uint32_t version) {
+  OpenEnvelope();
+  if (HasInfoSwitch(commandTail)) {
+    PlatformMessageBox(nullptr, InfoText, DefaultTitle, MB_OK_ONLY);
+    return;
+  }
+  NewShell = ((version & MAJOR_VERSION_MASK) >= FIRST_NEW_SHELL_VERSION) ? 1 : 0;
+  if (SfxHeader.CompleteMark == 0) {
+    PlatformMessageBox(MainWindow, GetMessageText(MSG_INCOMPLETE_STUB), DefaultTitle, MB_STOP_ICON);
+    return;
+  }
+  OverwriteDefault = (SfxHeader.Flags & SFX_FLAG_OVERWRITE) ? 1 : 0;
+  EntryEncrypted = (SfxHeader.Flags & SFX_FLAG_PASSWORD) ? 1 : 0;
+  RegisterMeterClass(ProgramInstance);
+  if (!AcceptStartupMessage()) return;
+  if (SfxHeader.Flags & SFX_FLAG_AUTO) AutoMode = 1;
+  ParseCommandLine(commandTail);
+  RunMainDialog();
+  Teardown();
+}
+
+int SfxMain(InstanceHandle instance, char* commandTail) {
+  PrepareProcess(instance);
+  uint32_t version = PlatformVersion();
+  LoadShellBrowser();
+  AllocateTextBlocks();
+  PlatformModuleFileName(instance, ArchivePath, FOLDER_CAPACITY);
+  ResolveLongName(ArchivePath);
+  if (ESTABLISH_RECOVERY_POINT(StartupRecovery) == RUN_COMPLETED) RunProgram(commandTail, version);
+  LeaveRecoveryPoint(&StartupRecovery);
+  return 0;
+}
