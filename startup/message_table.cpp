@@ -1,0 +1,54 @@
+// Unpacking and lookup of the message table (see message_table.h).
+//
+// The table is inflated into a zero-filled scratch block whose last two
+// bytes are guards: an unpacking that ran past the data it should produce
+// would change them, and that is treated like a corrupt header, since the
+// stored block is part of the CRC-checked stub. The texts are then taken
+// from the OEM code page they are stored in to the system's ANSI code page
+// (the template after them holds 16-bit characters and is left alone), and
+// the whole block is moved into a fixed global block that lives until exit.
+#include "startup/message_table.h"
+
+#include "archive/archive_state.h"
+#include "inflate/inflate_state.h"
+#include "platform/platform.h"
+#include "startup/message_numbers.h"
+#include "startup/recovery.h"
+
+char* MessageBlock = nullptr;
+
+void InflateInMemory(const uint8_t* stored, uint32_t storedSize, uint8_t* destination) {
+  InputAvailable = static_cast<int32_t>(storedSize);
+  InputCursor = stored;
+  InMemoryMode = 1;
+  OutputCursor = destination;
+  StagedCount = 0;
+  Inflate();
+  InMemoryMode = 0;
+  InputCursor = nullptr;
+}
+
+void LoadMessageTable() {
+  uint8_t* scratch = static_cast<uint8_t*>(PlatformLocalAlloc(MESSAGE_BLOCK_SIZE));
+  if (scratch == nullptr) ReportHeaderCorrupt();
+  scratch[MESSAGE_GUARD_OFFSET] = MESSAGE_GUARD_FIRST;
+  scratch[MESSAGE_GUARD_OFFSET + 1] = MESSAGE_GUARD_SECOND;
+
+  InflateInMemory(MessageBlockStored, MessageBlockStoredSize, scratch);
+  if (scratch[MESSAGE_GUARD_OFFSET] != MESSAGE_GUARD_FIRST ||
+      scratch[MESSAGE_GUARD_OFFSET + 1] != MESSAGE_GUARD_SECOND)
+    ReportHeaderCorrupt();
+
+  PlatformOemToAnsiInPlace(reinterpret_cast<char*>(scratch),
+                           MessageOffsets[MSG_MAIN_DIALOG_TEMPLATE]);
+
+  MessageBlock = static_cast<char*>(PlatformGlobalAllocFixed(MESSAGE_BLOCK_SIZE));
+  if (MessageBlock == nullptr) ReportHeaderCorrupt();
+  for (uint32_t i = 0; i < MESSAGE_BLOCK_SIZE; ++i) MessageBlock[i] = static_cast<char>(scratch[i]);
+
+  PlatformLocalFree(scratch);
+}
+
+char* GetMessageText(int index) {
+  return MessageBlock + MessageOffsets[index];
+}
