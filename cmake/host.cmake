@@ -17,7 +17,7 @@ pkg_check_modules(LIBDEFLATE REQUIRED IMPORTED_TARGET libdeflate)
 find_package(ZLIB REQUIRED)
 
 file(GLOB TOOL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/fardel-sfx/*.cpp)
-if(TOOL_SOURCES)
+if(TOOL_SOURCES AND EXISTS ${CMAKE_SOURCE_DIR}/tools/fardel-sfx/cli/main.cpp)
   add_library(fardel_tool_lib STATIC ${TOOL_SOURCES})
   target_include_directories(fardel_tool_lib PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(fardel_tool_lib PUBLIC fardel_core PkgConfig::LIBDEFLATE ZLIB::ZLIB)

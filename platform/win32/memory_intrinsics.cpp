@@ -1,5 +1,5 @@
-// The memory functions the compiler may call on its own (for structure
-// copies and clears) in a program that links no C runtime. This file is
+// The memory and string functions the compiler may call on its own (for
+// structure copies and clears, or for a loop it recognises) in a program that links no C runtime. This file is
 // compiled without builtins so these loops are not turned back into calls
 // to themselves.
 #include <stddef.h>
@@ -34,6 +34,12 @@ int memcmp(const void* a, const void* b, size_t count) {
     if (*x != *y) return *x - *y;
   }
   return 0;
+}
+
+size_t strlen(const char* text) {
+  size_t length = 0;
+  while (text[length] != 0) ++length;
+  return length;
 }
 
 }  // extern "C"

@@ -1,0 +1,35 @@
+// Shared support of the host unit tests: a scripted queue that answers the
+// program's message boxes and records them, temporary folders, and small
+// file helpers. The core keeps single-instance state, so each test resets
+// what it uses through ResetProgramState().
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+struct RecordedBox {
+  std::string text;
+  std::string caption;
+  uint32_t type;
+};
+
+// Boxes shown since the last reset, in order.
+extern std::vector<RecordedBox> RecordedBoxes;
+// Answers for the next boxes, taken in order; 0 ("could not show") when
+// the queue is empty.
+void QueueAnswers(std::vector<int> answers);
+// Installs the scripted handler and clears recorded boxes and answers.
+void ResetMessageBoxes();
+
+// Resets the program's shared state: buffers freed and reallocated as
+// start-up makes them, files closed, flags cleared, drives unmapped.
+void ResetProgramState();
+
+// A fresh empty folder under the test temp area, removed at exit.
+std::string MakeTempFolder();
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
+void WriteFile(const std::string& path, const std::string& text);
+std::vector<uint8_t> ReadFile(const std::string& path);
+bool FileExists(const std::string& path);
