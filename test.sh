@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs what is missing (Debian 12, as root), builds both builds and runs
+# the whole suite: unit tests, the tool's tests, the fuzzers' bounded runs
+# and the end-to-end suite of the real stub under Wine. Ends with the size
+# of sfxstub.exe.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+./scripts/install-deps.sh
+./scripts/build.sh
+
+(cd build/host && ctest --output-on-failure -j"$(nproc)")
+
+if [ -x tests/fuzz/run_fuzzers.sh ]; then
+  tests/fuzz/run_fuzzers.sh build/fuzz
+fi
+
+./scripts/stub-report.sh build/stub/sfxstub.exe
