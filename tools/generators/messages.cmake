@@ -5,7 +5,7 @@ set(MESSAGE_DATA_SOURCE ${FARDEL_GENERATED_DIR}/message_data.cpp)
 set(MESSAGE_DATA_HEADER ${FARDEL_GENERATED_DIR}/message_data.h)
 add_custom_command(
   OUTPUT ${MESSAGE_DATA_SOURCE} ${MESSAGE_DATA_HEADER}
-  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/gen_messages.py
+  COMMAND ${Python3_EXECUTABLE} -B ${CMAKE_CURRENT_SOURCE_DIR}/gen_messages.py
     --messages ${CMAKE_SOURCE_DIR}/startup/messages.txt
     --dialogs ${CMAKE_SOURCE_DIR}/startup/dialogs.txt
     --header ${MESSAGE_DATA_HEADER}
