@@ -1,0 +1,129 @@
+// The options of the build command: one table of switches that set header
+// flags, and the options with values. Each switch maps to one SFX_FLAG_
+// bit, so the table doubles as the documentation of the flags.
+#include "tools/fardel-sfx/build_options.h"
+
+#include <cstdio>
+
+#include "startup/sfx_header.h"
+#include "tools/fardel-sfx/command_line.h"
+#include "tools/fardel-sfx/member_deflate.h"
+#include "tools/fardel-sfx/refuse.h"
+
+namespace {
+
+struct FlagSwitch {
+  const char* name;
+  uint32_t flag;
+  const char* help;
+};
+
+const FlagSwitch FlagSwitches[] = {
+    {"--overwrite", SFX_FLAG_OVERWRITE, "overwrite existing files without asking (the user may still choose)"},
+    {"--setup-title", SFX_FLAG_SETUP_TITLE, "title the main window with --title, or \"Setup\" without one"},
+    {"--auto", SFX_FLAG_AUTO, "unpack unattended unless started with NOAUTO"},
+    {"--password-flag", SFX_FLAG_PASSWORD, "ask for the password before the first run"},
+    {"--crc-from-sections", SFX_FLAG_CRC_FROM_SECTIONS, "start the envelope check at the stub's section table"},
+    {"--spanned", SFX_FLAG_SPANNED, "mark the archive as spanned over several disks"},
+    {"--exe-volumes", SFX_FLAG_EXE_VOLUMES, "spanned volumes end in .EXE rather than .ZIP"},
+};
+
+const std::vector<OptionSpec>& BuildOptionSpecs() {
+  static std::vector<OptionSpec> specs;
+  if (specs.empty()) {
+    specs = {
+        {"--output", "-o", "OUT.exe", "the self-extractor to write (required)"},
+        {"--stub", nullptr, "PATH", "the stub image (default: FARDEL_STUB, then beside the tool)"},
+        {"--zip", nullptr, "IN.zip", "copy this ZIP archive instead of packing inputs"},
+        {"--level", nullptr, "N", "deflate level 1..12, 0 stores (default 12)"},
+        {"--folder", nullptr, "TEXT", "default target folder (at most 260 characters)"},
+        {"--message", nullptr, "TEXT", "message shown at start-up (at most 513 characters)"},
+        {"--ask", nullptr, "yes-no|ok-cancel", "make the start-up message a question"},
+        {"--title", nullptr, "TEXT", "custom title for the start-up message and --setup-title (at most 64 characters)"},
+        {"--info", nullptr, "TEXT", "text shown for the -info switch (at most 511 characters)"},
+        {"--no-crc", nullptr, nullptr, "write EnvelopeCrc 0: no integrity check"},
+        {"--no-trailer", nullptr, nullptr, "write no trailer (no folder, message, title or info)"},
+        {"--no-end-check", nullptr, nullptr, "write EndRecordOffset 0: the end record is not checked"},
+        {"--incomplete", nullptr, nullptr, "leave CompleteMark 0, as an unfinished stub (for tests)"},
+        {"--quiet", "-q", nullptr, "print no summary"},
+        {"--help", "-h", nullptr, "show this help"},
+    };
+    for (const FlagSwitch& flag : FlagSwitches) specs.push_back({flag.name, nullptr, nullptr, flag.help});
+  }
+  return specs;
+}
+
+bool ApplyFlagSwitch(const std::string& name, BuildOptions* options) {
+  for (const FlagSwitch& flag : FlagSwitches) {
+    if (name == flag.name) {
+      options->envelope.flags |= flag.flag;
+      return true;
+    }
+  }
+  return false;
+}
+
+uint32_t QuestionFlags(const std::string& kind) {
+  if (kind == "yes-no") return SFX_FLAG_STARTUP_QUESTION;
+  if (kind == "ok-cancel") return SFX_FLAG_STARTUP_QUESTION | SFX_FLAG_STARTUP_OKCANCEL;
+  Refuse(EXIT_USAGE, "option --ask takes yes-no or ok-cancel, not " + kind);
+}
+
+// Applies one option with a value or a switch without a flag bit.
+void ApplyOption(const std::string& name, const std::string& value, BuildOptions* options) {
+  if (name == "--output") options->output = value;
+  else if (name == "--stub") options->stub = value;
+  else if (name == "--zip") options->zip = value;
+  else if (name == "--level") options->level = ParseIntegerOption(name, value, DEFLATE_LEVEL_STORE, DEFLATE_LEVEL_MAX);
+  else if (name == "--folder") options->texts.folder = value;
+  else if (name == "--message") options->texts.message = value;
+  else if (name == "--ask") options->envelope.flags |= QuestionFlags(value);
+  else if (name == "--title") { options->texts.title = value; options->envelope.flags |= SFX_FLAG_CUSTOM_TITLE; }
+  else if (name == "--info") options->texts.info = value;
+  else if (name == "--no-crc") options->envelope.checkCrc = false;
+  else if (name == "--no-trailer") options->writeTrailer = false;
+  else if (name == "--no-end-check") options->envelope.checkEndRecord = false;
+  else if (name == "--incomplete") options->envelope.complete = false;
+  else if (name == "--quiet") options->quiet = true;
+}
+
+void CheckCombinations(const BuildOptions& options) {
+  if (options.output.empty()) Refuse(EXIT_USAGE, "build needs -o OUT.exe");
+  if (!options.zip.empty() && !options.inputs.empty()) Refuse(EXIT_USAGE, "--zip takes no other inputs");
+  if (options.zip.empty() && options.inputs.empty()) Refuse(EXIT_USAGE, "nothing to pack: name files or folders, or --zip");
+  if ((options.envelope.flags & SFX_FLAG_STARTUP_QUESTION) && options.texts.message.empty()) {
+    Refuse(EXIT_USAGE, "--ask needs --message");
+  }
+  const TrailerTexts& texts = options.texts;
+  bool anyText = !texts.folder.empty() || !texts.message.empty() || !texts.title.empty() || !texts.info.empty();
+  if (!options.writeTrailer && anyText) Refuse(EXIT_USAGE, "--no-trailer leaves no room for --folder, --message, --title or --info");
+}
+
+}  // namespace
+
+bool ParseBuildOptions(const std::vector<std::string>& args, BuildOptions* options) {
+  *options = BuildOptions{};
+  options->level = DEFLATE_LEVEL_DEFAULT;
+  options->writeTrailer = true;
+  options->envelope = EnvelopeSettings{0, true, true, true};
+  ParsedCommandLine parsed = ParseCommandLine(args, BuildOptionSpecs());
+  for (const ParsedOption& option : parsed.options) {
+    if (std::string(option.spec->name) == "--help") {
+      PrintBuildHelp(stdout);
+      return false;
+    }
+    if (!ApplyFlagSwitch(option.spec->name, options)) ApplyOption(option.spec->name, option.value, options);
+  }
+  options->inputs = parsed.operands;
+  CheckCombinations(*options);
+  return true;
+}
+
+void PrintBuildHelp(std::FILE* stream) {
+  std::fprintf(stream,
+               "usage: fardel-sfx build -o OUT.exe [options] FILE-OR-FOLDER...\n"
+               "       fardel-sfx build -o OUT.exe [options] --zip IN.zip\n"
+               "Makes a self-extractor: the stub, the settings trailer and a ZIP archive.\n"
+               "A folder is stored under its own name with everything below it.\n\n");
+  PrintOptionHelp(stream, BuildOptionSpecs());
+}

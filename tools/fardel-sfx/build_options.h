@@ -1,0 +1,28 @@
+// The settings of one "fardel-sfx build" run, read from its command line.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "tools/fardel-sfx/envelope_writer.h"
+#include "tools/fardel-sfx/trailer_writer.h"
+
+struct BuildOptions {
+  std::string output;               // -o
+  std::string stub;                 // --stub; empty: the default search
+  std::string zip;                  // --zip; empty: build from inputs
+  std::vector<std::string> inputs;  // files and folders to pack
+  int level;                        // --level, 0 stores
+  bool writeTrailer;                // false with --no-trailer
+  bool quiet;
+  TrailerTexts texts;
+  EnvelopeSettings envelope;
+};
+
+// Parses args (the words after "build"). Refuses a wrong command line with
+// EXIT_USAGE. Returns false after printing the help for --help.
+bool ParseBuildOptions(const std::vector<std::string>& args, BuildOptions* options);
+
+void PrintBuildHelp(std::FILE* stream);

@@ -1,0 +1,68 @@
+// Walking the inputs of a build. Symbolic links are followed; names come
+// from the file system as bytes and are stored unchanged, with "/" between
+// components.
+#include "tools/fardel-sfx/member_scan.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "tools/fardel-sfx/refuse.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct stat StatInput(const std::string& path) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) Refuse(EXIT_UNREADABLE, "cannot read input " + path);
+  return info;
+}
+
+// The last component of an input as given: "x/" and "a/./x" give "x",
+// "." gives the current folder's name.
+std::string InputName(const std::string& input) {
+  fs::path normal = fs::path(input).lexically_normal();
+  if (!normal.has_filename()) normal = normal.parent_path();
+  if (normal.filename() == "." || normal.filename() == "..") normal = fs::absolute(normal).lexically_normal();
+  if (!normal.has_filename()) normal = normal.parent_path();
+  std::string name = normal.filename().string();
+  if (name.empty() || name == "." || name == "..") Refuse(EXIT_USAGE, "input has no name to store: " + input);
+  return name;
+}
+
+std::vector<std::string> SortedEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code failure;
+  fs::directory_iterator entries(folder, failure);
+  if (failure) Refuse(EXIT_UNREADABLE, "cannot read input " + folder);
+  for (const fs::directory_entry& entry : entries) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void AddInput(const std::string& path, const std::string& name, std::vector<MemberSource>& members) {
+  struct stat info = StatInput(path);
+  if (S_ISDIR(info.st_mode)) {
+    members.push_back({name + "/", path, true, info.st_mtime, uint32_t(info.st_mode)});
+    for (const std::string& entry : SortedEntries(path)) {
+      AddInput((fs::path(path) / entry).string(), name + "/" + entry, members);
+    }
+  } else if (S_ISREG(info.st_mode)) {
+    members.push_back({name, path, false, info.st_mtime, uint32_t(info.st_mode)});
+  } else {
+    Refuse(EXIT_UNSUPPORTED, "not a file or folder: " + path);
+  }
+}
+
+}  // namespace
+
+std::vector<MemberSource> CollectMembers(const std::vector<std::string>& inputs) {
+  std::vector<MemberSource> members;
+  for (const std::string& input : inputs) {
+    StatInput(input);
+    AddInput(input, InputName(input), members);
+  }
+  return members;
+}

@@ -1,0 +1,27 @@
+// Turning the files and folders named on the command line into the list
+// of members of the archive to build.
+//
+// Each input is stored under its own name: a file "dir/a.txt" becomes the
+// member "a.txt", a folder "x/" becomes "x/" followed by everything below
+// it ("x/sub/", "x/sub/b.txt", ...). Inputs keep their command-line order;
+// inside a folder, entries follow in byte order of their names, each
+// folder before its contents.
+#pragma once
+
+#include <stdint.h>
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+struct MemberSource {
+  std::string name;      // member name; folders end with "/"
+  std::string path;      // where the data is read from
+  bool directory;
+  std::time_t modified;
+  uint32_t mode;         // the file's mode bits, kept in the external attributes
+};
+
+// Refuses missing or unreadable inputs (EXIT_UNREADABLE) and anything that
+// is neither a regular file nor a folder (EXIT_UNSUPPORTED).
+std::vector<MemberSource> CollectMembers(const std::vector<std::string>& inputs);

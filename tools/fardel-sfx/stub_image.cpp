@@ -1,0 +1,64 @@
+// Loading and checking the stub image. The stub verifies its file by the
+// first marker it finds, so the image must hold exactly one.
+#include "tools/fardel-sfx/stub_image.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "tools/fardel-sfx/file_io.h"
+#include "tools/fardel-sfx/header_locator.h"
+#include "tools/fardel-sfx/refuse.h"
+#include "tools/fardel-sfx/zip_layout.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr const char* STUB_FILE_NAME = "sfxstub.exe";
+constexpr const char* STUB_ENVIRONMENT_VARIABLE = "FARDEL_STUB";
+}  // namespace
+
+std::vector<std::string> DefaultStubCandidates() {
+  std::vector<std::string> candidates;
+  if (const char* fromEnvironment = std::getenv(STUB_ENVIRONMENT_VARIABLE)) candidates.push_back(fromEnvironment);
+  std::error_code failure;
+  fs::path executable = fs::read_symlink("/proc/self/exe", failure);
+  if (!failure) {
+    fs::path besides = executable.parent_path().parent_path();
+    candidates.push_back((besides / "lib" / "fardel-sfx" / STUB_FILE_NAME).string());
+    candidates.push_back((besides / "stub" / STUB_FILE_NAME).string());
+  }
+  return candidates;
+}
+
+namespace {
+
+std::string FindDefaultStub() {
+  std::vector<std::string> candidates = DefaultStubCandidates();
+  std::string looked;
+  for (const std::string& candidate : candidates) {
+    std::error_code failure;
+    if (fs::is_regular_file(candidate, failure)) return candidate;
+    looked += (looked.empty() ? "" : ", ") + candidate;
+  }
+  Refuse(EXIT_UNREADABLE, "no stub found (looked for " + looked + "); give --stub PATH or set FARDEL_STUB");
+}
+
+}  // namespace
+
+StubImage LoadStubImage(const std::string& path) {
+  StubImage stub{path.empty() ? FindDefaultStub() : path, {}, 0, {}};
+  stub.bytes = ReadInputFile(stub.path, "stub");
+  CheckZipOffset(stub.bytes.size());
+  std::vector<size_t> markers = FindMarkers(stub.bytes.data(), stub.bytes.size());
+  if (markers.empty()) Refuse(EXIT_BAD_STUB, "stub " + stub.path + " has no header record");
+  if (markers.size() > 1) {
+    Refuse(EXIT_BAD_STUB, "stub " + stub.path + " holds the header marker " + std::to_string(markers.size()) + " times");
+  }
+  stub.headerOffset = markers.front();
+  if (stub.bytes.size() - stub.headerOffset < SFX_HEADER_SIZE) {
+    Refuse(EXIT_BAD_STUB, "stub " + stub.path + " ends inside its header record");
+  }
+  stub.header = DecodeHeader(stub.bytes.data() + stub.headerOffset);
+  if (stub.header.CompleteMark != 0) Refuse(EXIT_BAD_STUB, "stub " + stub.path + " is already a built self-extractor");
+  return stub;
+}

@@ -1,0 +1,42 @@
+// Laying out the settings trailer. The stub copies each text into a fixed
+// buffer, so the builder refuses texts that would not fit there.
+#include "tools/fardel-sfx/trailer_writer.h"
+
+#include "startup/sfx_header.h"
+#include "startup/startup_state.h"
+#include "tools/fardel-sfx/refuse.h"
+
+static_assert(TRAILER_FOLDER_CAPACITY == FOLDER_MAX_LENGTH, "folder fits UnzipFolder");
+static_assert(TRAILER_MESSAGE_CAPACITY == STARTUP_MESSAGE_SIZE - 1, "message fits StartupMessage");
+static_assert(TRAILER_TITLE_CAPACITY == CUSTOM_TITLE_SIZE - 1, "title fits CustomTitle");
+static_assert(TRAILER_INFO_CAPACITY == INFO_TEXT_SIZE - 1, "info fits InfoText");
+
+namespace {
+
+void AppendText(std::vector<uint8_t>& trailer, const std::string& text, const char* what,
+                uint32_t capacity) {
+  if (text.find('\0') != std::string::npos) Refuse(EXIT_USAGE, std::string(what) + " holds a zero byte");
+  if (text.size() > capacity) {
+    Refuse(EXIT_USAGE, std::string(what) + " is " + std::to_string(text.size()) +
+                           " characters, at most " + std::to_string(capacity) + " fit");
+  }
+  trailer.insert(trailer.end(), text.begin(), text.end());
+  trailer.push_back(0);
+}
+
+}  // namespace
+
+std::vector<uint8_t> BuildTrailer(const TrailerTexts& texts) {
+  std::vector<uint8_t> trailer;
+  AppendText(trailer, texts.folder, "folder", TRAILER_FOLDER_CAPACITY);
+  AppendText(trailer, "", "reserved text", 0);
+  AppendText(trailer, texts.message, "message", TRAILER_MESSAGE_CAPACITY);
+  AppendText(trailer, texts.title, "title", TRAILER_TITLE_CAPACITY);
+  AppendText(trailer, texts.info, "info text", TRAILER_INFO_CAPACITY);
+  static_assert(TRAILER_TEXT_COUNT == 5, "five texts are written");
+  if (trailer.size() > TRAILER_MAX_SIZE) {
+    Refuse(EXIT_USAGE, "trailer is " + std::to_string(trailer.size()) + " bytes, at most " +
+                           std::to_string(TRAILER_MAX_SIZE) + " fit");
+  }
+  return trailer;
+}

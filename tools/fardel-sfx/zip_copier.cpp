@@ -1,0 +1,223 @@
+// The --zip input of the build command. The whole file is read, its end
+// record found from the end, its central directory parsed, and the local
+// records checked to lie back to back in file order, as the stub reads
+// them one after the other from the start of the ZIP data.
+#include "tools/fardel-sfx/zip_copier.h"
+
+#include <stdint.h>
+
+#include <algorithm>
+#include <set>
+#include <vector>
+
+#include "tools/fardel-sfx/byte_order.h"
+#include "tools/fardel-sfx/member_names.h"
+#include "tools/fardel-sfx/refuse.h"
+#include "tools/fardel-sfx/zip_format.h"
+
+namespace {
+
+constexpr uint32_t ZIP_COMMENT_MAX = 0xFFFF;
+
+struct ZipFile {
+  std::string path;
+  std::vector<uint8_t> bytes;
+};
+
+// One member as its central directory record describes it.
+struct CentralEntry {
+  size_t recordAt;       // position of the central record in the file
+  uint64_t localAt;      // position of the local header in the file
+  uint16_t flags;
+  uint32_t crc;
+  uint32_t packedSize;
+  uint32_t unpackedSize;
+  std::string name;
+};
+
+[[noreturn]] void RefuseZip(const ZipFile& zip, const std::string& problem) {
+  Refuse(EXIT_UNSUPPORTED, zip.path + ": " + problem);
+}
+
+// The record of size bytes at at, or a refusal when the file ends first.
+const uint8_t* RecordAt(const ZipFile& zip, uint64_t at, uint64_t size, const char* what) {
+  if (at > zip.bytes.size() || size > zip.bytes.size() - at) {
+    RefuseZip(zip, std::string(what) + " runs past the end of the file");
+  }
+  return zip.bytes.data() + at;
+}
+
+bool HasSignature(const ZipFile& zip, uint64_t at, uint32_t signature) {
+  return at + ZIP_SIGNATURE_SIZE <= zip.bytes.size() && GetLe32(zip.bytes.data() + at) == signature;
+}
+
+// The end record is the last one whose comment reaches the end of the file.
+size_t FindEndRecord(const ZipFile& zip) {
+  size_t size = zip.bytes.size();
+  if (size >= END_RECORD_TOTAL_SIZE) {
+    size_t lowest = size - END_RECORD_TOTAL_SIZE > ZIP_COMMENT_MAX ? size - END_RECORD_TOTAL_SIZE - ZIP_COMMENT_MAX : 0;
+    for (size_t at = size - END_RECORD_TOTAL_SIZE + 1; at-- > lowest;) {
+      const uint8_t* record = zip.bytes.data() + at;
+      if (GetLe32(record) == ZIP_END_RECORD_SIGNATURE &&
+          at + END_RECORD_TOTAL_SIZE + GetLe16(record + END_COMMENT_LENGTH) == size) {
+        return at;
+      }
+    }
+  }
+  RefuseZip(zip, "no end of central directory record");
+}
+
+bool HasZip64Extra(const uint8_t* extra, uint32_t length) {
+  uint32_t at = 0;
+  while (at + EXTRA_BLOCK_HEADER_SIZE <= length) {
+    if (GetLe16(extra + at) == EXTRA_ID_ZIP64) return true;
+    at += EXTRA_BLOCK_HEADER_SIZE + GetLe16(extra + at + 2);
+  }
+  return false;
+}
+
+void CheckEndRecord(const ZipFile& zip, size_t endAt) {
+  const uint8_t* end = zip.bytes.data() + endAt;
+  if (endAt >= ZIP64_END_LOCATOR_SIZE && HasSignature(zip, endAt - ZIP64_END_LOCATOR_SIZE, ZIP64_END_LOCATOR_SIGNATURE)) {
+    RefuseZip(zip, "ZIP64 records are not supported");
+  }
+  if (GetLe16(end + END_ENTRIES_TOTAL) == ZIP64_COUNT_MARK || GetLe16(end + END_ENTRIES_ON_DISK) == ZIP64_COUNT_MARK ||
+      GetLe32(end + END_CENTRAL_SIZE) == ZIP64_SIZE_MARK || GetLe32(end + END_CENTRAL_OFFSET) == ZIP64_SIZE_MARK) {
+    RefuseZip(zip, "ZIP64 records are not supported");
+  }
+  if (GetLe16(end + END_DISK_NUMBER) != 0 || GetLe16(end + END_CENTRAL_DISK) != 0 ||
+      GetLe16(end + END_ENTRIES_ON_DISK) != GetLe16(end + END_ENTRIES_TOTAL)) {
+    RefuseZip(zip, "archives on several disks are not supported");
+  }
+  if (GetLe32(end + END_CENTRAL_SIZE) > endAt) RefuseZip(zip, "central directory runs past the end record");
+}
+
+void CheckMethod(const ZipFile& zip, uint16_t method, const std::string& name) {
+  if (method != ZIP_METHOD_STORED && method != ZIP_METHOD_DEFLATED) {
+    RefuseZip(zip, "member " + name + " uses method " + std::to_string(method) + ", only stored and deflated are supported");
+  }
+}
+
+CentralEntry ReadCentralEntry(const ZipFile& zip, size_t at, int64_t shift) {
+  const uint8_t* record = RecordAt(zip, at, CENTRAL_RECORD_SIZE, "central directory");
+  if (GetLe32(record) != ZIP_CENTRAL_HEADER_SIGNATURE) RefuseZip(zip, "central directory is damaged");
+  uint16_t nameLength = GetLe16(record + CENTRAL_NAME_LENGTH);
+  uint16_t extraLength = GetLe16(record + CENTRAL_EXTRA_LENGTH);
+  RecordAt(zip, at, CENTRAL_RECORD_SIZE + nameLength + extraLength, "central directory");
+  CentralEntry entry{at, 0, GetLe16(record + CENTRAL_FLAGS), GetLe32(record + CENTRAL_CRC),
+                     GetLe32(record + CENTRAL_COMPRESSED_SIZE), GetLe32(record + CENTRAL_UNCOMPRESSED_SIZE),
+                     std::string(reinterpret_cast<const char*>(record + CENTRAL_RECORD_SIZE), nameLength)};
+  uint32_t statedOffset = GetLe32(record + CENTRAL_LOCAL_OFFSET);
+  if (entry.packedSize == ZIP64_SIZE_MARK || entry.unpackedSize == ZIP64_SIZE_MARK || statedOffset == ZIP64_SIZE_MARK ||
+      HasZip64Extra(record + CENTRAL_RECORD_SIZE + nameLength, extraLength)) {
+    RefuseZip(zip, "member " + entry.name + " has ZIP64 fields, which are not supported");
+  }
+  if (GetLe16(record + CENTRAL_DISK_START) != 0) RefuseZip(zip, "archives on several disks are not supported");
+  CheckMethod(zip, GetLe16(record + CENTRAL_METHOD), entry.name);
+  CheckMemberName(entry.name);
+  bool directory = !entry.name.empty() && (entry.name.back() == '/' || entry.name.back() == '\\');
+  if (directory && entry.unpackedSize != 0) RefuseZip(zip, "folder " + entry.name + " carries data");
+  int64_t localAt = int64_t(statedOffset) + shift;
+  if (localAt < 0) RefuseZip(zip, "member " + entry.name + " has a local header offset outside the file");
+  entry.localAt = uint64_t(localAt);
+  return entry;
+}
+
+// The central directory records, from directoryAt up to the end record.
+std::vector<CentralEntry> ReadCentralDirectory(const ZipFile& zip, size_t directoryAt, size_t endAt, int64_t shift) {
+  uint16_t count = GetLe16(zip.bytes.data() + endAt + END_ENTRIES_TOTAL);
+  std::vector<CentralEntry> entries;
+  std::set<std::string> seen;
+  size_t at = directoryAt;
+  for (uint16_t index = 0; index < count; ++index) {
+    entries.push_back(ReadCentralEntry(zip, at, shift));
+    CheckUniqueName(entries.back().name, seen);
+    const uint8_t* record = zip.bytes.data() + at;
+    at += CENTRAL_RECORD_SIZE + GetLe16(record + CENTRAL_NAME_LENGTH) + GetLe16(record + CENTRAL_EXTRA_LENGTH) +
+          GetLe16(record + CENTRAL_COMMENT_LENGTH);
+  }
+  if (at != endAt) RefuseZip(zip, "central directory does not end at the end record");
+  return entries;
+}
+
+// Checks the member's local header against its central record and gives
+// the position right behind the member (its data descriptor included).
+uint64_t CheckLocalRecord(const ZipFile& zip, const CentralEntry& entry) {
+  const uint8_t* header = RecordAt(zip, entry.localAt, LOCAL_HEADER_SIZE, "local header");
+  if (GetLe32(header) != ZIP_LOCAL_HEADER_SIGNATURE) RefuseZip(zip, "no local header for member " + entry.name);
+  uint16_t flags = GetLe16(header + LOCAL_FLAGS);
+  uint16_t nameLength = GetLe16(header + LOCAL_NAME_LENGTH);
+  uint16_t extraLength = GetLe16(header + LOCAL_EXTRA_LENGTH);
+  uint32_t crc = GetLe32(header + LOCAL_CRC);
+  uint32_t packedSize = GetLe32(header + LOCAL_COMPRESSED_SIZE);
+  uint32_t unpackedSize = GetLe32(header + LOCAL_UNCOMPRESSED_SIZE);
+  RecordAt(zip, entry.localAt, uint64_t(LOCAL_HEADER_SIZE) + nameLength + extraLength, "local header");
+  CheckMethod(zip, GetLe16(header + LOCAL_METHOD), entry.name);
+  if (HasZip64Extra(header + LOCAL_HEADER_SIZE + nameLength, extraLength)) {
+    RefuseZip(zip, "member " + entry.name + " has ZIP64 fields, which are not supported");
+  }
+  if ((flags & ZIP_FLAG_DATA_DESCRIPTOR) && crc == 0 && packedSize == 0 && unpackedSize == 0 &&
+      (entry.packedSize != 0 || entry.crc != 0)) {
+    RefuseZip(zip, "local header of member " + entry.name + " lacks its sizes (they are only in the data descriptor)");
+  }
+  std::string localName(reinterpret_cast<const char*>(header + LOCAL_HEADER_SIZE), nameLength);
+  if (localName != entry.name || crc != entry.crc || packedSize != entry.packedSize ||
+      unpackedSize != entry.unpackedSize || (flags & ZIP_FLAG_DATA_DESCRIPTOR) != (entry.flags & ZIP_FLAG_DATA_DESCRIPTOR)) {
+    RefuseZip(zip, "local header of member " + entry.name + " differs from its central directory record");
+  }
+  uint64_t dataEnd = entry.localAt + LOCAL_HEADER_SIZE + nameLength + extraLength + packedSize;
+  RecordAt(zip, entry.localAt, dataEnd - entry.localAt, "member data");
+  if (!(flags & ZIP_FLAG_DATA_DESCRIPTOR)) return dataEnd;
+  RecordAt(zip, dataEnd, DATA_DESCRIPTOR_SIZE, "data descriptor");
+  if (!HasSignature(zip, dataEnd, ZIP_DATA_DESCRIPTOR_SIGNATURE)) {
+    RefuseZip(zip, "data descriptor of member " + entry.name + " has no signature");
+  }
+  return dataEnd + DATA_DESCRIPTOR_SIZE;
+}
+
+// Checks that the local records follow each other without gaps up to the
+// central directory; gives the position of the first one.
+uint64_t CheckLocalRecords(const ZipFile& zip, std::vector<CentralEntry> entries, size_t directoryAt) {
+  std::sort(entries.begin(), entries.end(),
+            [](const CentralEntry& a, const CentralEntry& b) { return a.localAt < b.localAt; });
+  uint64_t first = entries.empty() ? directoryAt : entries.front().localAt;
+  uint64_t expected = first;
+  for (const CentralEntry& entry : entries) {
+    if (entry.localAt != expected) RefuseZip(zip, "records do not follow each other without gaps");
+    expected = CheckLocalRecord(zip, entry);
+  }
+  if (expected != directoryAt) RefuseZip(zip, "records do not follow each other without gaps");
+  return first;
+}
+
+}  // namespace
+
+ZipLayout CopyZipArchive(BuildOutput& output, const std::string& path) {
+  ZipFile zip{path, ReadInputFile(path, "ZIP file")};
+  size_t endAt = FindEndRecord(zip);
+  CheckEndRecord(zip, endAt);
+  const uint8_t* end = zip.bytes.data() + endAt;
+  size_t directoryAt = endAt - GetLe32(end + END_CENTRAL_SIZE);
+  // Offsets in the file may count from elsewhere (data put in front of a
+  // plain archive); the central directory's real place gives the shift.
+  int64_t shift = int64_t(directoryAt) - int64_t(GetLe32(end + END_CENTRAL_OFFSET));
+  std::vector<CentralEntry> entries = ReadCentralDirectory(zip, directoryAt, endAt, shift);
+  uint64_t first = CheckLocalRecords(zip, entries, directoryAt);
+
+  uint64_t base = output.position;
+  CheckZipOffset(base + (zip.bytes.size() - first));
+  std::vector<uint8_t> copy(zip.bytes.begin() + first, zip.bytes.end());
+  ZipLayout layout{};
+  for (const CentralEntry& entry : entries) {
+    PutLe32(copy.data() + (entry.recordAt - first) + CENTRAL_LOCAL_OFFSET, uint32_t(entry.localAt - first + base));
+    bool directory = !entry.name.empty() && (entry.name.back() == '/' || entry.name.back() == '\\');
+    layout.members += 1;
+    layout.folders += directory ? 1 : 0;
+    layout.unpackedBytes += entry.unpackedSize;
+    layout.packedBytes += entry.packedSize;
+  }
+  PutLe32(copy.data() + (endAt - first) + END_CENTRAL_OFFSET, uint32_t(directoryAt - first + base));
+  layout.endRecordOffset = uint32_t(endAt - first + base);
+  WriteOutput(output, copy);
+  return layout;
+}

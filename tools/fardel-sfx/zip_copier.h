@@ -1,0 +1,22 @@
+// Copying an existing ZIP file into a self-extractor: every record from
+// the first local header to the end of the end record (its comment
+// included) goes over byte for byte, with the central directory's
+// local-header offsets and the end record's directory offset rebased so
+// that they count from the start of the output file.
+//
+// The archive is checked first for everything the stub cannot walk or
+// unpack; see CopyZipArchive.
+#pragma once
+
+#include <string>
+
+#include "tools/fardel-sfx/file_io.h"
+#include "tools/fardel-sfx/zip_layout.h"
+
+// Appends the archive in the file at path to output at its current
+// position. Refuses (EXIT_UNSUPPORTED) ZIP64 records and marks, methods
+// other than stored and deflated, several disks, local headers that lack
+// the sizes or differ from the central directory, data descriptors
+// without their signature, gaps between records, and member names the
+// stub would stop at.
+ZipLayout CopyZipArchive(BuildOutput& output, const std::string& path);
