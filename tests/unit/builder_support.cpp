@@ -1,0 +1,128 @@
+// Implementation of the build tests' support: the fake stub, the tool
+// runner and the record walker.
+#include "builder_support.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <fstream>
+
+#include "tools/fardel-sfx/byte_order.h"
+#include "tools/fardel-sfx/header_locator.h"
+#include "tools/fardel-sfx/zip_format.h"
+#include "unit/host_fixture.h"
+
+extern char** environ;
+
+std::vector<uint8_t> FakeStubImage() {
+  std::vector<uint8_t> image(FAKE_STUB_SIZE, 0);
+  image[0] = 'M';
+  image[1] = 'Z';
+  PutLe32(image.data() + PE_HEADER_OFFSET_FIELD, FAKE_STUB_PE_OFFSET);
+  std::memcpy(image.data() + FAKE_STUB_PE_OFFSET, "PE\0\0", 4);
+  const uint8_t marker[SFX_MARKER_SIZE] = {SFX_MARKER_BYTES};
+  std::memcpy(image.data() + FAKE_STUB_HEADER_OFFSET, marker, SFX_MARKER_SIZE);
+  return image;
+}
+
+std::string WriteFakeStub(const std::string& folder) {
+  std::string path = folder + "/stub.exe";
+  WriteFile(path, FakeStubImage());
+  return path;
+}
+
+namespace {
+
+std::string ReadText(const std::string& path) {
+  std::vector<uint8_t> bytes = ReadFile(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// Runs program with args, stdout and stderr into files; gives the exit code.
+int Spawn(const std::string& program, const std::vector<std::string>& args, const std::string& outPath,
+          const std::string& errPath) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t child;
+  int status = -1;
+  if (posix_spawnp(&child, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+    waitpid(child, &status, 0);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+ToolRun RunFardelSfx(const std::vector<std::string>& args) {
+  std::string folder = MakeTempFolder();
+  int code = Spawn(FARDEL_BINARY_DIR "/fardel-sfx", args, folder + "/out.txt", folder + "/err.txt");
+  return {code, ReadText(folder + "/out.txt"), ReadText(folder + "/err.txt")};
+}
+
+bool RunPython(const std::string& script) {
+  std::string folder = MakeTempFolder();
+  WriteFile(folder + "/script.py", script);
+  return Spawn("python3", {folder + "/script.py"}, folder + "/out.txt", folder + "/err.txt") == 0;
+}
+
+SfxHeaderRecord HeaderOf(const std::vector<uint8_t>& file) {
+  return DecodeHeader(file.data() + FAKE_STUB_HEADER_OFFSET);
+}
+
+uint32_t ExpectedEnvelopeCrc(const std::vector<uint8_t>& file, size_t start) {
+  std::vector<uint8_t> covered(file.begin(), file.begin() + HeaderOf(file).ZipStart);
+  std::memset(covered.data() + FAKE_STUB_HEADER_OFFSET + SFX_CRC_FIELD_OFFSET, 0, 4);
+  return uint32_t(crc32(0L, covered.data() + start, uInt(covered.size() - start)));
+}
+
+namespace {
+
+bool Has(const std::vector<uint8_t>& file, uint64_t at, uint64_t size) {
+  return at <= file.size() && size <= file.size() - at;
+}
+
+}  // namespace
+
+WalkedZip WalkZip(const std::vector<uint8_t>& file, uint32_t zipStart) {
+  WalkedZip walked{};
+  uint64_t at = zipStart;
+  while (Has(file, at, ZIP_SIGNATURE_SIZE)) {
+    const uint8_t* record = file.data() + at;
+    uint32_t signature = GetLe32(record);
+    if (signature == ZIP_LOCAL_HEADER_SIGNATURE && Has(file, at, LOCAL_HEADER_SIZE)) {
+      WalkedMember member{uint32_t(at), "", GetLe16(record + LOCAL_FLAGS), GetLe16(record + LOCAL_METHOD),
+                          GetLe16(record + LOCAL_TIME), GetLe16(record + LOCAL_DATE), GetLe32(record + LOCAL_CRC),
+                          GetLe32(record + LOCAL_COMPRESSED_SIZE), GetLe32(record + LOCAL_UNCOMPRESSED_SIZE)};
+      uint16_t nameLength = GetLe16(record + LOCAL_NAME_LENGTH);
+      if (!Has(file, at + LOCAL_HEADER_SIZE, nameLength)) break;
+      member.name.assign(reinterpret_cast<const char*>(record + LOCAL_HEADER_SIZE), nameLength);
+      at += LOCAL_HEADER_SIZE + nameLength + GetLe16(record + LOCAL_EXTRA_LENGTH) + member.packedSize;
+      if (member.flags & ZIP_FLAG_DATA_DESCRIPTOR) at += DATA_DESCRIPTOR_SIZE;
+      walked.members.push_back(member);
+    } else if (signature == ZIP_CENTRAL_HEADER_SIGNATURE && Has(file, at, CENTRAL_RECORD_SIZE)) {
+      walked.centralAt.push_back(uint32_t(at));
+      walked.centralOffsets.push_back(GetLe32(record + CENTRAL_LOCAL_OFFSET));
+      at += CENTRAL_RECORD_SIZE + GetLe16(record + CENTRAL_NAME_LENGTH) + GetLe16(record + CENTRAL_EXTRA_LENGTH) +
+            GetLe16(record + CENTRAL_COMMENT_LENGTH);
+    } else if (signature == ZIP_END_RECORD_SIGNATURE && Has(file, at, END_RECORD_TOTAL_SIZE)) {
+      walked.endRecordAt = uint32_t(at);
+      walked.centralOffset = GetLe32(record + END_CENTRAL_OFFSET);
+      walked.commentLength = GetLe16(record + END_COMMENT_LENGTH);
+      walked.complete = at + END_RECORD_TOTAL_SIZE + walked.commentLength == file.size();
+      break;
+    } else {
+      break;
+    }
+  }
+  return walked;
+}
