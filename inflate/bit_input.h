@@ -1,0 +1,83 @@
+// Bit input of the inflater: deflate data arrives least significant bit
+// first, so bits gather in a machine word with the next bit lowest.
+//
+// Two ways in. The exact way asks NextByte for one byte at a time, only
+// when the bits requested are not yet held; it is used near the end of
+// each input block and for block headers. The fast way, used by the
+// decoding loop while the input buffer holds plenty of bytes, loads a
+// whole word from the buffer at once. It only ever takes bytes already in
+// the buffer, so it never starts a read: the file is read (and a spanned
+// set asks for its next disk) exactly when the exact way would need it.
+//
+// A word loaded ahead may leave bits above the count. They are always the
+// very next bytes at InputCursor, so OR-ing those bytes in again later is
+// harmless; whoever takes bytes from InputCursor directly must clear them.
+//
+// Past the end of the data, missing bytes count as zero bits: a valid
+// stream may look ahead there for its last code (the table repeats each
+// short code's entry for every value of the bits beyond it), but once a
+// code really uses a missing bit the stream is truncated, and the decoder
+// ends with bad data. missing remembers how many filler bits stand at the
+// top of the buffer.
+#pragma once
+
+#include <stdint.h>
+
+#include "archive/archive_state.h"
+
+// A register-wide buffer: one load fills it on either build.
+typedef uintptr_t BitWord;
+constexpr uint32_t BIT_WORD_BITS = sizeof(BitWord) * 8;
+constexpr uint32_t BITS_PER_BYTE = 8;
+constexpr uint32_t BYTE_MASK = 0xFF;
+
+struct BitReader {
+  BitWord buffer;     // bits not yet used, next one lowest
+  uint32_t count;     // valid bits in buffer, filler included
+  uint32_t missing;   // filler bits at the top of those (input ended)
+};
+
+// The decoder's bit state between block routines; each routine works on a
+// local copy and stores it back when it finishes.
+extern BitReader BitState;
+
+// Makes n bits (n <= 16) available the exact way.
+inline void FillBits(BitReader& bits, uint32_t n) {
+  while (bits.count < n) {
+    uint16_t slot = 0;
+    if (bits.missing == 0 && NextByte(&slot) != 0) {
+      bits.buffer |= static_cast<BitWord>(slot) << bits.count;
+    } else {
+      bits.missing += BITS_PER_BYTE;   // once ended, never read again
+    }
+    bits.count += BITS_PER_BYTE;
+  }
+}
+
+inline uint32_t PeekBits(const BitReader& bits, uint32_t mask) {
+  return static_cast<uint32_t>(bits.buffer) & mask;
+}
+
+inline void DropBits(BitReader& bits, uint32_t n) {
+  bits.buffer >>= n;
+  bits.count -= n;
+}
+
+// False once a bit that was used lay past the end of the data.
+inline bool BitsAreReal(const BitReader& bits) { return bits.count >= bits.missing; }
+
+// A word's worth of buffered input must be there before a fast fill.
+constexpr int32_t FAST_FILL_BYTES = static_cast<int32_t>(sizeof(BitWord));
+
+// Tops the buffer up to at least BIT_WORD_BITS - 7 bits from the input
+// buffer in one load. Only when InputAvailable >= FAST_FILL_BYTES and no
+// filler is held.
+inline void FillBitsFast(BitReader& bits) {
+  BitWord word;
+  __builtin_memcpy(&word, InputCursor, sizeof(word));   // little-endian targets only
+  bits.buffer |= word << bits.count;
+  uint32_t taken = (BIT_WORD_BITS - 1 - bits.count) / BITS_PER_BYTE;
+  InputCursor += taken;
+  InputAvailable -= static_cast<int32_t>(taken);
+  bits.count += taken * BITS_PER_BYTE;
+}

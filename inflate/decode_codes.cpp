@@ -1,0 +1,188 @@
+// The symbol loop of compressed blocks: literal/length and distance codes
+// through their lookup tables, and the copies of RFC 1951 section 3.2.5.
+//
+// Nearly all the inflater's time is spent here, so the loop has two
+// speeds. The fast step runs while the input buffer holds enough bytes
+// for a whole length/distance pair and the window has room for the
+// longest match: it fills the bit buffer a word at a time and needs no
+// end-of-window or end-of-input checks. Everything else (the last bytes of
+// an input block, the end of the window, the end of the data) goes through
+// the exact step, which asks for bits in the format's own order, one byte
+// at a time, and flushes the window as it fills. Both steps decode the same
+// stream to the same bytes; they differ only in how often they check.
+#include "archive/archive_state.h"
+#include "inflate/bit_input.h"
+#include "inflate/inflater.h"
+
+// Bits one length/distance pair can use at most: a 15-bit code and 5 extra
+// bits for the length, a 15-bit code and 13 extra bits for the distance.
+constexpr uint32_t MAX_LENGTH_BITS = 15 + 5;
+constexpr uint32_t MAX_DISTANCE_BITS = 15 + 13;
+// A fast fill leaves at least this many bits.
+constexpr uint32_t FAST_FILL_MIN_BITS = BIT_WORD_BITS - (BITS_PER_BYTE - 1);
+// Whether one fill covers the whole pair (64-bit words) or each half
+// needs its own (32-bit words: the distance code and its extra bits too).
+constexpr bool ONE_FILL_PER_PAIR = FAST_FILL_MIN_BITS >= MAX_LENGTH_BITS + MAX_DISTANCE_BITS;
+constexpr uint32_t FILLS_PER_PAIR = ONE_FILL_PER_PAIR ? 1 : 3;
+// Input the fast step may take: every fill may load a whole word.
+constexpr int32_t FAST_INPUT_MARGIN = FAST_FILL_BYTES * (FILLS_PER_PAIR + 1);
+// The fast step never reaches the end of the window.
+constexpr uint32_t FAST_WINDOW_LIMIT = WINDOW_SIZE - MAX_MATCH_LENGTH;
+constexpr uint32_t WINDOW_MASK = WINDOW_SIZE - 1;
+constexpr uint32_t WIDE_COPY_BYTES = 8;
+
+static_assert(FAST_FILL_MIN_BITS >= MAX_LENGTH_BITS, "a fill must cover a length code");
+
+// Copies a match whose source lies wholly before pos in the window and
+// whose end stays inside it. An overlapping copy must repeat the bytes it
+// has just made, so wide moves are only used at least a word back.
+static inline void CopyWithinWindow(uint8_t* window, uint32_t pos, uint32_t distance,
+                                    uint32_t length) {
+  uint8_t* out = window + pos;
+  const uint8_t* from = out - distance;
+  if (distance >= WIDE_COPY_BYTES) {
+    while (length >= WIDE_COPY_BYTES) {
+      uint64_t word;
+      __builtin_memcpy(&word, from, sizeof(word));
+      __builtin_memcpy(out, &word, sizeof(word));
+      out += WIDE_COPY_BYTES;
+      from += WIDE_COPY_BYTES;
+      length -= WIDE_COPY_BYTES;
+    }
+  } else if (distance == 1) {
+    __builtin_memset(out, *from, length);
+    return;
+  }
+  while (length-- > 0) *out++ = *from++;
+}
+
+// The general copy: the source may wrap around the window's end (it then
+// holds bytes of the previous window, or of an earlier stream), and the
+// window may fill and be flushed on the way.
+static uint32_t CopyAcrossWindow(uint32_t pos, uint32_t distance, uint32_t length) {
+  uint32_t source = (pos - distance) & WINDOW_MASK;
+  while (length > 0) {
+    source &= WINDOW_MASK;
+    uint32_t ahead = source > pos ? source : pos;
+    uint32_t chunk = WINDOW_SIZE - ahead;
+    if (chunk > length) chunk = length;
+    length -= chunk;
+    // Ascending, one byte at a time: the source may overlap the bytes
+    // being made, or (wrapped) lie just ahead of them.
+    while (chunk-- > 0) SlideWindow[pos++] = SlideWindow[source++];
+    if (pos == WINDOW_SIZE) {
+      FlushWindow(WINDOW_SIZE);
+      pos = 0;
+    }
+  }
+  return pos;
+}
+
+// Looks a code up the exact way: bits are asked for level by level.
+// Null at an invalid code or one that runs past the end of the data.
+static const DecodeEntry* DecodeExact(BitReader& bits, const DecodeEntry* table,
+                                      uint32_t tableBits) {
+  FillBits(bits, tableBits);
+  const DecodeEntry* entry = table + PeekBits(bits, MaskBits[tableBits]);
+  while (entry->op > OP_LINK_BASE) {
+    if (entry->op == OP_INVALID) return nullptr;
+    DropBits(bits, entry->bits);
+    uint32_t subBits = entry->op - OP_LINK_BASE;
+    FillBits(bits, subBits);
+    entry = entry->link + PeekBits(bits, MaskBits[subBits]);
+  }
+  DropBits(bits, entry->bits);
+  return BitsAreReal(bits) ? entry : nullptr;
+}
+
+// Extra bits after a length or distance code, the exact way.
+static bool TakeExtra(BitReader& bits, uint32_t n, uint32_t* value) {
+  FillBits(bits, n);
+  *value = PeekBits(bits, MaskBits[n]);
+  DropBits(bits, n);
+  return BitsAreReal(bits);
+}
+
+// The same lookup on a buffer filled ahead: no fills, no end checks.
+static inline const DecodeEntry* DecodeFast(BitReader& bits, const DecodeEntry* table,
+                                            uint32_t mask) {
+  const DecodeEntry* entry = table + PeekBits(bits, mask);
+  uint32_t op = entry->op;
+  while (op > OP_LINK_BASE) {
+    if (op == OP_INVALID) return nullptr;
+    DropBits(bits, entry->bits);
+    entry = entry->link + PeekBits(bits, MaskBits[op - OP_LINK_BASE]);
+    op = entry->op;
+  }
+  DropBits(bits, entry->bits);
+  return entry;
+}
+
+int DecodeCodes(const DecodeEntry* litTable, const DecodeEntry* distTable, uint32_t litBits,
+                uint32_t distBits) {
+  // A code without any codes has no table; no symbol can be decoded by it.
+  if (litTable == nullptr) return INFLATE_BAD_DATA;
+  BitReader bits = BitState;
+  uint32_t pos = WindowPos;
+  uint8_t* const window = SlideWindow;
+  const uint32_t litMask = MaskBits[litBits];
+  const uint32_t distMask = MaskBits[distBits];
+
+  for (;;) {
+    while (InputAvailable >= FAST_INPUT_MARGIN && pos < FAST_WINDOW_LIMIT) {
+      FillBitsFast(bits);
+      const DecodeEntry* entry = DecodeFast(bits, litTable, litMask);
+      if (entry == nullptr) return INFLATE_BAD_DATA;
+      uint32_t op = entry->op;
+      if (op == OP_LITERAL) {
+        window[pos++] = static_cast<uint8_t>(entry->value);
+        continue;
+      }
+      if (op == OP_END_OF_BLOCK) {
+        BitState = bits;
+        WindowPos = pos;
+        return INFLATE_OK;
+      }
+      uint32_t length = entry->value + PeekBits(bits, MaskBits[op]);
+      DropBits(bits, op);
+      if (distTable == nullptr) return INFLATE_BAD_DATA;
+      if (!ONE_FILL_PER_PAIR) FillBitsFast(bits);
+      entry = DecodeFast(bits, distTable, distMask);
+      if (entry == nullptr) return INFLATE_BAD_DATA;
+      if (!ONE_FILL_PER_PAIR) FillBitsFast(bits);
+      uint32_t distance = entry->value + PeekBits(bits, MaskBits[entry->op]);
+      DropBits(bits, entry->op);
+      if (distance <= pos) {
+        CopyWithinWindow(window, pos, distance, length);
+        pos += length;
+      } else {
+        pos = CopyAcrossWindow(pos, distance, length);
+      }
+    }
+
+    // One symbol the exact way.
+    const DecodeEntry* entry = DecodeExact(bits, litTable, litBits);
+    if (entry == nullptr) return INFLATE_BAD_DATA;
+    uint32_t op = entry->op;
+    if (op == OP_LITERAL) {
+      window[pos++] = static_cast<uint8_t>(entry->value);
+      if (pos == WINDOW_SIZE) {
+        FlushWindow(WINDOW_SIZE);
+        pos = 0;
+      }
+      continue;
+    }
+    if (op == OP_END_OF_BLOCK) {
+      BitState = bits;
+      WindowPos = pos;
+      return INFLATE_OK;
+    }
+    uint32_t extra;
+    if (!TakeExtra(bits, op, &extra)) return INFLATE_BAD_DATA;
+    uint32_t length = entry->value + extra;
+    if (distTable == nullptr) return INFLATE_BAD_DATA;
+    entry = DecodeExact(bits, distTable, distBits);
+    if (entry == nullptr || !TakeExtra(bits, entry->op, &extra)) return INFLATE_BAD_DATA;
+    pos = CopyAcrossWindow(pos, entry->value + extra, length);
+  }
+}

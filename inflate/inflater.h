@@ -1,0 +1,91 @@
+// The inflater's own interface: block decoders, the Huffman decoding
+// tables they build, the constant tables of RFC 1951 and the decoder
+// state. The rest of the program only calls Inflate (inflate_state.h);
+// this header serves the inflater's files and its tests.
+//
+// A code is decoded through a chain of lookup tables: the first level is
+// indexed by a fixed number of input bits, and the rare longer codes
+// continue in sub-tables. Each table is one zero-filled local block whose
+// first entry is a chain header linking to the next table of the same
+// code, so one walk releases the whole chain at the end of a block.
+#pragma once
+
+#include <stdint.h>
+
+#include "inflate/inflate_state.h"
+
+// One entry of a decoding table.
+struct DecodeEntry {
+  uint8_t op;     // what the entry is: see the OP_ values
+  uint8_t bits;   // input bits this entry's code uses at its table level
+  union {
+    uint16_t value;        // literal, symbol, base length or base distance
+    DecodeEntry* link;     // sub-table (link entries), next table (chain header)
+  };
+};
+
+// Ops 0..13 are length or distance symbols with that many extra bits.
+constexpr uint8_t OP_END_OF_BLOCK = 15;
+constexpr uint8_t OP_LITERAL = 16;        // a literal byte or a code-length symbol
+constexpr uint8_t OP_LINK_BASE = 16;      // 17..31: sub-table indexed by op - 16 bits
+constexpr uint8_t OP_INVALID = 99;        // no symbol has this code
+
+// Results of BuildDecodeTable.
+constexpr int TABLE_COMPLETE = 0;         // also a single code of length 1
+constexpr int TABLE_INCOMPLETE = 1;       // built all the same; the caller releases it
+constexpr int TABLE_OVERSUBSCRIBED = 2;   // nothing allocated
+
+// Code limits of RFC 1951 section 3.2.
+constexpr uint32_t MAX_CODE_BITS = 16;             // lengths are counted up to this
+constexpr uint32_t MAX_CODE_SYMBOLS = 288;         // the fixed literal/length code
+constexpr uint32_t LITERAL_COUNT = 256;            // symbols below are bytes
+constexpr uint32_t END_OF_BLOCK_SYMBOL = 256;
+constexpr uint32_t LITLEN_SIMPLE_COUNT = 257;      // literals and end of block
+constexpr uint32_t MAX_LITLEN_CODES = 286;
+constexpr uint32_t MAX_DIST_CODES = 30;
+constexpr uint32_t FIXED_LITLEN_CODES = 288;
+constexpr uint32_t CODE_LENGTH_CODES = 19;
+constexpr uint32_t LENGTH_ARRAY_SIZE = MAX_LITLEN_CODES + MAX_DIST_CODES;
+constexpr uint32_t MAX_MATCH_LENGTH = 258;
+
+// First-level widths asked of BuildDecodeTable.
+constexpr uint32_t LitLenLookupBits = 9;
+constexpr uint32_t DistLookupBits = 6;
+constexpr uint32_t FixedLitLenLookupBits = 7;
+constexpr uint32_t FixedDistLookupBits = 5;
+constexpr uint32_t CodeLengthLookupBits = 7;
+
+// Base values and extra-bit counts of the length symbols 257..287 (286 and
+// 287 are marked invalid) and of the distance symbols 0..29.
+constexpr uint32_t LENGTH_SYMBOL_COUNT = FIXED_LITLEN_CODES - LITLEN_SIMPLE_COUNT;
+extern const uint16_t LengthBase[LENGTH_SYMBOL_COUNT];
+extern const uint8_t LengthExtra[LENGTH_SYMBOL_COUNT];
+extern const uint16_t DistBase[MAX_DIST_CODES];
+extern const uint8_t DistExtra[MAX_DIST_CODES];
+// Where the lengths of the code-length code go, in the order they arrive.
+extern const uint8_t CodeLengthOrder[CODE_LENGTH_CODES];
+// MaskBits[n] keeps the low n bits.
+extern const uint16_t MaskBits[MAX_CODE_BITS + 1];
+
+// Bytes written into SlideWindow since its last flush.
+extern uint32_t WindowPos;
+
+int InflateBlock(int* lastFlag);
+int InflateStored();
+int InflateFixed();
+int InflateDynamic();
+int DecodeCodes(const DecodeEntry* litTable, const DecodeEntry* distTable, uint32_t litBits,
+                uint32_t distBits);
+
+// Builds the tables of the code given by count lengths (one per symbol).
+// Symbols below simpleCount decode to themselves; the others take their
+// base from bases[] and their op from extraBits[] (both null for the
+// code-length code). lookupBits: in, the wanted first-level width; out,
+// the width used. A code of no codes at all gives a null table.
+int BuildDecodeTable(const uint16_t* lengths, uint32_t count, uint32_t simpleCount,
+                     const uint16_t* bases, const uint8_t* extraBits, DecodeEntry** table,
+                     uint32_t* lookupBits);
+void FreeDecodeTables(DecodeEntry* table);
+
+// Hands the first count bytes of SlideWindow to the output staging.
+void FlushWindow(uint32_t count);
