@@ -85,6 +85,12 @@ constexpr uint16_t ZIP_METHOD_DEFLATED = 8;
 constexpr uint32_t CENTRAL_HEADER_SIZE = 42;       // after the signature
 constexpr uint32_t END_RECORD_SIZE = 18;           // after the signature
 constexpr uint32_t DATA_DESCRIPTOR_SIZE = 16;
+// Fields read from a central directory file header and from the end
+// record, as offsets after the signature (little-endian 16-bit counts).
+constexpr uint32_t CENTRAL_NAME_LENGTH_OFFSET = 24;
+constexpr uint32_t CENTRAL_EXTRA_LENGTH_OFFSET = 26;
+constexpr uint32_t CENTRAL_COMMENT_LENGTH_OFFSET = 28;
+constexpr uint32_t END_COMMENT_LENGTH_OFFSET = 16;
 
 extern LocalHeaderRecord CurrentLocalHeader;   // walker; read by input, extraction, decryption
 extern uint32_t EntryEncrypted;       // bit 0 of the current local header (start-up: SFX_FLAG_PASSWORD)
@@ -115,6 +121,7 @@ void ShowUnzippingStatus();
 // "Unzipping NAME" with the name part of CurrentFileName.
 constexpr uint32_t UNZIPPING_CAPTION_SIZE = 292;
 void FormatUnzippingCaption(char* buffer, uint32_t capacity);
+constexpr uint32_t OVERWRITE_QUESTION_SIZE = 320;   // "File NAME already exists. ..."
 
 // ---- Output staging and progress (staging.cpp) ------------------------------
 
@@ -152,11 +159,19 @@ bool EnsureWindowsTemp(char* buffer, uint32_t capacity);
 bool WindowsTempFolder(char* buffer, uint32_t capacity);
 bool DefaultUnzipFolder(char* folder);
 bool JoinOutputPath();
+// The stored name in OutputPath joined below UnzipFolder, into work; shared
+// by files and directory entries. Ends the run for a name that would lead
+// out of the folder.
+void JoinMemberPath(char* work, uint32_t capacity);
 bool CreateOutputFolders();
 
 // ---- Traditional decryption (decrypt.cpp) -----------------------------------
 
 constexpr uint32_t ENCRYPTION_HEADER_SIZE = 12;
+constexpr uint32_t KEY0_START = 0x12345678;
+constexpr uint32_t KEY1_START = 0x23456789;
+constexpr uint32_t KEY2_START = 0x34567890;
+constexpr uint32_t KEY1_MULTIPLIER = 134775813;
 
 extern uint32_t Key0, Key1, Key2;     // the cipher state of the current encrypted member
 extern char* Password;                // last confirmed password, or null; owned by the prompt

@@ -1,0 +1,78 @@
+// Entry extraction: one member becomes one file. The member's data comes
+// through the archive input, is copied (stored) or inflated (deflated) into
+// the output staging, and leaves through it in 2048-byte writes; the last
+// partial block is written here. The file gets the member's time, and the
+// CRC-32 of what was written is compared with the local header's.
+#include "archive/archive_state.h"
+#include "inflate/inflate_state.h"
+#include "startup/message_numbers.h"
+#include "startup/recovery.h"
+#include "startup/text.h"
+
+void CreateOutputFile() {
+  CopyText(CurrentFileName, OutputPath, OUTPUT_PATH_SIZE);
+  OutputFile = PlatformCreate(CurrentFileName);
+  if (OutputFile == FILE_ERROR) {
+    OutputFile = 0;
+    FatalMessage(MSG_CANT_CREATE_FILE, CurrentFileName);
+  }
+}
+
+void SetOutputFileTime() {
+  PlatformSetFileTime(OutputFile, CurrentLocalHeader.ModDate, CurrentLocalHeader.ModTime);
+}
+
+static void CopyStoredData() {
+  uint16_t byte;
+  while (NextByte(&byte) != 0) {
+    *OutputCursor++ = static_cast<uint8_t>(byte);
+    if (++StagedCount == static_cast<int32_t>(IO_BLOCK_SIZE)) FlushStaging();
+  }
+}
+
+// A damaged deflate stream is not reported by the inflater: it shows up as
+// a CRC mismatch.
+static void UnpackData() {
+  switch (CurrentLocalHeader.Method) {
+    case ZIP_METHOD_STORED:
+      ShowUnzippingStatus();
+      CopyStoredData();
+      break;
+    case ZIP_METHOD_DEFLATED:
+      ShowUnzippingStatus();
+      Inflate();
+      break;
+    default:
+      FatalMessage(MSG_UNSUPPORTED_METHOD);
+  }
+}
+
+// The last, partial block of the member; it is not counted as progress.
+static void WriteLastBlock() {
+  if (StagedCount <= 0) return;
+  uint32_t count = static_cast<uint32_t>(StagedCount);
+  Crc32Update(StagingBuffer, count);
+  CheckWrite(PlatformWrite(OutputFile, StagingBuffer, count));
+}
+
+static void CheckMemberCrc() {
+  RunningCrc = CRC32_PRESET - RunningCrc;
+  if (RunningCrc != CurrentLocalHeader.Crc32) {
+    FatalMessage(MSG_BAD_CRC, CurrentFileName, RunningCrc, CurrentLocalHeader.Crc32);
+  }
+}
+
+void ExtractEntry() {
+  InputAvailable = 0;
+  StagedCount = 0;
+  OutputCursor = StagingBuffer;
+  RunningCrc = CRC32_PRESET;
+  CreateOutputFile();
+  if (CurrentLocalHeader.CompressedSize != 0) UnpackData();
+  FileCount += 1;
+  WriteLastBlock();
+  SetOutputFileTime();
+  PlatformClose(OutputFile);
+  OutputFile = 0;
+  CheckMemberCrc();
+}

@@ -1,0 +1,21 @@
+// "Unzipping NAME": the caption that names the member being unpacked. The
+// status line shows it while the meter is hidden; the meter paints the
+// same caption itself.
+#include "archive/archive_state.h"
+#include "startup/message_numbers.h"
+#include "startup/message_table.h"
+#include "startup/startup_state.h"
+#include "startup/text.h"
+#include "ui/controls.h"
+
+void FormatUnzippingCaption(char* buffer, uint32_t capacity) {
+  FormatText(buffer, capacity, GetMessageText(MSG_UNZIPPING), FileNamePart(CurrentFileName));
+}
+
+void ShowUnzippingStatus() {
+  if (MeterVisible) return;
+  char caption[UNZIPPING_CAPTION_SIZE];
+  FormatUnzippingCaption(caption, sizeof(caption));
+  PlatformSetItemText(MainWindow, ID_STATUS_LINE, caption);
+  PlatformInvalidateItem(MainWindow, ID_STATUS_LINE);
+}

@@ -1,0 +1,178 @@
+// One unpacking run: the ZIP records are read in the order they lie in the
+// file, from the first to the end of central directory record (or, for a
+// disk-spanned set, to the first central directory header), and every
+// member is unpacked from its local file header as the walk meets it. The
+// central directory is never used to find members, so a spanned set is
+// read in one forward pass from the first disk to the last.
+//
+// Everything that goes wrong ends the run through the run's own recovery
+// point; the run's result is that point's code.
+#include "archive/archive_state.h"
+#include "startup/message_numbers.h"
+#include "startup/recovery.h"
+#include "startup/sfx_header.h"
+#include "startup/startup_state.h"
+#include "startup/text.h"
+
+// Passes over count bytes of the open volume file. The seek only ever goes
+// forward, also for counts beyond the reach of one signed seek.
+static void SkipForward(uint32_t count) {
+  constexpr uint32_t LONGEST_SEEK = 0x7FFFFFFF;
+  while (count > LONGEST_SEEK) {
+    PlatformSeek(ArchiveFile, static_cast<int32_t>(LONGEST_SEEK), SEEK_FROM_CURRENT);
+    count -= LONGEST_SEEK;
+  }
+  if (count != 0) PlatformSeek(ArchiveFile, static_cast<int32_t>(count), SEEK_FROM_CURRENT);
+}
+
+static uint16_t Read16(const uint8_t* field) {
+  return static_cast<uint16_t>(field[0] | (field[1] << 8));
+}
+
+static bool IsSignature(const uint8_t* bytes, const uint8_t* signature) {
+  for (uint32_t i = 0; i < ZIP_SIGNATURE_SIZE; ++i) {
+    if (bytes[i] != signature[i]) return false;
+  }
+  return true;
+}
+
+static bool ReadWhole(void* buffer, uint32_t size) {
+  return PlatformRead(ArchiveFile, buffer, size) == static_cast<int32_t>(size);
+}
+
+// A record part that may begin on the next disk of a spanned set: a short
+// read moves on to the next volume and reads the part again from its start.
+static void ReadAcrossVolumes(void* buffer, uint32_t size, int nextVolumeCode, int code) {
+  if (ReadWhole(buffer, size)) return;
+  if (!SpannedArchive) ReportReadError(code);
+  SwitchVolume(static_cast<uint16_t>(CurrentVolume + 1), ExeVolumes != 0);
+  if (!ReadWhole(buffer, size)) ReportReadError(nextVolumeCode);
+}
+
+// The first record: a spanned set starts on volume 1, whose file is a plain
+// ZIP file unless the volumes are programs like this one.
+static void PositionAtFirstRecord() {
+  bool seek = true;
+  if (SpannedArchive) {
+    SwitchVolume(1, ExeVolumes != 0);
+    seek = ExeVolumes != 0;
+  }
+  if (!seek) return;
+  uint32_t zipStart = SfxHeader.ZipStart;
+  int32_t position = PlatformSeek(ArchiveFile, static_cast<int32_t>(zipStart), SEEK_FROM_START);
+  if (static_cast<uint32_t>(position) != zipStart) FatalMessage(MSG_SEEK_ERROR);
+}
+
+static void CloseOutputFile() {
+  if (OutputFile != 0) PlatformClose(OutputFile);
+  OutputFile = 0;
+}
+
+int UnzipArchive() {
+  UnzipRunning = 1;
+  RecoveryContext context;
+  int code = ESTABLISH_RECOVERY_POINT(context);
+  PlatformSetCursor(WaitCursor);
+  if (code == RUN_COMPLETED) {
+    PositionAtFirstRecord();
+    WalkRecords();
+  } else {
+    CloseOutputFile();
+  }
+  LeaveRecoveryPoint(&context);
+  PlatformSetCursor(ArrowCursor);
+  UnzipRunning = 0;
+  return code;
+}
+
+void WalkRecords() {
+  for (;;) {
+    uint8_t signature[ZIP_SIGNATURE_SIZE];
+    ReadAcrossVolumes(signature, ZIP_SIGNATURE_SIZE, READ_ERROR_SIGNATURE_NEXT_VOLUME,
+                      READ_ERROR_SIGNATURE);
+    if (IsSignature(signature, LocalHeaderSignature)) {
+      ProcessLocalHeader();
+    } else if (IsSignature(signature, SpanningSignature)) {
+      if (!SpannedArchive) FatalMessage(MSG_INVALID_HEADER);
+    } else if (IsSignature(signature, CentralHeaderSignature)) {
+      if (SpannedArchive) return;
+      SkipCentralEntry();
+    } else if (IsSignature(signature, EndRecordSignature)) {
+      ReadEndRecord();
+      return;
+    } else if (!IsSignature(signature, SpanningMarkerSignature)) {
+      FatalMessage(MSG_INVALID_HEADER);
+    }
+  }
+}
+
+static void RefuseLongName(uint32_t length) {
+  if (length > MEMBER_NAME_MAX) FatalMessage(MSG_NAME_TOO_LONG);
+}
+
+static bool NameIsFolder(const char* name) {
+  uint32_t length = TextLength(name);
+  return length > 0 && (name[length - 1] == '/' || name[length - 1] == '\\');
+}
+
+// Member names are stored in the OEM code page. CurrentFileName gets the
+// system's form for messages; the output path uses it too when it converts
+// back unchanged, else the raw bytes.
+static void ConvertNameCodePage() {
+  char roundTrip[OUTPUT_PATH_SIZE];
+  PlatformOemToAnsi(OutputPath, CurrentFileName, OUTPUT_PATH_SIZE);
+  PlatformAnsiToOem(CurrentFileName, roundTrip, sizeof(roundTrip));
+  if (CompareText(roundTrip, OutputPath) == 0) CopyText(OutputPath, CurrentFileName, OUTPUT_PATH_SIZE);
+}
+
+static void ProcessFolderEntry() {
+  CreateOutputFolders();
+  if (CurrentLocalHeader.UncompressedSize == 0) SkipForward(CurrentLocalHeader.CompressedSize);
+}
+
+static void ProcessFileEntry() {
+  JoinOutputPath();
+  CreateOutputFolders();
+  if (!ConfirmOverwrite()) {
+    SkipForward(CurrentLocalHeader.CompressedSize);
+    return;
+  }
+  if (EntryEncrypted && !CheckEncryptionHeader()) {
+    FatalMessage(Password != nullptr ? MSG_WRONG_PASSWORD : MSG_NO_PASSWORD);
+  }
+  ExtractEntry();
+}
+
+void ProcessLocalHeader() {
+  ReadAcrossVolumes(&CurrentLocalHeader, sizeof(CurrentLocalHeader),
+                    READ_ERROR_LOCAL_HEADER_NEXT_VOLUME, READ_ERROR_LOCAL_HEADER);
+  EntryEncrypted = (CurrentLocalHeader.Flags & ZIP_FLAG_ENCRYPTED) ? 1 : 0;
+  DataDescriptorFlag = (CurrentLocalHeader.Flags & ZIP_FLAG_DATA_DESCRIPTOR) ? 1 : 0;
+  RefuseLongName(CurrentLocalHeader.NameLength);
+  ReadEntryName(CurrentLocalHeader.NameLength, OutputPath);
+  SkipForward(CurrentLocalHeader.ExtraLength);
+  bool folder = NameIsFolder(OutputPath);
+  ConvertNameCodePage();
+  if (folder) {
+    ProcessFolderEntry();
+  } else {
+    ProcessFileEntry();
+  }
+  if (DataDescriptorFlag) SkipForward(DATA_DESCRIPTOR_SIZE);
+}
+
+void SkipCentralEntry() {
+  uint8_t record[CENTRAL_HEADER_SIZE];
+  if (!ReadWhole(record, sizeof(record))) ReportReadError(READ_ERROR_CENTRAL_HEADER);
+  uint16_t nameLength = Read16(record + CENTRAL_NAME_LENGTH_OFFSET);
+  RefuseLongName(nameLength);
+  ReadEntryName(nameLength, OutputPath);
+  SkipForward(Read16(record + CENTRAL_EXTRA_LENGTH_OFFSET));
+  SkipForward(Read16(record + CENTRAL_COMMENT_LENGTH_OFFSET));
+}
+
+void ReadEndRecord() {
+  uint8_t record[END_RECORD_SIZE];
+  if (!ReadWhole(record, sizeof(record))) ReportReadError(READ_ERROR_END_RECORD);
+  SkipForward(Read16(record + END_COMMENT_LENGTH_OFFSET));
+}
