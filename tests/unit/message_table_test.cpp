@@ -39,6 +39,8 @@ void PrepareInflater() {
   InMemoryMode = 0;
 }
 
+// Each test loads the table afresh; the last load stays in place for the
+// tests of other parts that read numbered texts.
 class MessageTable : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -46,10 +48,6 @@ class MessageTable : public ::testing::Test {
     if (MessageBlock != nullptr) PlatformGlobalFree(MessageBlock);
     MessageBlock = nullptr;
     LoadMessageTable();
-  }
-  void TearDown() override {
-    PlatformGlobalFree(MessageBlock);
-    MessageBlock = nullptr;
   }
 };
 
