@@ -11,10 +11,10 @@ message_data.cpp into the generated folder:
 
 The three lie back to back in one record, in that order. The stub unpacks
 them with its own inflater, so any real deflate encoder will do; Python's
-zlib at its best level is used. The stub's file must never hold the
-header marker or a ZIP signature outside the places meant for them (the
-builder and the stub both search for those), so the encoder settings are
-varied until the stored data holds none.
+zlib is used, and the shortest of its encodings is kept. The stub's file
+must never hold the header marker or a ZIP signature outside the places
+meant for them (the builder and the stub both search for those), so an
+encoding that would hold one is passed over for the next shortest.
 
 The layout figures are fixed by the stub's reader and are checked here, so
 that an edit that breaks them fails the build instead of the program.
@@ -45,12 +45,15 @@ FORBIDDEN = {
     "spanning marker": b"PK00",
 }
 
-# Encoder settings, best first: (level, memLevel, strategy).
+# Every encoder setting tried: (level, memLevel, strategy). Their streams
+# are taken shortest first; different settings give different streams, so
+# there is room to step around an unlucky byte sequence.
 ENCODER_SETTINGS = [
     (level, mem, strategy)
-    for strategy in (zlib.Z_DEFAULT_STRATEGY, zlib.Z_FILTERED)
-    for level in (9, 8, 7, 6)
-    for mem in (9, 8, 7, 6, 5)
+    for strategy in (zlib.Z_DEFAULT_STRATEGY, zlib.Z_FILTERED, zlib.Z_RLE,
+                     zlib.Z_HUFFMAN_ONLY, zlib.Z_FIXED)
+    for level in range(9, 0, -1)
+    for mem in range(9, 0, -1)
 ]
 
 
@@ -100,10 +103,18 @@ def deflate(data, setting):
     return stream
 
 
-def encode_clean(data, before):
-    """The first encoding that leaves before + stream free of forbidden bytes."""
+def candidate_streams(data):
+    """The distinct encodings of data, shortest first (ties in setting order)."""
+    streams = {}
     for setting in ENCODER_SETTINGS:
         stream = deflate(data, setting)
+        streams.setdefault(stream, len(streams))
+    return sorted(streams, key=lambda stream: (len(stream), streams[stream]))
+
+
+def encode_clean(data, before):
+    """The shortest encoding that leaves before + stream free of forbidden bytes."""
+    for stream in candidate_streams(data):
         if not forbidden_in(before + stream):
             return stream
     raise SourceError("no encoder setting avoids the marker and the ZIP signatures")
