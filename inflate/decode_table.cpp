@@ -134,7 +134,9 @@ int BuildDecodeTable(const uint16_t* lengths, uint32_t count, uint32_t simpleCou
         w += static_cast<int32_t>(l);
         uint32_t depth = static_cast<uint32_t>(w);
         uint32_t limit = longest - depth < l ? longest - depth : l;
-        uint32_t width = SubTableWidth(lengthCount, k, depth, left, limit);
+        // A code more than a level deeper than this table's depth only
+        // passes through it: the table is then all links, a full level wide.
+        uint32_t width = k - depth > l ? l : SubTableWidth(lengthCount, k, depth, left, limit);
         level[h] = AllocateTable(width, &first, &last);
         levelSize[h] = 1u << width;
         levelPrefix[h] = code & ((1u << depth) - 1);

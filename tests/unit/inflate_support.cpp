@@ -163,5 +163,3 @@ InflateRun InflateInMemoryBuffer(const std::vector<uint8_t>& stream, uint32_t ca
   run.bytesDone = BytesDone;
   return run;
 }
-
-std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }

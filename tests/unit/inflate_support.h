@@ -72,5 +72,3 @@ InflateRun InflateThroughFiles(const std::vector<uint8_t>& stream);
 // capacity bytes; output holds the whole buffer.
 InflateRun InflateInMemoryBuffer(const std::vector<uint8_t>& stream, uint32_t capacity,
                                  int32_t initialStaged);
-
-std::vector<uint8_t> Bytes(const std::string& text);

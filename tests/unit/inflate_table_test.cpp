@@ -1,0 +1,170 @@
+// The decoding-table builder: its results for empty, over-subscribed,
+// incomplete and single codes, the first-level width it settles on, and,
+// for random complete codes up to 15 bits, that every symbol's code leads
+// through the chained tables to that symbol with exactly its length used,
+// and that no table entry is left unfilled.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+#include <vector>
+
+#include "inflate/inflater.h"
+#include "inflate_support.h"
+
+namespace {
+
+struct Built {
+  int result;
+  DecodeEntry* table;
+  uint32_t bits;
+};
+
+Built Build(const std::vector<uint16_t>& lengths, uint32_t wanted) {
+  Built b{};
+  b.bits = wanted;
+  b.result = BuildDecodeTable(lengths.data(), static_cast<uint32_t>(lengths.size()),
+                              static_cast<uint32_t>(lengths.size()), nullptr, nullptr, &b.table, &b.bits);
+  return b;
+}
+
+struct ResultCase {
+  const char* name;
+  std::vector<uint16_t> lengths;
+  uint32_t wanted;
+  int result;
+  bool table;
+  uint32_t bits;
+};
+
+const ResultCase ResultCases[] = {
+    {"AllZero", {0, 0, 0, 0}, 7, TABLE_COMPLETE, false, 0},
+    {"Oversubscribed", {1, 1, 1}, 7, TABLE_OVERSUBSCRIBED, false, 1},
+    {"OversubscribedAtTheLongest", {2, 2, 2, 3, 3, 3}, 7, TABLE_OVERSUBSCRIBED, false, 3},
+    {"Incomplete", {2, 2, 0, 2}, 7, TABLE_INCOMPLETE, true, 2},
+    {"SingleCodeOfLengthOne", {0, 1, 0}, 6, TABLE_COMPLETE, true, 1},
+    {"SingleCodeOfLengthTwo", {0, 2}, 6, TABLE_INCOMPLETE, true, 2},
+    {"WidthLoweredToTheLongest", {1, 2, 3, 3}, 9, TABLE_COMPLETE, true, 3},
+    {"WidthRaisedToTheShortest", {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4}, 2, TABLE_COMPLETE, true, 4},
+};
+
+class TableResult : public ::testing::TestWithParam<ResultCase> {};
+
+TEST_P(TableResult, GivesResultTableAndWidth) {
+  Built b = Build(GetParam().lengths, GetParam().wanted);
+  EXPECT_EQ(b.result, GetParam().result);
+  EXPECT_EQ(b.table != nullptr, GetParam().table);
+  EXPECT_EQ(b.bits, GetParam().bits);
+  FreeDecodeTables(b.table);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, TableResult, ::testing::ValuesIn(ResultCases),
+                         [](const ::testing::TestParamInfo<ResultCase>& info) { return info.param.name; });
+
+TEST(TableEntries, SingleCodeOfLengthOneLeavesItsOtherCodeInvalid) {
+  Built b = Build({0, 0, 1}, 7);
+  ASSERT_NE(b.table, nullptr);
+  EXPECT_EQ(b.table[0].op, OP_LITERAL);
+  EXPECT_EQ(b.table[0].value, 2);
+  EXPECT_EQ(b.table[0].bits, 1);
+  EXPECT_EQ(b.table[1].op, OP_INVALID);
+  FreeDecodeTables(b.table);
+}
+
+TEST(TableEntries, LengthSymbolsTakeBaseAndExtraBits) {
+  // Symbols 0..256 simple, 257.. from the length tables; the fixed code.
+  std::vector<uint16_t> lengths(288);
+  for (int s = 0; s < 288; ++s) lengths[s] = s < 144 ? 8 : s < 256 ? 9 : s < 280 ? 7 : 8;
+  DecodeEntry* table;
+  uint32_t bits = FixedLitLenLookupBits;
+  ASSERT_EQ(BuildDecodeTable(lengths.data(), 288, LITLEN_SIMPLE_COUNT, LengthBase, LengthExtra, &table, &bits),
+            TABLE_COMPLETE);
+  EXPECT_EQ(bits, 7u);
+  // 256 has code 0000000, 257 0000001 (bit-reversed: index 64), 269 is
+  // 0001101 (index 0b1011000): base 19, 2 extra bits.
+  EXPECT_EQ(table[0].op, OP_END_OF_BLOCK);
+  EXPECT_EQ(table[0].value, 256);
+  EXPECT_EQ(table[64].op, 0);
+  EXPECT_EQ(table[64].value, 3);
+  EXPECT_EQ(table[0x58].op, 2);
+  EXPECT_EQ(table[0x58].value, 19);
+  FreeDecodeTables(table);
+}
+
+// A random complete code of n symbols with lengths up to 15: leaves split
+// at random, then scattered over the symbols.
+std::vector<uint16_t> RandomCompleteCode(std::mt19937& random, uint32_t symbols, uint32_t codes) {
+  std::vector<uint16_t> leaves = {0};
+  while (leaves.size() < codes) {
+    size_t pick = random() % leaves.size();
+    if (leaves[pick] >= 15) continue;
+    uint16_t depth = static_cast<uint16_t>(leaves[pick] + 1);
+    leaves[pick] = depth;
+    leaves.push_back(depth);
+  }
+  std::vector<uint16_t> lengths(symbols, 0);
+  std::vector<uint32_t> order(symbols);
+  for (uint32_t s = 0; s < symbols; ++s) order[s] = s;
+  std::shuffle(order.begin(), order.end(), random);
+  for (size_t i = 0; i < leaves.size(); ++i) lengths[order[i]] = leaves[i];
+  return lengths;
+}
+
+uint32_t Reverse(uint32_t code, uint32_t length) {
+  uint32_t r = 0;
+  for (uint32_t i = 0; i < length; ++i) r |= ((code >> i) & 1) << (length - 1 - i);
+  return r;
+}
+
+// Every entry of the table of the given width and of its sub-tables has a
+// code behind it; counts the tables reached.
+void CheckFilled(const DecodeEntry* table, uint32_t width, std::set<const DecodeEntry*>* seen) {
+  seen->insert(table);
+  for (uint32_t i = 0; i < (1u << width); ++i) {
+    ASSERT_NE(table[i].bits, 0) << "entry " << i << " of a table of " << width << " bits";
+    if (table[i].op > OP_LINK_BASE && table[i].op != OP_INVALID && !seen->count(table[i].link))
+      CheckFilled(table[i].link, table[i].op - OP_LINK_BASE, seen);
+  }
+}
+
+TEST(TableEntries, RandomCompleteCodesDecodeEverySymbol) {
+  std::mt19937 random(5);
+  for (int round = 0; round < 1000; ++round) {
+    uint32_t symbols = 2 + random() % 287;
+    uint32_t codes = 2 + random() % (symbols - 1);
+    std::vector<uint16_t> lengths = RandomCompleteCode(random, symbols, codes);
+    uint32_t wanted = 1 + random() % 9;
+    std::vector<uint16_t> values(symbols);
+    for (uint32_t s = 0; s < symbols; ++s) values[s] = static_cast<uint16_t>(1000 + s);
+    std::vector<uint8_t> ops(symbols, 3);
+    DecodeEntry* table;
+    uint32_t bits = wanted;
+    ASSERT_EQ(BuildDecodeTable(lengths.data(), symbols, 0, values.data(), ops.data(), &table, &bits),
+              TABLE_COMPLETE);
+    std::set<const DecodeEntry*> reached;
+    CheckFilled(table, bits, &reached);
+    uint32_t chained = 0;
+    for (const DecodeEntry* t = table; t != nullptr; t = t[-1].link) ++chained;
+    EXPECT_EQ(chained, reached.size());
+
+    std::vector<uint32_t> canonical = CanonicalCodes(lengths);
+    for (uint32_t s = 0; s < symbols; ++s) {
+      if (lengths[s] == 0) continue;
+      uint32_t input = Reverse(canonical[s], lengths[s]) | (random() & 0xFFFF) << lengths[s];
+      const DecodeEntry* entry = &table[input & MaskBits[bits]];
+      uint32_t used = 0;
+      while (entry->op > OP_LINK_BASE) {
+        ASSERT_NE(entry->op, OP_INVALID);
+        used += entry->bits;
+        entry = &entry->link[(input >> used) & MaskBits[entry->op - OP_LINK_BASE]];
+      }
+      used += entry->bits;
+      ASSERT_EQ(entry->value, 1000 + s) << "round " << round;
+      ASSERT_EQ(entry->op, 3);
+      ASSERT_EQ(used, lengths[s]);
+    }
+    FreeDecodeTables(table);
+  }
+}
+
+}  // namespace
