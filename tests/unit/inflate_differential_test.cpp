@@ -3,7 +3,6 @@
 // strongest levels, decoded through the real member input and output
 // staging (stream file in, output file out) and compared byte for byte.
 #include <gtest/gtest.h>
-#include <libdeflate.h>
 #include <zlib.h>
 
 #include <functional>
@@ -96,28 +95,6 @@ struct Compressor {
   std::function<std::vector<uint8_t>(const std::vector<uint8_t>&)> compress;
 };
 
-std::vector<uint8_t> ZlibRaw(const std::vector<uint8_t>& data, int level, int strategy) {
-  z_stream z = {};
-  EXPECT_EQ(deflateInit2(&z, level, Z_DEFLATED, -15, 9, strategy), Z_OK);
-  std::vector<uint8_t> out(deflateBound(&z, data.size()) + 16);
-  z.next_in = const_cast<Bytef*>(data.data());
-  z.avail_in = static_cast<uInt>(data.size());
-  z.next_out = out.data();
-  z.avail_out = static_cast<uInt>(out.size());
-  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
-
-std::vector<uint8_t> Libdeflate(const std::vector<uint8_t>& data, int level) {
-  libdeflate_compressor* c = libdeflate_alloc_compressor(level);
-  std::vector<uint8_t> out(libdeflate_deflate_compress_bound(c, data.size()));
-  out.resize(libdeflate_deflate_compress(c, data.data(), data.size(), out.data(), out.size()));
-  libdeflate_free_compressor(c);
-  return out;
-}
-
 std::vector<Compressor> AllCompressors() {
   std::vector<Compressor> all;
   const struct {
@@ -132,12 +109,12 @@ std::vector<Compressor> AllCompressors() {
     for (int level = 0; level <= 9; ++level) {
       int strategy = s.strategy;
       all.push_back({std::string("Zlib") + s.name + "Level" + std::to_string(level),
-                     [level, strategy](const std::vector<uint8_t>& d) { return ZlibRaw(d, level, strategy); }});
+                     [level, strategy](const std::vector<uint8_t>& d) { return ZlibDeflateRaw(d, level, strategy); }});
     }
   }
   for (int level : {1, 12}) {
     all.push_back({"LibdeflateLevel" + std::to_string(level),
-                   [level](const std::vector<uint8_t>& d) { return Libdeflate(d, level); }});
+                   [level](const std::vector<uint8_t>& d) { return LibdeflateDeflateRaw(d, level); }});
   }
   return all;
 }

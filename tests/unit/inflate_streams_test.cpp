@@ -131,17 +131,14 @@ std::vector<uint8_t> HeaderOnly(uint32_t nl, uint32_t nd) {
 // distance code of one code of length 1; distanceBit picks the used code
 // (0) or the one left over (1).
 std::vector<uint8_t> SingleDistanceCode(uint32_t distanceBit) {
-  std::vector<uint16_t> lit = Lengths(258, {{'A', 2}, {'B', 2}, {256, 2}, {257, 2}});
-  std::vector<uint16_t> all = lit;
-  all.push_back(1);
   BitWriter out;
-  PutDynamicHeader(out, true, 258, 1, LiteralLengths(all));
-  HuffmanCode code = MakeCode(lit);
-  code.Put(out, 'A');
-  code.Put(out, 'B');
-  code.Put(out, 257);
+  DynamicCodes codes =
+      PutDynamicCodes(out, true, Lengths(258, {{'A', 2}, {'B', 2}, {256, 2}, {257, 2}}), {1});
+  codes.lit.Put(out, 'A');
+  codes.lit.Put(out, 'B');
+  codes.lit.Put(out, 257);
   out.PutCode(distanceBit, 1);
-  code.Put(out, 256);
+  codes.lit.Put(out, 256);
   return out.bytes;
 }
 
@@ -151,15 +148,12 @@ std::vector<uint8_t> LargestHeader() {
   std::vector<uint16_t> lit(286), dist(30);
   for (uint32_t s = 0; s < 286; ++s) lit[s] = s < 226 ? 8 : 9;
   for (uint32_t s = 0; s < 30; ++s) dist[s] = s < 2 ? 4 : 5;
-  std::vector<uint16_t> all = lit;
-  all.insert(all.end(), dist.begin(), dist.end());
   BitWriter out;
-  PutDynamicHeader(out, true, 286, 30, LiteralLengths(all));
-  HuffmanCode litCode = MakeCode(lit), distCode = MakeCode(dist);
-  litCode.Put(out, 'A');
-  litCode.Put(out, 257);
-  distCode.Put(out, 0);
-  litCode.Put(out, 256);
+  DynamicCodes codes = PutDynamicCodes(out, true, lit, dist);
+  codes.lit.Put(out, 'A');
+  codes.lit.Put(out, 257);
+  codes.dist.Put(out, 0);
+  codes.lit.Put(out, 256);
   return out.bytes;
 }
 
@@ -168,14 +162,11 @@ std::vector<uint8_t> LargestHeader() {
 std::vector<uint8_t> ShortLastCode() {
   std::vector<uint16_t> lit = Lengths(257, {{256, 1}, {'A', 2}, {'B', 3}, {'C', 4}, {'D', 5},
                                             {'E', 6}, {'F', 7}, {'G', 8}, {'H', 9}, {'I', 9}});
-  std::vector<uint16_t> all = lit;
-  all.push_back(0);
   BitWriter out;
-  PutDynamicHeader(out, true, 257, 1, LiteralLengths(all));
-  HuffmanCode code = MakeCode(lit);
-  code.Put(out, 'I');
-  code.Put(out, 'A');
-  code.Put(out, 256);
+  DynamicCodes codes = PutDynamicCodes(out, true, lit, {0});
+  codes.lit.Put(out, 'I');
+  codes.lit.Put(out, 'A');
+  codes.lit.Put(out, 256);
   return out.bytes;
 }
 
@@ -193,10 +184,8 @@ std::vector<uint8_t> CodeLengthCodeOf(uint16_t length) {
 }
 
 std::vector<uint8_t> LiteralLengthCodeOf(std::vector<uint16_t> lit) {
-  std::vector<uint16_t> all = lit;
-  all.push_back(1);
   BitWriter out;
-  PutDynamicHeader(out, true, static_cast<uint32_t>(lit.size()), 1, LiteralLengths(all));
+  PutDynamicCodes(out, true, lit, {1});
   out.Put(0, 16);
   return out.bytes;
 }

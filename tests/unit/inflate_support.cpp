@@ -1,7 +1,9 @@
 // Support of the inflater and staging tests (see inflate_support.h).
 #include "inflate_support.h"
 
+#include <libdeflate.h>
 #include <string.h>
+#include <zlib.h>
 
 #include "archive/archive_state.h"
 #include "host_fixture.h"
@@ -88,6 +90,37 @@ std::vector<LengthSymbol> LiteralLengths(const std::vector<uint16_t>& lengths) {
   std::vector<LengthSymbol> symbols;
   for (uint16_t l : lengths) symbols.push_back({l, 0});
   return symbols;
+}
+
+DynamicCodes PutDynamicCodes(BitWriter& out, bool final, const std::vector<uint16_t>& lit,
+                             const std::vector<uint16_t>& dist) {
+  std::vector<uint16_t> all = lit;
+  all.insert(all.end(), dist.begin(), dist.end());
+  PutDynamicHeader(out, final, static_cast<uint32_t>(lit.size()), static_cast<uint32_t>(dist.size()),
+                   LiteralLengths(all));
+  return {MakeCode(lit), MakeCode(dist)};
+}
+
+std::vector<uint8_t> ZlibDeflateRaw(const std::vector<uint8_t>& data, int level, int strategy) {
+  z_stream z = {};
+  deflateInit2(&z, level, Z_DEFLATED, -15, 9, strategy);
+  std::vector<uint8_t> out(deflateBound(&z, data.size()) + 16);
+  z.next_in = const_cast<Bytef*>(data.data());
+  z.avail_in = static_cast<uInt>(data.size());
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  int status = deflate(&z, Z_FINISH);
+  out.resize(status == Z_STREAM_END ? z.total_out : 0);
+  deflateEnd(&z);
+  return out;
+}
+
+std::vector<uint8_t> LibdeflateDeflateRaw(const std::vector<uint8_t>& data, int level) {
+  libdeflate_compressor* c = libdeflate_alloc_compressor(level);
+  std::vector<uint8_t> out(libdeflate_deflate_compress_bound(c, data.size()));
+  out.resize(libdeflate_deflate_compress(c, data.data(), data.size(), out.data(), out.size()));
+  libdeflate_free_compressor(c);
+  return out;
 }
 
 void PrepareInflaterState(bool clearWindow) {

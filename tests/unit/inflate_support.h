@@ -51,6 +51,19 @@ void PutDynamicHeader(BitWriter& out, bool final, uint32_t nl, uint32_t nd,
 // The symbols that state the given lengths one by one.
 std::vector<LengthSymbol> LiteralLengths(const std::vector<uint16_t>& lengths);
 
+// A dynamic block header stating lit and dist length by length; returns
+// the two codes for the block's data.
+struct DynamicCodes {
+  HuffmanCode lit;
+  HuffmanCode dist;
+};
+DynamicCodes PutDynamicCodes(BitWriter& out, bool final, const std::vector<uint16_t>& lit,
+                             const std::vector<uint16_t>& dist);
+
+// Reference compressors: zlib's raw deflate and libdeflate.
+std::vector<uint8_t> ZlibDeflateRaw(const std::vector<uint8_t>& data, int level, int strategy);
+std::vector<uint8_t> LibdeflateDeflateRaw(const std::vector<uint8_t>& data, int level);
+
 struct InflateRun {
   int result = -1;
   int unwound = 0;                 // non-zero when the run unwound instead

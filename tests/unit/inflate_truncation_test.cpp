@@ -3,7 +3,6 @@
 // bytes, and the whole stream still decodes; and the in-memory protocol,
 // whose output lands contiguously in the caller's buffer.
 #include <gtest/gtest.h>
-#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -30,39 +29,17 @@ std::vector<uint8_t> SampleData(size_t size) {
   return data;
 }
 
-std::vector<uint8_t> ZlibRaw(const std::vector<uint8_t>& data, int level, int strategy) {
-  std::vector<uint8_t> out(compressBound(static_cast<uLong>(data.size())) + 64);
-  z_stream z = {};
-  deflateInit2(&z, level, Z_DEFLATED, -15, 8, strategy);
-  z.next_in = const_cast<Bytef*>(data.data());
-  z.avail_in = static_cast<uInt>(data.size());
-  z.next_out = out.data();
-  z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
-
-std::vector<uint8_t> Libdeflate12(const std::vector<uint8_t>& data) {
-  libdeflate_compressor* c = libdeflate_alloc_compressor(12);
-  std::vector<uint8_t> out(libdeflate_deflate_compress_bound(c, data.size()));
-  out.resize(libdeflate_deflate_compress(c, data.data(), data.size(), out.data(), out.size()));
-  libdeflate_free_compressor(c);
-  return out;
-}
-
 struct TruncationCase {
   const char* name;
   std::vector<uint8_t> (*compress)(const std::vector<uint8_t>&);
 };
 
 const TruncationCase TruncationCases[] = {
-    {"Dynamic", [](const std::vector<uint8_t>& d) { return ZlibRaw(d, 6, Z_DEFAULT_STRATEGY); }},
-    {"Fixed", [](const std::vector<uint8_t>& d) { return ZlibRaw(d, 6, Z_FIXED); }},
-    {"Stored", [](const std::vector<uint8_t>& d) { return ZlibRaw(d, 0, Z_DEFAULT_STRATEGY); }},
-    {"HuffmanOnly", [](const std::vector<uint8_t>& d) { return ZlibRaw(d, 9, Z_HUFFMAN_ONLY); }},
-    {"LibdeflateStrongest", Libdeflate12},
+    {"Dynamic", [](const std::vector<uint8_t>& d) { return ZlibDeflateRaw(d, 6, Z_DEFAULT_STRATEGY); }},
+    {"Fixed", [](const std::vector<uint8_t>& d) { return ZlibDeflateRaw(d, 6, Z_FIXED); }},
+    {"Stored", [](const std::vector<uint8_t>& d) { return ZlibDeflateRaw(d, 0, Z_DEFAULT_STRATEGY); }},
+    {"HuffmanOnly", [](const std::vector<uint8_t>& d) { return ZlibDeflateRaw(d, 9, Z_HUFFMAN_ONLY); }},
+    {"LibdeflateStrongest", [](const std::vector<uint8_t>& d) { return LibdeflateDeflateRaw(d, 12); }},
 };
 
 class InflateTruncation : public ::testing::TestWithParam<TruncationCase> {};
@@ -99,7 +76,7 @@ class InflateInMemory : public ::testing::TestWithParam<int32_t> {};
 
 TEST_P(InflateInMemory, OutputIsContiguousWhateverWasStaged) {
   std::vector<uint8_t> data = SampleData(70000);
-  std::vector<uint8_t> stream = ZlibRaw(data, 9, Z_DEFAULT_STRATEGY);
+  std::vector<uint8_t> stream = ZlibDeflateRaw(data, 9, Z_DEFAULT_STRATEGY);
   PrepareInflaterState(true);
   const uint32_t slack = 64;
   InflateRun run = InflateInMemoryBuffer(stream, static_cast<uint32_t>(data.size()) + slack, GetParam());
