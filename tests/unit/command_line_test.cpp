@@ -14,17 +14,7 @@ namespace {
 
 class CommandLine : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ResetProgramState();
-    static bool loaded = false;
-    if (!loaded) {
-      RecoveryContext context;
-      ASSERT_EQ(ESTABLISH_RECOVERY_POINT(context), RUN_COMPLETED);
-      LoadMessageTable();
-      LeaveRecoveryPoint(&context);
-      loaded = true;
-    }
-  }
+  void SetUp() override { ResetProgramState(); }
 };
 
 struct TailCase {

@@ -14,6 +14,8 @@
 #include "inflate/inflate_state.h"
 #include "platform/posix/posix_hooks.h"
 #include "startup/message_table.h"
+#include "startup/recovery.h"
+#include "startup/sfx_header.h"
 #include "startup/startup_state.h"
 
 std::vector<RecordedBox> RecordedBoxes;
@@ -45,6 +47,18 @@ static void CloseIfOpen(FileHandle* file) {
   *file = 0;
 }
 
+static void EnsureIoBuffers() {
+  if (SlideWindow == nullptr) SlideWindow = static_cast<uint8_t*>(calloc(WINDOW_ALLOCATION, 1));
+  if (InputBuffer == nullptr || StagingBuffer == nullptr) AllocateIoBuffers();
+}
+
+static void EnsureMessageTable() {
+  if (MessageBlock != nullptr) return;
+  RecoveryContext context;
+  if (ESTABLISH_RECOVERY_POINT(context) == RUN_COMPLETED) LoadMessageTable();
+  LeaveRecoveryPoint(&context);
+}
+
 void ResetProgramState() {
   ResetMessageBoxes();
   Reallocate(&CustomTitle, CUSTOM_TITLE_SIZE);
@@ -62,6 +76,10 @@ void ResetProgramState() {
   MainWindow = nullptr;
   PosixSetDiscardOutput(false);
   for (char letter = 'A'; letter <= 'Z'; ++letter) PosixMapDrive(letter, nullptr);
+  BuildCrc32Table();
+  CompleteZipSignatures();
+  EnsureIoBuffers();
+  EnsureMessageTable();
 }
 
 std::string MakeTempFolder() {

@@ -23,8 +23,9 @@ void QueueAnswers(std::vector<int> answers);
 // Installs the scripted handler and clears recorded boxes and answers.
 void ResetMessageBoxes();
 
-// Resets the program's shared state: buffers freed and reallocated as
-// start-up makes them, files closed, flags cleared, drives unmapped.
+// Resets the program's shared state: text blocks freed and reallocated as
+// start-up makes them, the window and block buffers allocated, files
+// closed, flags cleared, drives unmapped, the message table loaded.
 void ResetProgramState();
 
 // A fresh empty folder under the test temp area, removed at exit.
