@@ -4,6 +4,8 @@
 #include <string.h>
 #include <zlib.h>
 
+#include <filesystem>
+
 #include "archive/archive_state.h"
 #include "inflate/inflate_state.h"
 #include "platform/posix/posix_hooks.h"
@@ -225,6 +227,12 @@ void UsePassword(const std::string& password) {
 }
 
 std::string OnDriveC(const std::string& relative) { return DriveFolder + "/" + relative; }
+
+void PlaceFile(const std::string& relative, const std::string& text) {
+  std::string path = OnDriveC(relative);
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  WriteFile(path, text);
+}
 
 std::string ReadErrorText(int code) {
   return "Error reading C:\\SETUP.EXE.  Possible cause: bad disk or file transfer error. <" +

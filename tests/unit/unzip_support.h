@@ -75,5 +75,7 @@ UnzipRun RunUnzip(const std::vector<uint8_t>& zip, std::vector<int> answers = {}
 void UsePassword(const std::string& password);
 // The host path of a path below drive C:'s folder, given with "/".
 std::string OnDriveC(const std::string& relative);
+// Writes a file below drive C:'s folder, making its folders.
+void PlaceFile(const std::string& relative, const std::string& text);
 // The text of message 35 for the archive path C:\SETUP.EXE and a code.
 std::string ReadErrorText(int code);
