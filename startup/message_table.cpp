@@ -17,7 +17,7 @@
 
 char* MessageBlock = nullptr;
 
-void InflateInMemory(const uint8_t* stored, uint32_t storedSize, uint8_t* destination) {
+void InflateStoredBlock(const uint8_t* stored, uint32_t storedSize, uint8_t* destination) {
   InputAvailable = static_cast<int32_t>(storedSize);
   InputCursor = stored;
   InMemoryMode = 1;
@@ -34,7 +34,7 @@ void LoadMessageTable() {
   scratch[MESSAGE_GUARD_OFFSET] = MESSAGE_GUARD_FIRST;
   scratch[MESSAGE_GUARD_OFFSET + 1] = MESSAGE_GUARD_SECOND;
 
-  InflateInMemory(MessageBlockStored, MessageBlockStoredSize, scratch);
+  InflateStoredBlock(MessageBlockStored, MessageBlockStoredSize, scratch);
   if (scratch[MESSAGE_GUARD_OFFSET] != MESSAGE_GUARD_FIRST ||
       scratch[MESSAGE_GUARD_OFFSET + 1] != MESSAGE_GUARD_SECOND)
     ReportHeaderCorrupt();

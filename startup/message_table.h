@@ -47,4 +47,4 @@ char* GetMessageText(int index);
 // which receives the unpacked bytes contiguously from its start. The
 // inflater's result is not looked at: the stored blocks are covered by the
 // envelope's CRC check.
-void InflateInMemory(const uint8_t* stored, uint32_t storedSize, uint8_t* destination);
+void InflateStoredBlock(const uint8_t* stored, uint32_t storedSize, uint8_t* destination);

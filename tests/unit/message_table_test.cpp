@@ -69,7 +69,7 @@ TEST_F(MessageTable, InflatesToExactlyTheUnpackedSizeAndLeavesTheRestAlone) {
   std::vector<uint8_t> scratch(MESSAGE_BLOCK_SIZE, 0);
   scratch[MESSAGE_GUARD_OFFSET] = MESSAGE_GUARD_FIRST;
   scratch[MESSAGE_GUARD_OFFSET + 1] = MESSAGE_GUARD_SECOND;
-  InflateInMemory(MessageBlockStored, MessageBlockStoredSize, scratch.data());
+  InflateStoredBlock(MessageBlockStored, MessageBlockStoredSize, scratch.data());
   EXPECT_EQ(OutputCursor - scratch.data(), static_cast<ptrdiff_t>(EXPECTED_UNPACKED_SIZE));
   EXPECT_EQ(InMemoryMode, 0u);
   EXPECT_EQ(InputCursor, nullptr);
@@ -334,7 +334,7 @@ class PasswordTemplate : public ::testing::Test {
 
 TEST_F(PasswordTemplate, FillsTheStartOfItsBufferAndNothingBehind) {
   std::vector<uint8_t> buffer(PASSWORD_TEMPLATE_BUFFER_SIZE, 0);
-  InflateInMemory(PasswordTemplateBlob, PasswordTemplateStoredSize, buffer.data());
+  InflateStoredBlock(PasswordTemplateBlob, PasswordTemplateStoredSize, buffer.data());
   EXPECT_EQ(OutputCursor - buffer.data(), static_cast<ptrdiff_t>(EXPECTED_PASSWORD_TEMPLATE_SIZE));
   for (uint32_t i = EXPECTED_PASSWORD_TEMPLATE_SIZE; i < PASSWORD_TEMPLATE_BUFFER_SIZE; ++i)
     ASSERT_EQ(buffer[i], 0) << "byte " << i;
@@ -346,8 +346,8 @@ TEST_F(PasswordTemplate, FillsTheStartOfItsBufferAndNothingBehind) {
 TEST_F(PasswordTemplate, UnpacksTheSameEveryTime) {
   std::vector<uint8_t> first(PASSWORD_TEMPLATE_BUFFER_SIZE, 0);
   std::vector<uint8_t> second(PASSWORD_TEMPLATE_BUFFER_SIZE, 0);
-  InflateInMemory(PasswordTemplateBlob, PasswordTemplateStoredSize, first.data());
-  InflateInMemory(PasswordTemplateBlob, PasswordTemplateStoredSize, second.data());
+  InflateStoredBlock(PasswordTemplateBlob, PasswordTemplateStoredSize, first.data());
+  InflateStoredBlock(PasswordTemplateBlob, PasswordTemplateStoredSize, second.data());
   EXPECT_EQ(first, second);
 }
 
