@@ -15,7 +15,6 @@ const uint8_t Marker[SFX_MARKER_SIZE] = {SFX_MARKER_BYTES};
 
 // 44 header bytes with recognisable field values.
 std::vector<uint8_t> SampleRecord() {
-  std::vector<uint8_t> bytes(Marker, Marker + SFX_MARKER_SIZE);
   const uint8_t fields[] = {0x11, 0x22, 0x33, 0x44,   // EnvelopeCrc
                             0x28, 0x76, 0x00, 0x00,   // ZipStart 0x7628
                             0x00, 0x76, 0x00, 0x00,   // TrailerStart 0x7600
@@ -24,7 +23,10 @@ std::vector<uint8_t> SampleRecord() {
                             0x22, 0x00, 0x00, 0x00,   // Flags
                             1, 2, 3, 4, 5, 6, 7, 8, 9, 10,   // reserved
                             0xFF, 0xFF};              // CompleteMark
-  bytes.insert(bytes.end(), fields, fields + sizeof(fields));
+  static_assert(SFX_MARKER_SIZE + sizeof(fields) == SFX_HEADER_SIZE, "the whole record");
+  std::vector<uint8_t> bytes(SFX_HEADER_SIZE);
+  std::memcpy(bytes.data(), Marker, SFX_MARKER_SIZE);
+  std::memcpy(bytes.data() + SFX_MARKER_SIZE, fields, sizeof(fields));
   return bytes;
 }
 
