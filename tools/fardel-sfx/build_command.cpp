@@ -6,6 +6,9 @@
 // the ZIP data is out.
 #include "tools/fardel-sfx/build_command.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <set>
 
@@ -22,8 +25,25 @@
 
 namespace {
 
-std::vector<MemberSource> CheckedMembers(const std::vector<std::string>& inputs) {
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// An earlier output inside a packed folder is left out: it is about to be
+// overwritten.
+void LeaveOutOutput(std::vector<MemberSource>& members, const std::string& output) {
+  struct stat outputInfo;
+  if (::stat(output.c_str(), &outputInfo) != 0) return;
+  members.erase(std::remove_if(members.begin(), members.end(),
+                               [&](const MemberSource& member) {
+                                 struct stat info;
+                                 return !member.directory && ::stat(member.path.c_str(), &info) == 0 &&
+                                        SameFile(info, outputInfo);
+                               }),
+                members.end());
+}
+
+std::vector<MemberSource> CheckedMembers(const std::vector<std::string>& inputs, const std::string& output) {
   std::vector<MemberSource> members = CollectMembers(inputs);
+  LeaveOutOutput(members, output);
   std::set<std::string> seen;
   for (const MemberSource& member : members) {
     CheckMemberName(member.name);
@@ -52,7 +72,7 @@ int RunBuildCommand(const std::vector<std::string>& args) {
   StubImage stub = LoadStubImage(options.stub);
   if (options.envelope.flags & SFX_FLAG_CRC_FROM_SECTIONS) SectionTableOffset(stub.bytes);
   std::vector<MemberSource> members;
-  if (options.zip.empty()) members = CheckedMembers(options.inputs);
+  if (options.zip.empty()) members = CheckedMembers(options.inputs, options.output);
 
   BuildOutput output = CreateOutputFile(options.output);
   WriteOutput(output, stub.bytes);

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
+#include <utility>
 
 #include "tools/fardel-sfx/refuse.h"
 
@@ -42,13 +44,21 @@ std::vector<std::string> SortedEntries(const std::string& folder) {
   return names;
 }
 
-void AddInput(const std::string& path, const std::string& name, std::vector<MemberSource>& members) {
+// The folders on the way down, by device and inode, so that a link back
+// to one of them is noticed instead of followed for ever.
+using FolderIdentity = std::pair<dev_t, ino_t>;
+
+void AddInput(const std::string& path, const std::string& name, std::set<FolderIdentity>& ancestors,
+              std::vector<MemberSource>& members) {
   struct stat info = StatInput(path);
   if (S_ISDIR(info.st_mode)) {
+    FolderIdentity identity{info.st_dev, info.st_ino};
+    if (!ancestors.insert(identity).second) Refuse(EXIT_UNSUPPORTED, "folder loop through a link: " + path);
     members.push_back({name + "/", path, true, info.st_mtime, uint32_t(info.st_mode)});
     for (const std::string& entry : SortedEntries(path)) {
-      AddInput((fs::path(path) / entry).string(), name + "/" + entry, members);
+      AddInput((fs::path(path) / entry).string(), name + "/" + entry, ancestors, members);
     }
+    ancestors.erase(identity);
   } else if (S_ISREG(info.st_mode)) {
     members.push_back({name, path, false, info.st_mtime, uint32_t(info.st_mode)});
   } else {
@@ -62,7 +72,8 @@ std::vector<MemberSource> CollectMembers(const std::vector<std::string>& inputs)
   std::vector<MemberSource> members;
   for (const std::string& input : inputs) {
     StatInput(input);
-    AddInput(input, InputName(input), members);
+    std::set<FolderIdentity> ancestors;
+    AddInput(input, InputName(input), ancestors, members);
   }
   return members;
 }

@@ -1,0 +1,101 @@
+// Pieces of fardel-sfx build tested on their own: DOS times with their
+// clamping, the store-if-larger rule of member compression, the 4 GiB
+// limit, folder loops, and an earlier output inside a packed folder.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <filesystem>
+
+#include "builder_support.h"
+#include "tools/fardel-sfx/dos_time.h"
+#include "tools/fardel-sfx/member_deflate.h"
+#include "tools/fardel-sfx/refuse.h"
+#include "tools/fardel-sfx/zip_layout.h"
+#include "unit/host_fixture.h"
+
+namespace {
+
+std::time_t LocalMoment(int year, int month, int day, int hour, int minute, int second) {
+  std::tm local{};
+  local.tm_year = year - 1900;
+  local.tm_mon = month - 1;
+  local.tm_mday = day;
+  local.tm_hour = hour;
+  local.tm_min = minute;
+  local.tm_sec = second;
+  local.tm_isdst = -1;
+  return std::mktime(&local);
+}
+
+TEST(BuilderUnits, DosTimesAreLocalWithTwoSecondStepsAndClampedToTheDosYears) {
+  struct Case {
+    int year, month, day, hour, minute, second;
+    uint16_t time, date;
+  };
+  const Case cases[] = {
+      {2024, 3, 15, 14, 30, 46, (14 << 11) | (30 << 5) | 23, (44 << 9) | (3 << 5) | 15},
+      {2024, 3, 15, 14, 30, 47, (14 << 11) | (30 << 5) | 23, (44 << 9) | (3 << 5) | 15},
+      {1980, 1, 1, 0, 0, 0, 0, (0 << 9) | (1 << 5) | 1},
+      {2107, 12, 31, 23, 59, 59, (23 << 11) | (59 << 5) | 29, (127 << 9) | (12 << 5) | 31},
+      {1975, 6, 1, 12, 0, 0, 0, (1 << 5) | 1},                                              // before 1980
+      {2120, 6, 1, 12, 0, 0, (23 << 11) | (59 << 5) | 29, (127 << 9) | (12 << 5) | 31},   // after 2107
+  };
+  for (const Case& c : cases) {
+    DosDateTime dos = ToDosDateTime(LocalMoment(c.year, c.month, c.day, c.hour, c.minute, c.second));
+    EXPECT_EQ(dos.time, c.time) << c.year << "-" << c.month << "-" << c.day;
+    EXPECT_EQ(dos.date, c.date) << c.year << "-" << c.month << "-" << c.day;
+  }
+}
+
+TEST(BuilderUnits, MembersAreDeflatedOnlyWhenThatShrinksThem) {
+  std::vector<uint8_t> packed;
+  std::vector<uint8_t> text(10000, 'a');
+  EXPECT_TRUE(DeflateMember(text, DEFLATE_LEVEL_DEFAULT, &packed));
+  EXPECT_LT(packed.size(), 100u);
+  EXPECT_FALSE(DeflateMember(text, DEFLATE_LEVEL_STORE, &packed));
+  EXPECT_TRUE(packed.empty());
+  EXPECT_FALSE(DeflateMember({}, DEFLATE_LEVEL_DEFAULT, &packed));
+  EXPECT_FALSE(DeflateMember({'x'}, DEFLATE_LEVEL_DEFAULT, &packed));
+  std::vector<uint8_t> noise(5000);
+  uint32_t state = 99;
+  for (uint8_t& byte : noise) byte = uint8_t((state = state * 1664525 + 1013904223) >> 24);
+  EXPECT_FALSE(DeflateMember(noise, 1, &packed));
+  EXPECT_TRUE(packed.empty());
+}
+
+TEST(BuilderUnits, OffsetsPastFourGibibytesAreRefused) {
+  CheckZipOffset(0xFFFFFFFFull);   // the last offset a ZIP field holds
+  EXPECT_EXIT(CheckZipOffset(0x100000000ull), ::testing::ExitedWithCode(EXIT_UNSUPPORTED),
+              "^fardel-sfx: archive over 4 GiB: ZIP64 is not supported\n$");
+}
+
+TEST(BuilderUnits, ALinkBackToAFolderAboveIsRefused) {
+  std::string folder = MakeTempFolder();
+  std::filesystem::create_directories(folder + "/tree/sub");
+  std::filesystem::create_directory_symlink("..", folder + "/tree/sub/up");
+  std::string out = folder + "/out.exe";
+  ToolRun run = RunFardelSfx({"build", "-o", out, "--stub", WriteFakeStub(folder), folder + "/tree"});
+  EXPECT_EQ(run.exitCode, EXIT_UNSUPPORTED);
+  EXPECT_EQ(run.err, "fardel-sfx: folder loop through a link: " + folder + "/tree/sub/up\n");
+  EXPECT_FALSE(FileExists(out));
+}
+
+TEST(BuilderUnits, AnEarlierOutputInsideThePackedFolderIsLeftOut) {
+  std::string folder = MakeTempFolder();
+  std::filesystem::create_directories(folder + "/tree");
+  WriteFile(folder + "/tree/a.txt", std::string("a"));
+  std::string stub = WriteFakeStub(folder);
+  std::string out = folder + "/tree/setup.exe";
+  for (int round = 0; round < 2; ++round) {
+    ToolRun run = RunFardelSfx({"build", "-q", "-o", out, "--stub", stub, folder + "/tree"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::vector<uint8_t> file = ReadFile(out);
+    WalkedZip zip = WalkZip(file, HeaderOf(file).ZipStart);
+    ASSERT_EQ(zip.members.size(), 2u) << round;
+    EXPECT_EQ(zip.members[0].name, "tree/");
+    EXPECT_EQ(zip.members[1].name, "tree/a.txt");
+  }
+}
+
+}  // namespace
