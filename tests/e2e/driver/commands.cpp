@@ -1,0 +1,19 @@
+// The table of script commands (see commands.h).
+#include "commands.h"
+
+namespace {
+const Command kCommands[] = {
+    {"timeout", RunTimeout, "timeout MILLISECONDS  - limit of every later wait"},
+    {"cwd", RunFolder, "cwd FOLDER  - working folder of the program started next"},
+    {"start", RunStart, "start COMMAND-LINE  - start the program under test"},
+    {"expect-box", RunExpectBox, "expect-box  - wait for a message box and record it"},
+    {"press", RunPress, "press LABEL  - press a button of the box seen last"},
+    {"expect-exit", RunExpectExit, "expect-exit  - wait for the program to end"},
+};
+}  // namespace
+
+const Command* FindCommand(const std::string& name) {
+  for (const auto& command : kCommands)
+    if (name == command.name) return &command;
+  return nullptr;
+}

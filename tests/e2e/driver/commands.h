@@ -1,0 +1,29 @@
+// The driver's command language: one command per script line, a name and
+// the rest of the line as its argument. Each command does one step with
+// the program under test and writes what it saw to the transcript; it
+// returns false when the program did not do what the script expected.
+// New abilities (clicking controls, typing, reading texts and states,
+// screenshots) are new rows in the table of commands.cpp.
+#pragma once
+#include "session.h"
+#include <string>
+
+using CommandHandler = bool (*)(Session& session, const std::string& argument);
+
+struct Command {
+  const char* name;
+  CommandHandler run;
+  const char* usage;
+};
+
+const Command* FindCommand(const std::string& name);
+
+// Handlers, by the file that holds them.
+// process_commands.cpp
+bool RunTimeout(Session& session, const std::string& argument);
+bool RunFolder(Session& session, const std::string& argument);
+bool RunStart(Session& session, const std::string& argument);
+bool RunExpectExit(Session& session, const std::string& argument);
+// box_commands.cpp
+bool RunExpectBox(Session& session, const std::string& argument);
+bool RunPress(Session& session, const std::string& argument);

@@ -1,0 +1,14 @@
+// Reading a driver script: UTF-8 text, one command per line, the name up
+// to the first blank and the rest of the line as its argument. Blank
+// lines and lines starting with '#' are skipped.
+#pragma once
+#include <string>
+#include <vector>
+
+struct ScriptStep {
+  int line;
+  std::string name;
+  std::string argument;
+};
+
+bool ReadScript(const std::string& path, std::vector<ScriptStep>& steps, std::string& error);

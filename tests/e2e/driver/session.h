@@ -1,0 +1,19 @@
+// The state one script run shares between its commands: the transcript,
+// the program under test, where and how long to wait, and the window the
+// last command was looking at.
+#pragma once
+#include "message_box.h"
+#include "target_process.h"
+#include "transcript.h"
+#include <string>
+
+constexpr DWORD kDefaultWaitMs = 10000;
+
+struct Session {
+  Transcript transcript;
+  TargetProcess process;
+  std::string folder;                // working folder for start; empty: the driver's
+  DWORD waitMs = kDefaultWaitMs;     // limit of every wait
+  MessageBoxView box;                // the box seen last
+  void Fail(const std::string& message);  // writes an error event
+};

@@ -1,0 +1,72 @@
+// Polling for the program's next step (see waiting.h). A box is reported
+// with everything it shows; any other window with its class and title.
+#include "waiting.h"
+#include "top_windows.h"
+#include "window_text.h"
+
+namespace {
+constexpr DWORD kPollMs = 20;
+
+bool FindWindowOf(Session& session, HWND ignored, Observation& seen) {
+  for (HWND window : VisibleTopWindows(session.process.Id())) {
+    if (window == ignored) continue;
+    seen.window = window;
+    seen.what = IsMessageBox(window) ? Happening::kBox : Happening::kWindow;
+    return true;
+  }
+  return false;
+}
+}  // namespace
+
+Observation WaitForHappening(Session& session, HWND ignored) {
+  DWORD start = GetTickCount();
+  Observation seen{Happening::kTimedOut};
+  for (;;) {
+    if (FindWindowOf(session, ignored, seen)) return seen;
+    if (session.process.WaitForEnd(kPollMs)) {
+      // A window shown just before the end still counts as shown.
+      if (FindWindowOf(session, ignored, seen)) return seen;
+      return {Happening::kEnded};
+    }
+    if (GetTickCount() - start >= session.waitMs) return {Happening::kTimedOut};
+  }
+}
+
+bool WaitForWindowGone(Session& session, HWND window) {
+  DWORD start = GetTickCount();
+  while (IsWindow(window) && IsWindowVisible(window)) {
+    if (GetTickCount() - start >= session.waitMs) return false;
+    Sleep(kPollMs);
+  }
+  return true;
+}
+
+void Report(Session& session, const Observation& seen, const char* waitingFor) {
+  switch (seen.what) {
+    case Happening::kBox: {
+      session.box = ReadMessageBox(seen.window);
+      const MessageBoxView& box = session.box;
+      session.transcript.Write(JsonLine("box")
+                                   .text("caption", box.caption)
+                                   .text("text", box.text)
+                                   .text("icon", box.icon)
+                                   .list("buttons", box.buttons)
+                                   .text("default", box.defaultButton));
+      break;
+    }
+    case Happening::kWindow:
+      session.transcript.Write(JsonLine("window")
+                                   .text("class", ClassName(seen.window))
+                                   .text("title", WindowText(seen.window)));
+      break;
+    case Happening::kEnded:
+      session.transcript.Write(
+          JsonLine("exit").number("code", static_cast<long long>(session.process.ExitCode())));
+      break;
+    case Happening::kTimedOut:
+      session.transcript.Write(JsonLine("timeout")
+                                   .text("waiting-for", waitingFor)
+                                   .number("after-ms", session.waitMs));
+      break;
+  }
+}

@@ -1,0 +1,20 @@
+// Waiting for the next thing the program under test does: show a message
+// box, show another window, or end; or for nothing to happen in time.
+#pragma once
+#include "session.h"
+
+enum class Happening { kBox, kWindow, kEnded, kTimedOut };
+
+struct Observation {
+  Happening what;
+  HWND window = nullptr;
+};
+
+// Polls until a visible top-level window (other than `ignored`) appears,
+// the process ends, or the session's wait limit passes.
+Observation WaitForHappening(Session& session, HWND ignored = nullptr);
+// Polls until `window` is gone or hidden; false when it is still there.
+bool WaitForWindowGone(Session& session, HWND window);
+// Writes the transcript event of an observation (box, window, exit or
+// timeout); `waitingFor` names what the script expected.
+void Report(Session& session, const Observation& seen, const char* waitingFor);
