@@ -11,15 +11,29 @@
 #include "startup/sfx_header.h"
 #include "ui/controls.h"
 
-constexpr uint64_t PERCENT = 100;
+constexpr uint32_t PERCENT = 100;
+constexpr int PRODUCT_BITS = 64;
 
 // BytesDone * 100 exceeds 32 bits beyond 42,949,672 bytes, so the product
-// is taken in 64 bits. A TotalSize of 0 (a header that promises nothing)
-// reads as 0 percent rather than dividing by zero.
+// is taken in 64 bits. It is divided bit by bit: a 64-bit division would
+// pull a helper routine of the compiler's library into the stub, while
+// shifts and compares stay inline. A TotalSize of 0 (a header that promises
+// nothing) reads as 0 percent rather than dividing by zero.
 uint16_t ProgressPercent() {
   uint32_t total = SfxHeader.TotalSize;
   if (total == 0) return 0;
-  return static_cast<uint16_t>(static_cast<uint64_t>(BytesDone) * PERCENT / total);
+  uint64_t product = static_cast<uint64_t>(BytesDone) * PERCENT;
+  uint64_t remainder = 0;
+  uint32_t quotient = 0;
+  for (int bit = PRODUCT_BITS - 1; bit >= 0; --bit) {
+    remainder = (remainder << 1) | ((product >> bit) & 1);
+    quotient <<= 1;
+    if (remainder >= total) {
+      remainder -= total;
+      quotient |= 1;
+    }
+  }
+  return static_cast<uint16_t>(quotient);
 }
 
 int FlushStaging() {

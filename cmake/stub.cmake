@@ -1,10 +1,12 @@
 # Stub build: sfxstub.exe, a 32-bit Windows GUI program with no C runtime,
 # no exceptions and no RTTI, entered at ProgramEntry, importing only system
 # DLLs. Small is a feature: every self-extracting file carries it.
+# Zero-initialised globals stay in .bss (no file space) only without
+# -fdata-sections, which MinGW GCC turns into .data$ sections.
 set(STUB_COMPILE_OPTIONS
   -Os -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-unwind-tables
   -fno-threadsafe-statics -fno-stack-protector -fno-stack-check -mno-stack-arg-probe
-  -ffunction-sections -fdata-sections -fno-ident -fomit-frame-pointer
+  -ffunction-sections -fno-ident -fomit-frame-pointer
   -Wall -Wextra -Wno-unused-parameter)
 set(STUB_LINK_OPTIONS
   -nostdlib -nostartfiles -static
