@@ -1,0 +1,135 @@
+// Archives made by standard archivers (Info-ZIP's zip, 7-Zip's 7zz,
+// Python's zipfile), stored and deflated, unpack byte for byte with their
+// folders, and with the files' times to the two-second resolution of the
+// ZIP format (the source times are even, so they come back exactly).
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <utime.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "archive/archive_state.h"
+#include "startup/recovery.h"
+#include "unzip_support.h"
+
+namespace {
+
+struct SourceFile {
+  std::string name;
+  std::vector<uint8_t> content;
+};
+
+std::vector<uint8_t> Noise(uint32_t size) {
+  std::vector<uint8_t> bytes(size);
+  uint32_t state = 0x9E3779B9;
+  for (uint8_t& b : bytes) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    b = static_cast<uint8_t>(state);
+  }
+  return bytes;
+}
+
+const std::vector<SourceFile>& SourceFiles() {
+  static const std::vector<SourceFile> files = {
+      {"empty.txt", {}},
+      {"small.txt", Bytes("a few words\n")},
+      {"block.bin", Pattern(2049)},
+      {"text/large.txt", Pattern(200000)},
+      {"noise.bin", Noise(50000)},
+      {"nested/deeper/leaf.txt", Bytes("at the bottom\n")},
+  };
+  return files;
+}
+
+// 2023-03-04 05:06:08 local time, plus two seconds more for each file.
+time_t SourceTime(size_t index) {
+  struct tm local = {};
+  local.tm_year = 2023 - 1900;
+  local.tm_mon = 2;
+  local.tm_mday = 4;
+  local.tm_hour = 5;
+  local.tm_min = 6;
+  local.tm_sec = 8 + static_cast<int>(2 * index);
+  local.tm_isdst = -1;
+  return mktime(&local);
+}
+
+time_t ModificationTime(const std::string& path) {
+  struct stat s;
+  return stat(path.c_str(), &s) == 0 ? s.st_mtime : 0;
+}
+
+std::string MakeSourceTree() {
+  std::string root = MakeTempFolder() + "/src";
+  std::filesystem::create_directories(root + "/emptydir");
+  const auto& files = SourceFiles();
+  for (size_t i = 0; i < files.size(); ++i) {
+    std::string path = root + "/" + files[i].name;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    WriteFile(path, files[i].content);
+    struct utimbuf times = {SourceTime(i), SourceTime(i)};
+    utime(path.c_str(), &times);
+  }
+  return root;
+}
+
+bool Available(const char* probe) { return system((std::string(probe) + " >/dev/null 2>&1").c_str()) == 0; }
+
+const char* PYTHON_ZIP =
+    "import os, sys, zipfile\n"
+    "method = zipfile.ZIP_DEFLATED if sys.argv[2] == 'deflated' else zipfile.ZIP_STORED\n"
+    "with zipfile.ZipFile(sys.argv[1], 'w', method) as z:\n"
+    "    for folder, dirs, files in sorted(os.walk('.')):\n"
+    "        for d in sorted(dirs):\n"
+    "            z.write(os.path.join(folder, d)[2:])\n"
+    "        for f in sorted(files):\n"
+    "            z.write(os.path.join(folder, f)[2:])\n";
+
+}  // namespace
+
+TEST(ExtractRealArchives, UnpackByteForByteWithTimes) {
+  struct Maker {
+    const char* what;
+    const char* probe;
+    std::string command;   // run in the source folder; the archive is ../made.zip
+  };
+  std::string script = MakeTempFolder() + "/make_zip.py";
+  WriteFile(script, std::string(PYTHON_ZIP));
+  const std::vector<Maker> makers = {
+      {"zip, deflated", "zip -v", "zip -q -r -X ../made.zip *"},
+      {"zip, stored", "zip -v", "zip -q -r -X -0 ../made.zip *"},
+      {"7zz, deflated", "7zz i", "7zz a -tzip -bd -bso0 ../made.zip *"},
+      {"7zz, stored", "7zz i", "7zz a -tzip -mx=0 -bd -bso0 ../made.zip *"},
+      {"Python zipfile, deflated", "python3 -V", "python3 " + script + " ../made.zip deflated"},
+      {"Python zipfile, stored", "python3 -V", "python3 " + script + " ../made.zip stored"},
+  };
+  for (const Maker& maker : makers) {
+    SCOPED_TRACE(maker.what);
+    if (!Available(maker.probe)) {
+      ADD_FAILURE() << maker.probe << " is not available";
+      continue;
+    }
+    std::string source = MakeSourceTree();
+    ASSERT_EQ(system(("cd " + source + " && " + maker.command).c_str()), 0);
+
+    PrepareUnzip();
+    UnzipRun run = RunUnzip(ReadFile(source + "/../made.zip"));
+    EXPECT_EQ(run.code, RUN_COMPLETED);
+    EXPECT_TRUE(run.boxes.empty());
+    EXPECT_EQ(run.fileCount, SourceFiles().size());
+    const auto& files = SourceFiles();
+    for (size_t i = 0; i < files.size(); ++i) {
+      std::string out = OnDriveC("OUT/" + files[i].name);
+      EXPECT_EQ(ReadFile(out), files[i].content) << files[i].name;
+      EXPECT_EQ(ModificationTime(out), SourceTime(i)) << files[i].name;
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(OnDriveC("OUT/emptydir")));
+  }
+}
