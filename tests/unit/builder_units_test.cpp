@@ -65,6 +65,9 @@ TEST(BuilderUnits, MembersAreDeflatedOnlyWhenThatShrinksThem) {
 }
 
 TEST(BuilderUnits, OffsetsPastFourGibibytesAreRefused) {
+  // A fresh process for the refusal: a forked copy of this one would run
+  // the test run's exit handlers, which clean up shared temporary folders.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   CheckZipOffset(0xFFFFFFFFull);   // the last offset a ZIP field holds
   EXPECT_EXIT(CheckZipOffset(0x100000000ull), ::testing::ExitedWithCode(EXIT_UNSUPPORTED),
               "^fardel-sfx: archive over 4 GiB: ZIP64 is not supported\n$");
