@@ -42,6 +42,7 @@ TEST(BuilderOptions, EachSwitchSetsItsFlagBits) {
       {{"--setup-title"}, SFX_FLAG_SETUP_TITLE},
       {{"--message", "Go on?", "--ask", "yes-no"}, SFX_FLAG_STARTUP_QUESTION},
       {{"--message", "Go on?", "--ask=ok-cancel"}, SFX_FLAG_STARTUP_QUESTION | SFX_FLAG_STARTUP_OKCANCEL},
+      {{"--message", "Go on?", "--ask", "ok-cancel", "--ask", "yes-no"}, SFX_FLAG_STARTUP_QUESTION},
       {{"--message", "Just so you know"}, 0},
       {{"--folder", "C:\\x", "--info", "i"}, 0},
       {{"--overwrite", "--auto", "--setup-title", "--title=Setup of X"},

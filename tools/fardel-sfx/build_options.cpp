@@ -69,22 +69,43 @@ uint32_t QuestionFlags(const std::string& kind) {
   Refuse(EXIT_USAGE, "option --ask takes yes-no or ok-cancel, not " + kind);
 }
 
-// Applies one option with a value or a switch without a flag bit.
+void SetTitle(BuildOptions* options, const std::string& title) {
+  options->texts.title = title;
+  options->envelope.flags |= SFX_FLAG_CUSTOM_TITLE;
+}
+
+// Applies one option with a value, or a switch without a flag bit.
 void ApplyOption(const std::string& name, const std::string& value, BuildOptions* options) {
-  if (name == "--output") options->output = value;
-  else if (name == "--stub") options->stub = value;
-  else if (name == "--zip") options->zip = value;
-  else if (name == "--level") options->level = ParseIntegerOption(name, value, DEFLATE_LEVEL_STORE, DEFLATE_LEVEL_MAX);
-  else if (name == "--folder") options->texts.folder = value;
-  else if (name == "--message") options->texts.message = value;
-  else if (name == "--ask") options->envelope.flags |= QuestionFlags(value);
-  else if (name == "--title") { options->texts.title = value; options->envelope.flags |= SFX_FLAG_CUSTOM_TITLE; }
-  else if (name == "--info") options->texts.info = value;
-  else if (name == "--no-crc") options->envelope.checkCrc = false;
-  else if (name == "--no-trailer") options->writeTrailer = false;
-  else if (name == "--no-end-check") options->envelope.checkEndRecord = false;
-  else if (name == "--incomplete") options->envelope.complete = false;
-  else if (name == "--quiet") options->quiet = true;
+  if (name == "--output") {
+    options->output = value;
+  } else if (name == "--stub") {
+    options->stub = value;
+  } else if (name == "--zip") {
+    options->zip = value;
+  } else if (name == "--level") {
+    options->level = ParseIntegerOption(name, value, DEFLATE_LEVEL_STORE, DEFLATE_LEVEL_MAX);
+  } else if (name == "--folder") {
+    options->texts.folder = value;
+  } else if (name == "--message") {
+    options->texts.message = value;
+  } else if (name == "--ask") {   // the last --ask counts
+    options->envelope.flags &= ~(SFX_FLAG_STARTUP_QUESTION | SFX_FLAG_STARTUP_OKCANCEL);
+    options->envelope.flags |= QuestionFlags(value);
+  } else if (name == "--title") {
+    SetTitle(options, value);
+  } else if (name == "--info") {
+    options->texts.info = value;
+  } else if (name == "--no-crc") {
+    options->envelope.checkCrc = false;
+  } else if (name == "--no-trailer") {
+    options->writeTrailer = false;
+  } else if (name == "--no-end-check") {
+    options->envelope.checkEndRecord = false;
+  } else if (name == "--incomplete") {
+    options->envelope.complete = false;
+  } else if (name == "--quiet") {
+    options->quiet = true;
+  }
 }
 
 void CheckCombinations(const BuildOptions& options) {
