@@ -128,7 +128,8 @@ TEST(DecryptRuns, EncryptedMembersUnpack) {
 TEST(DecryptRuns, WrongPasswordWithAMatchingCheckByte) {
   PrepareUnzip();
   ZipMember m = Secret("a.txt", "the right text", "right");
-  std::vector<uint8_t> header(StoredData(m).begin(), StoredData(m).begin() + ENCRYPTION_HEADER_SIZE);
+  const std::vector<uint8_t> stored = StoredData(m);
+  const std::vector<uint8_t> header(stored.begin(), stored.begin() + ENCRYPTION_HEADER_SIZE);
   CurrentLocalHeader = {};
   CurrentLocalHeader.Crc32 = Crc32Of(m.content);
   DataDescriptorFlag = 0;
@@ -145,7 +146,7 @@ TEST(DecryptRuns, WrongPasswordWithAMatchingCheckByte) {
   UnzipRun run = RunUnzip(BuildZip({m}));
   EXPECT_EQ(run.code, UNWIND_FAILED);
   ASSERT_EQ(run.boxes.size(), 1u);
-  std::vector<uint8_t> garbled = DecryptWithCore(wrong, StoredData(m));
+  std::vector<uint8_t> garbled = DecryptWithCore(wrong, stored);
   garbled.erase(garbled.begin(), garbled.begin() + ENCRYPTION_HEADER_SIZE);
   char expected[200];
   snprintf(expected, sizeof(expected),
