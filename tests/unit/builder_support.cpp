@@ -10,6 +10,8 @@
 #include <cstring>
 #include <fstream>
 
+#include <gtest/gtest.h>
+
 #include "tools/fardel-sfx/byte_order.h"
 #include "tools/fardel-sfx/header_locator.h"
 #include "tools/fardel-sfx/zip_format.h"
@@ -63,16 +65,20 @@ int Spawn(const std::string& program, const std::vector<std::string>& args, cons
 
 }  // namespace
 
-ToolRun RunFardelSfx(const std::vector<std::string>& args) {
+ToolRun RunProgram(const std::string& program, const std::vector<std::string>& args) {
   std::string folder = MakeTempFolder();
-  int code = Spawn(FARDEL_BINARY_DIR "/fardel-sfx", args, folder + "/out.txt", folder + "/err.txt");
+  int code = Spawn(program, args, folder + "/out.txt", folder + "/err.txt");
   return {code, ReadText(folder + "/out.txt"), ReadText(folder + "/err.txt")};
 }
+
+ToolRun RunFardelSfx(const std::vector<std::string>& args) { return RunProgram(FARDEL_BINARY_DIR "/fardel-sfx", args); }
 
 bool RunPython(const std::string& script) {
   std::string folder = MakeTempFolder();
   WriteFile(folder + "/script.py", script);
-  return Spawn("python3", {folder + "/script.py"}, folder + "/out.txt", folder + "/err.txt") == 0;
+  ToolRun run = RunProgram("python3", {folder + "/script.py"});
+  if (run.exitCode != 0) ADD_FAILURE() << "python3 failed:\n" << run.err;
+  return run.exitCode == 0;
 }
 
 SfxHeaderRecord HeaderOf(const std::vector<uint8_t>& file) {

@@ -27,6 +27,8 @@ struct ToolRun {
 };
 // Runs the built fardel-sfx with args, no shell in between.
 ToolRun RunFardelSfx(const std::vector<std::string>& args);
+// Runs program (a path, or a name looked up on PATH) the same way.
+ToolRun RunProgram(const std::string& program, const std::vector<std::string>& args);
 
 // Runs a Python 3 script (the black-box archivers make fixtures); true
 // when it exits with 0.

@@ -19,7 +19,6 @@ constexpr const char* STUB_ENVIRONMENT_VARIABLE = "FARDEL_STUB";
 
 std::vector<std::string> DefaultStubCandidates() {
   std::vector<std::string> candidates;
-  if (const char* fromEnvironment = std::getenv(STUB_ENVIRONMENT_VARIABLE)) candidates.push_back(fromEnvironment);
   std::error_code failure;
   fs::path executable = fs::read_symlink("/proc/self/exe", failure);
   if (!failure) {
@@ -32,10 +31,14 @@ std::vector<std::string> DefaultStubCandidates() {
 
 namespace {
 
+// FARDEL_STUB, when set, names the stub outright; otherwise the first
+// candidate that exists.
 std::string FindDefaultStub() {
-  std::vector<std::string> candidates = DefaultStubCandidates();
+  if (const char* named = std::getenv(STUB_ENVIRONMENT_VARIABLE)) {
+    if (*named) return named;
+  }
   std::string looked;
-  for (const std::string& candidate : candidates) {
+  for (const std::string& candidate : DefaultStubCandidates()) {
     std::error_code failure;
     if (fs::is_regular_file(candidate, failure)) return candidate;
     looked += (looked.empty() ? "" : ", ") + candidate;

@@ -17,14 +17,14 @@ struct StubImage {
   SfxHeaderRecord header;    // the record as the stub carries it
 };
 
-// Where the stub is looked for when --stub is not given, in order: the
-// FARDEL_STUB environment variable, ../lib/fardel-sfx/sfxstub.exe beside
-// the tool's executable (an installed tool), ../stub/sfxstub.exe beside it
-// (build/h-tool next to build/stub in a build tree).
+// Where the stub is looked for when neither --stub nor the FARDEL_STUB
+// environment variable names it, in order: ../lib/fardel-sfx/sfxstub.exe
+// beside the tool's executable (an installed tool), ../stub/sfxstub.exe
+// beside it (build/h-tool next to build/stub in a build tree).
 std::vector<std::string> DefaultStubCandidates();
 
-// Reads the stub at path, or the first default candidate that exists when
-// path is empty. Refuses a missing or unreadable stub (EXIT_UNREADABLE),
+// Reads the stub at path; when path is empty, the one FARDEL_STUB names,
+// or else the first default candidate that exists. Refuses a missing or unreadable stub (EXIT_UNREADABLE),
 // and one without exactly one marker with a whole record behind it, or
 // one already completed by a build (EXIT_BAD_STUB).
 StubImage LoadStubImage(const std::string& path);
