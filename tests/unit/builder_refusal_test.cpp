@@ -33,9 +33,9 @@ struct HandZip {
   bool countMark = false;           // 0xFFFF entries in the end record
 };
 
-std::vector<uint8_t> MakeHandZip(const HandZip& spec) {
+std::vector<uint8_t> MakeHandZip(const HandZip& layout) {
   std::vector<uint8_t> zip, directory;
-  for (const HandMember& member : spec.members) {
+  for (const HandMember& member : layout.members) {
     uint32_t crc = uint32_t(crc32(0L, reinterpret_cast<const Bytef*>(member.data.data()), uInt(member.data.size())));
     uint32_t offset = uint32_t(zip.size());
     auto common = [&](std::vector<uint8_t>& out, uint32_t crcValue) {
@@ -68,13 +68,13 @@ std::vector<uint8_t> MakeHandZip(const HandZip& spec) {
     AppendLe32(directory, offset);
     directory.insert(directory.end(), member.name.begin(), member.name.end());
   }
-  zip.insert(zip.end(), spec.gapBeforeDirectory.begin(), spec.gapBeforeDirectory.end());
+  zip.insert(zip.end(), layout.gapBeforeDirectory.begin(), layout.gapBeforeDirectory.end());
   uint32_t directoryOffset = uint32_t(zip.size());
   zip.insert(zip.end(), directory.begin(), directory.end());
-  uint16_t count = spec.countMark ? ZIP64_COUNT_MARK : uint16_t(spec.members.size());
+  uint16_t count = layout.countMark ? ZIP64_COUNT_MARK : uint16_t(layout.members.size());
   AppendLe32(zip, ZIP_END_RECORD_SIGNATURE);
-  AppendLe16(zip, spec.diskNumber);
-  AppendLe16(zip, spec.diskNumber);
+  AppendLe16(zip, layout.diskNumber);
+  AppendLe16(zip, layout.diskNumber);
   AppendLe16(zip, count);
   AppendLe16(zip, count);
   AppendLe32(zip, uint32_t(directory.size()));
@@ -85,11 +85,11 @@ std::vector<uint8_t> MakeHandZip(const HandZip& spec) {
 
 TEST(BuilderRefusal, HandZipIsAcceptedWhenNothingIsWrong) {
   std::string folder = MakeTempFolder();
-  HandZip spec;
-  spec.members = {{"x.txt", "some data"}, {"d/", ""}};
-  spec.members[0].flags = ZIP_FLAG_DATA_DESCRIPTOR;
-  spec.members[0].descriptorSize = DATA_DESCRIPTOR_SIZE;
-  WriteFile(folder + "/in.zip", MakeHandZip(spec));
+  HandZip layout;
+  layout.members = {{"x.txt", "some data"}, {"d/", ""}};
+  layout.members[0].flags = ZIP_FLAG_DATA_DESCRIPTOR;
+  layout.members[0].descriptorSize = DATA_DESCRIPTOR_SIZE;
+  WriteFile(folder + "/in.zip", MakeHandZip(layout));
   ToolRun run = RunFardelSfx({"build", "-q", "-o", folder + "/out.exe", "--stub", WriteFakeStub(folder), "--zip",
                               folder + "/in.zip"});
   EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -115,15 +115,15 @@ std::string WithFile(const std::string& folder) {
   return folder + "/f.txt";
 }
 
-std::string WithHandZip(const std::string& folder, const HandZip& spec) {
-  WriteFile(folder + "/in.zip", MakeHandZip(spec));
+std::string WithHandZip(const std::string& folder, const HandZip& layout) {
+  WriteFile(folder + "/in.zip", MakeHandZip(layout));
   return folder + "/in.zip";
 }
 
 HandZip OneMember(const HandMember& member) {
-  HandZip spec;
-  spec.members = {member};
-  return spec;
+  HandZip layout;
+  layout.members = {member};
+  return layout;
 }
 
 std::string WithPythonZip(const std::string& folder, const std::string& body) {
@@ -259,9 +259,9 @@ const RefusalCase RefusalCases[] = {
      4, "member name is 201 bytes, at most 200 fit: " + std::string(201, 'z')},
     {"zip duplicate names",
      [](auto& d, auto& s) {
-       HandZip spec;
-       spec.members = {{"same.txt", "1"}, {"same.txt", "2"}};
-       return Args({"--stub", s, "--zip", WithHandZip(d, spec)});
+       HandZip layout;
+       layout.members = {{"same.txt", "1"}, {"same.txt", "2"}};
+       return Args({"--stub", s, "--zip", WithHandZip(d, layout)});
      },
      4, "duplicate member name: same.txt"},
     {"zip method",
@@ -288,9 +288,9 @@ const RefusalCase RefusalCases[] = {
      4, "{dir}/in.zip: member big.txt has ZIP64 fields, which are not supported"},
     {"zip64 count mark",
      [](auto& d, auto& s) {
-       HandZip spec = OneMember({"x.txt", "x"});
-       spec.countMark = true;
-       return Args({"--stub", s, "--zip", WithHandZip(d, spec)});
+       HandZip layout = OneMember({"x.txt", "x"});
+       layout.countMark = true;
+       return Args({"--stub", s, "--zip", WithHandZip(d, layout)});
      },
      4, "{dir}/in.zip: ZIP64 records are not supported"},
     {"zip sizes only in the data descriptor",
@@ -325,16 +325,16 @@ const RefusalCase RefusalCases[] = {
      "{dir}/in.zip: folder d/ carries data"},
     {"zip gap before the central directory",
      [](auto& d, auto& s) {
-       HandZip spec = OneMember({"x.txt", "x"});
-       spec.gapBeforeDirectory = "GAP";
-       return Args({"--stub", s, "--zip", WithHandZip(d, spec)});
+       HandZip layout = OneMember({"x.txt", "x"});
+       layout.gapBeforeDirectory = "GAP";
+       return Args({"--stub", s, "--zip", WithHandZip(d, layout)});
      },
      4, "{dir}/in.zip: records do not follow each other without gaps"},
     {"zip on several disks",
      [](auto& d, auto& s) {
-       HandZip spec = OneMember({"x.txt", "x"});
-       spec.diskNumber = 1;
-       return Args({"--stub", s, "--zip", WithHandZip(d, spec)});
+       HandZip layout = OneMember({"x.txt", "x"});
+       layout.diskNumber = 1;
+       return Args({"--stub", s, "--zip", WithHandZip(d, layout)});
      },
      4, "{dir}/in.zip: archives on several disks are not supported"},
 };

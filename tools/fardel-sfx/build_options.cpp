@@ -28,10 +28,10 @@ const FlagSwitch FlagSwitches[] = {
     {"--exe-volumes", SFX_FLAG_EXE_VOLUMES, "spanned volumes end in .EXE rather than .ZIP"},
 };
 
-const std::vector<OptionSpec>& BuildOptionSpecs() {
-  static std::vector<OptionSpec> specs;
-  if (specs.empty()) {
-    specs = {
+const std::vector<OptionDefinition>& BuildOptionDefinitions() {
+  static std::vector<OptionDefinition> definitions;
+  if (definitions.empty()) {
+    definitions = {
         {"--output", "-o", "OUT.exe", "the self-extractor to write (required)"},
         {"--stub", nullptr, "PATH", "the stub image (default: FARDEL_STUB, then beside the tool)"},
         {"--zip", nullptr, "IN.zip", "copy this ZIP archive instead of packing inputs"},
@@ -48,9 +48,9 @@ const std::vector<OptionSpec>& BuildOptionSpecs() {
         {"--quiet", "-q", nullptr, "print no summary"},
         {"--help", "-h", nullptr, "show this help"},
     };
-    for (const FlagSwitch& flag : FlagSwitches) specs.push_back({flag.name, nullptr, nullptr, flag.help});
+    for (const FlagSwitch& flag : FlagSwitches) definitions.push_back({flag.name, nullptr, nullptr, flag.help});
   }
-  return specs;
+  return definitions;
 }
 
 bool ApplyFlagSwitch(const std::string& name, BuildOptions* options) {
@@ -127,13 +127,13 @@ bool ParseBuildOptions(const std::vector<std::string>& args, BuildOptions* optio
   options->level = DEFLATE_LEVEL_DEFAULT;
   options->writeTrailer = true;
   options->envelope = EnvelopeSettings{0, true, true, true};
-  ParsedCommandLine parsed = ParseCommandLine(args, BuildOptionSpecs());
+  ParsedCommandLine parsed = ParseCommandLine(args, BuildOptionDefinitions());
   for (const ParsedOption& option : parsed.options) {
-    if (std::string(option.spec->name) == "--help") {
+    if (std::string(option.definition->name) == "--help") {
       PrintBuildHelp(stdout);
       return false;
     }
-    if (!ApplyFlagSwitch(option.spec->name, options)) ApplyOption(option.spec->name, option.value, options);
+    if (!ApplyFlagSwitch(option.definition->name, options)) ApplyOption(option.definition->name, option.value, options);
   }
   options->inputs = parsed.operands;
   CheckCombinations(*options);
@@ -146,5 +146,5 @@ void PrintBuildHelp(std::FILE* stream) {
                "       fardel-sfx build -o OUT.exe [options] --zip IN.zip\n"
                "Makes a self-extractor: the stub, the settings trailer and a ZIP archive.\n"
                "A folder is stored under its own name with everything below it.\n\n");
-  PrintOptionHelp(stream, BuildOptionSpecs());
+  PrintOptionHelp(stream, BuildOptionDefinitions());
 }

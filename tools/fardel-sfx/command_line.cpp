@@ -7,16 +7,16 @@
 
 namespace {
 
-const OptionSpec* FindOption(const std::string& word, const std::vector<OptionSpec>& specs) {
-  for (const OptionSpec& spec : specs) {
-    if (word == spec.name || (spec.shortName && word == spec.shortName)) return &spec;
+const OptionDefinition* FindOption(const std::string& word, const std::vector<OptionDefinition>& definitions) {
+  for (const OptionDefinition& definition : definitions) {
+    if (word == definition.name || (definition.shortName && word == definition.shortName)) return &definition;
   }
   Refuse(EXIT_USAGE, "unknown option " + word);
 }
 
 }  // namespace
 
-ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs) {
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, const std::vector<OptionDefinition>& definitions) {
   ParsedCommandLine parsed;
   bool optionsEnded = false;
   for (size_t index = 0; index < args.size(); ++index) {
@@ -30,13 +30,13 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, const s
       continue;
     }
     size_t equals = word.rfind("--", 0) == 0 ? word.find('=') : std::string::npos;
-    const OptionSpec* spec = FindOption(word.substr(0, equals), specs);
-    ParsedOption option{spec, ""};
+    const OptionDefinition* definition = FindOption(word.substr(0, equals), definitions);
+    ParsedOption option{definition, ""};
     if (equals != std::string::npos) {
-      if (!spec->valueName) Refuse(EXIT_USAGE, std::string("option ") + spec->name + " takes no value");
+      if (!definition->valueName) Refuse(EXIT_USAGE, std::string("option ") + definition->name + " takes no value");
       option.value = word.substr(equals + 1);
-    } else if (spec->valueName) {
-      if (index + 1 == args.size()) Refuse(EXIT_USAGE, std::string("option ") + spec->name + " needs " + spec->valueName);
+    } else if (definition->valueName) {
+      if (index + 1 == args.size()) Refuse(EXIT_USAGE, std::string("option ") + definition->name + " needs " + definition->valueName);
       option.value = args[++index];
     }
     parsed.options.push_back(option);
@@ -44,11 +44,11 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, const s
   return parsed;
 }
 
-void PrintOptionHelp(std::FILE* stream, const std::vector<OptionSpec>& specs) {
-  for (const OptionSpec& spec : specs) {
-    std::string left = spec.shortName ? std::string(spec.shortName) + ", " + spec.name : std::string("    ") + spec.name;
-    if (spec.valueName) left += std::string(" ") + spec.valueName;
-    std::fprintf(stream, "  %-26s %s\n", left.c_str(), spec.help);
+void PrintOptionHelp(std::FILE* stream, const std::vector<OptionDefinition>& definitions) {
+  for (const OptionDefinition& definition : definitions) {
+    std::string left = definition.shortName ? std::string(definition.shortName) + ", " + definition.name : std::string("    ") + definition.name;
+    if (definition.valueName) left += std::string(" ") + definition.valueName;
+    std::fprintf(stream, "  %-26s %s\n", left.c_str(), definition.help);
   }
 }
 

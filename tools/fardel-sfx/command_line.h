@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-struct OptionSpec {
+struct OptionDefinition {
   const char* name;       // "--level"
   const char* shortName;  // "-o", or null
   const char* valueName;  // "N" for an option with a value, null for a switch
@@ -18,7 +18,7 @@ struct OptionSpec {
 };
 
 struct ParsedOption {
-  const OptionSpec* spec;
+  const OptionDefinition* definition;
   std::string value;      // empty for a switch
 };
 
@@ -27,10 +27,10 @@ struct ParsedCommandLine {
   std::vector<std::string> operands;
 };
 
-ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs);
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, const std::vector<OptionDefinition>& definitions);
 
 // Prints one line per option: "  --name VALUE  help".
-void PrintOptionHelp(std::FILE* stream, const std::vector<OptionSpec>& specs);
+void PrintOptionHelp(std::FILE* stream, const std::vector<OptionDefinition>& definitions);
 
 // value as a whole number from low to high, or a refusal naming option.
 int ParseIntegerOption(const std::string& option, const std::string& value, int low, int high);
