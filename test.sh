@@ -11,6 +11,10 @@ cd "$(dirname "$0")"
 
 (cd build/host && ctest --output-on-failure -j"$(nproc)")
 
+# The host unit tests once more under AddressSanitizer and
+# UndefinedBehaviorSanitizer.
+./scripts/sanitized-tests.sh build/asan
+
 if [ -x tests/fuzz/run_fuzzers.sh ]; then
   tests/fuzz/run_fuzzers.sh build/fuzz
 fi

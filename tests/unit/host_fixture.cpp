@@ -2,6 +2,7 @@
 #include "host_fixture.h"
 
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -82,18 +83,24 @@ void ResetProgramState() {
   EnsureMessageTable();
 }
 
-std::string MakeTempFolder() {
-  static std::string root = [] {
+// The temp area outlives every static object, so that the clean-up at exit
+// can still name it.
+static const char* TempRoot() {
+  static const char* root = [] {
     char pattern[] = "/tmp/fardel-unit-XXXXXX";
-    std::string made = mkdtemp(pattern);
+    const char* made = strdup(mkdtemp(pattern));
     atexit([] {
       std::error_code ignored;
-      std::filesystem::remove_all(root, ignored);
+      std::filesystem::remove_all(TempRoot(), ignored);
     });
     return made;
   }();
+  return root;
+}
+
+std::string MakeTempFolder() {
   static int counter = 0;
-  std::string folder = root + "/t" + std::to_string(++counter);
+  std::string folder = std::string(TempRoot()) + "/t" + std::to_string(++counter);
   std::filesystem::create_directories(folder);
   return folder;
 }
