@@ -69,15 +69,16 @@ inline bool BitsAreReal(const BitReader& bits) { return bits.count >= bits.missi
 // A word's worth of buffered input must be there before a fast fill.
 constexpr int32_t FAST_FILL_BYTES = static_cast<int32_t>(sizeof(BitWord));
 
-// Tops the buffer up to at least BIT_WORD_BITS - 7 bits from the input
-// buffer in one load. Only when InputAvailable >= FAST_FILL_BYTES and no
-// filler is held.
-inline void FillBitsFast(BitReader& bits) {
+// Tops the buffer up to at least BIT_WORD_BITS - 7 bits in one load from
+// in, a private copy of InputCursor (so that stores into the window, which
+// may alias anything, do not force it back to memory); the caller settles
+// InputCursor and InputAvailable afterwards. Only with FAST_FILL_BYTES
+// bytes left at in and no filler held.
+inline void FillBitsFast(BitReader& bits, const uint8_t*& in) {
   BitWord word;
-  __builtin_memcpy(&word, InputCursor, sizeof(word));   // little-endian targets only
+  __builtin_memcpy(&word, in, sizeof(word));   // little-endian targets only
   bits.buffer |= word << bits.count;
   uint32_t taken = (BIT_WORD_BITS - 1 - bits.count) / BITS_PER_BYTE;
-  InputCursor += taken;
-  InputAvailable -= static_cast<int32_t>(taken);
+  in += taken;
   bits.count += taken * BITS_PER_BYTE;
 }

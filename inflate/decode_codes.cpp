@@ -16,8 +16,9 @@
 
 // Bits one length/distance pair can use at most: a 15-bit code and 5 extra
 // bits for the length, a 15-bit code and 13 extra bits for the distance.
-constexpr uint32_t MAX_LENGTH_BITS = 15 + 5;
-constexpr uint32_t MAX_DISTANCE_BITS = 15 + 13;
+constexpr uint32_t MAX_CODE_LENGTH = 15;
+constexpr uint32_t MAX_LENGTH_BITS = MAX_CODE_LENGTH + 5;
+constexpr uint32_t MAX_DISTANCE_BITS = MAX_CODE_LENGTH + 13;
 // A fast fill leaves at least this many bits.
 constexpr uint32_t FAST_FILL_MIN_BITS = BIT_WORD_BITS - (BITS_PER_BYTE - 1);
 // Whether one fill covers the whole pair (64-bit words) or each half
@@ -32,22 +33,41 @@ constexpr uint32_t WINDOW_MASK = WINDOW_SIZE - 1;
 constexpr uint32_t WIDE_COPY_BYTES = 8;
 
 static_assert(FAST_FILL_MIN_BITS >= MAX_LENGTH_BITS, "a fill must cover a length code");
+// A second literal is only taken from the first level, whose codes are at
+// most LitLenLookupBits long (a complete code of up to 286 symbols has a
+// code of 8 bits or fewer, so the width is never raised past 9).
+static_assert(FAST_FILL_MIN_BITS >= MAX_CODE_LENGTH + LitLenLookupBits,
+              "a fill must cover a literal and a first-level literal");
 
 // Copies a match whose source lies wholly before pos in the window and
-// whose end stays inside it. An overlapping copy must repeat the bytes it
-// has just made, so wide moves are only used at least a word back.
+// whose end stays inside it. Only the match's own bytes may be written:
+// the bytes after it still hold the previous window, which a distance of
+// nearly 32768 will read. At least a word back, a word-wide copy is exact
+// (each load reads bytes already final), and the last word is moved so
+// that it ends on the match's end, rewriting a few bytes with themselves.
 static inline void CopyWithinWindow(uint8_t* window, uint32_t pos, uint32_t distance,
                                     uint32_t length) {
   uint8_t* out = window + pos;
   const uint8_t* from = out - distance;
   if (distance >= WIDE_COPY_BYTES) {
-    while (length >= WIDE_COPY_BYTES) {
+    if (length >= WIDE_COPY_BYTES) {
       uint64_t word;
-      __builtin_memcpy(&word, from, sizeof(word));
-      __builtin_memcpy(out, &word, sizeof(word));
-      out += WIDE_COPY_BYTES;
-      from += WIDE_COPY_BYTES;
-      length -= WIDE_COPY_BYTES;
+      for (uint32_t done = 0; done + WIDE_COPY_BYTES <= length; done += WIDE_COPY_BYTES) {
+        __builtin_memcpy(&word, from + done, sizeof(word));
+        __builtin_memcpy(out + done, &word, sizeof(word));
+      }
+      __builtin_memcpy(&word, from + length - WIDE_COPY_BYTES, sizeof(word));
+      __builtin_memcpy(out + length - WIDE_COPY_BYTES, &word, sizeof(word));
+      return;
+    }
+    // 4..7 bytes, wholly before out: two overlapping halves.
+    if (length >= sizeof(uint32_t)) {
+      uint32_t head, tail;
+      __builtin_memcpy(&head, from, sizeof(head));
+      __builtin_memcpy(&tail, from + length - sizeof(tail), sizeof(tail));
+      __builtin_memcpy(out, &head, sizeof(head));
+      __builtin_memcpy(out + length - sizeof(tail), &tail, sizeof(tail));
+      return;
     }
   } else if (distance == 1) {
     __builtin_memset(out, *from, length);
@@ -111,11 +131,71 @@ static inline const DecodeEntry* DecodeFast(BitReader& bits, const DecodeEntry* 
   while (op > OP_LINK_BASE) {
     if (op == OP_INVALID) return nullptr;
     DropBits(bits, entry->bits);
-    entry = entry->link + PeekBits(bits, MaskBits[op - OP_LINK_BASE]);
+    entry = entry->link + PeekBits(bits, (1u << (op - OP_LINK_BASE)) - 1);
     op = entry->op;
   }
   DropBits(bits, entry->bits);
   return entry;
+}
+
+// How a run of fast steps ends.
+enum FastRunEnd { FAST_RUN_STOPPED, FAST_RUN_END_OF_BLOCK, FAST_RUN_BAD_DATA };
+
+// Fast steps for as long as the input buffer and the window allow.
+static inline FastRunEnd DecodeFastRun(BitReader& bits, uint32_t& pos, const DecodeEntry* litTable,
+                                       const DecodeEntry* distTable, uint32_t litMask,
+                                       uint32_t distMask) {
+  uint8_t* const window = SlideWindow;
+  const uint8_t* in = InputCursor;
+  // Every step starts with at least FAST_INPUT_MARGIN bytes left.
+  const uint8_t* const lastStart = InputCursor + (InputAvailable - FAST_INPUT_MARGIN);
+  FastRunEnd end = FAST_RUN_STOPPED;
+  do {
+    FillBitsFast(bits, in);
+    const DecodeEntry* entry = DecodeFast(bits, litTable, litMask);
+    if (entry == nullptr) {
+      end = FAST_RUN_BAD_DATA;
+      break;
+    }
+    uint32_t op = entry->op;
+    if (op == OP_LITERAL) {
+      window[pos++] = static_cast<uint8_t>(entry->value);
+      // Literals come in runs; one fill leaves room for a second one.
+      entry = litTable + PeekBits(bits, litMask);
+      if (entry->op != OP_LITERAL) continue;
+      DropBits(bits, entry->bits);
+      window[pos++] = static_cast<uint8_t>(entry->value);
+      continue;
+    }
+    if (op == OP_END_OF_BLOCK) {
+      end = FAST_RUN_END_OF_BLOCK;
+      break;
+    }
+    uint32_t length = entry->value + PeekBits(bits, (1u << op) - 1);
+    DropBits(bits, op);
+    if (distTable == nullptr) {
+      end = FAST_RUN_BAD_DATA;
+      break;
+    }
+    if (!ONE_FILL_PER_PAIR) FillBitsFast(bits, in);
+    entry = DecodeFast(bits, distTable, distMask);
+    if (entry == nullptr) {
+      end = FAST_RUN_BAD_DATA;
+      break;
+    }
+    if (!ONE_FILL_PER_PAIR) FillBitsFast(bits, in);
+    uint32_t distance = entry->value + PeekBits(bits, (1u << entry->op) - 1);
+    DropBits(bits, entry->op);
+    if (distance <= pos) {
+      CopyWithinWindow(window, pos, distance, length);
+      pos += length;
+    } else {
+      pos = CopyAcrossWindow(pos, distance, length);
+    }
+  } while (in <= lastStart && pos < FAST_WINDOW_LIMIT);
+  InputAvailable -= static_cast<int32_t>(in - InputCursor);
+  InputCursor = in;
+  return end;
 }
 
 int DecodeCodes(const DecodeEntry* litTable, const DecodeEntry* distTable, uint32_t litBits,
@@ -125,39 +205,17 @@ int DecodeCodes(const DecodeEntry* litTable, const DecodeEntry* distTable, uint3
   BitReader bits = BitState;
   uint32_t pos = WindowPos;
   uint8_t* const window = SlideWindow;
-  const uint32_t litMask = MaskBits[litBits];
-  const uint32_t distMask = MaskBits[distBits];
 
   for (;;) {
-    while (InputAvailable >= FAST_INPUT_MARGIN && pos < FAST_WINDOW_LIMIT) {
-      FillBitsFast(bits);
-      const DecodeEntry* entry = DecodeFast(bits, litTable, litMask);
-      if (entry == nullptr) return INFLATE_BAD_DATA;
-      uint32_t op = entry->op;
-      if (op == OP_LITERAL) {
-        window[pos++] = static_cast<uint8_t>(entry->value);
-        continue;
-      }
-      if (op == OP_END_OF_BLOCK) {
+    if (InputAvailable >= FAST_INPUT_MARGIN && pos < FAST_WINDOW_LIMIT) {
+      FastRunEnd end = DecodeFastRun(bits, pos, litTable, distTable, MaskBits[litBits], MaskBits[distBits]);
+      if (end == FAST_RUN_BAD_DATA) return INFLATE_BAD_DATA;
+      if (end == FAST_RUN_END_OF_BLOCK) {
         BitState = bits;
         WindowPos = pos;
         return INFLATE_OK;
       }
-      uint32_t length = entry->value + PeekBits(bits, MaskBits[op]);
-      DropBits(bits, op);
-      if (distTable == nullptr) return INFLATE_BAD_DATA;
-      if (!ONE_FILL_PER_PAIR) FillBitsFast(bits);
-      entry = DecodeFast(bits, distTable, distMask);
-      if (entry == nullptr) return INFLATE_BAD_DATA;
-      if (!ONE_FILL_PER_PAIR) FillBitsFast(bits);
-      uint32_t distance = entry->value + PeekBits(bits, MaskBits[entry->op]);
-      DropBits(bits, entry->op);
-      if (distance <= pos) {
-        CopyWithinWindow(window, pos, distance, length);
-        pos += length;
-      } else {
-        pos = CopyAcrossWindow(pos, distance, length);
-      }
+      continue;
     }
 
     // One symbol the exact way.
