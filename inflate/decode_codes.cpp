@@ -76,6 +76,23 @@ static inline void CopyWithinWindow(uint8_t* window, uint32_t pos, uint32_t dist
   while (length-- > 0) *out++ = *from++;
 }
 
+// A match that starts in the previous window's bytes (its distance
+// reaches back past the window's start), ending inside the window. Up to
+// the window's end the source lies ahead of the output, so a forward move
+// is exact even where the two overlap; past it the match goes on from the
+// window's start like any other.
+static inline void CopyFromPreviousWindow(uint8_t* window, uint32_t pos, uint32_t distance,
+                                          uint32_t length) {
+  uint32_t source = pos + WINDOW_SIZE - distance;
+  uint32_t beforeWrap = WINDOW_SIZE - source;
+  if (beforeWrap >= length) {
+    __builtin_memmove(window + pos, window + source, length);
+    return;
+  }
+  __builtin_memmove(window + pos, window + source, beforeWrap);
+  CopyWithinWindow(window, pos + beforeWrap, distance, length - beforeWrap);
+}
+
 // The general copy: the source may wrap around the window's end (it then
 // holds bytes of the previous window, or of an earlier stream), and the
 // window may fill and be flushed on the way.
@@ -188,10 +205,10 @@ static inline FastRunEnd DecodeFastRun(BitReader& bits, uint32_t& pos, const Dec
     DropBits(bits, entry->op);
     if (distance <= pos) {
       CopyWithinWindow(window, pos, distance, length);
-      pos += length;
     } else {
-      pos = CopyAcrossWindow(pos, distance, length);
+      CopyFromPreviousWindow(window, pos, distance, length);
     }
+    pos += length;
   } while (in <= lastStart && pos < FAST_WINDOW_LIMIT);
   InputAvailable -= static_cast<int32_t>(in - InputCursor);
   InputCursor = in;
