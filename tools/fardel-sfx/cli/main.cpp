@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tools/fardel-sfx/build_command.h"
+#include "tools/fardel-sfx/extract_command.h"
 #include "tools/fardel-sfx/refuse.h"
 
 namespace {
@@ -18,6 +19,8 @@ struct Subcommand {
 
 const Subcommand Subcommands[] = {
     {"build", RunBuildCommand, "make a self-extractor from files and folders or a ZIP file"},
+    {"extract", RunExtractCommand, "unpack a self-extractor here, as running it would"},
+    {"test", RunTestCommand, "check every member of a self-extractor without writing anything"},
 };
 
 void PrintUsage(std::FILE* stream) {

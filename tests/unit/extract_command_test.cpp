@@ -1,0 +1,211 @@
+// fardel-sfx extract and test, run as the built tool on files it built on
+// the fake stub: unpacking with the overwrite choices, testing without
+// writing, passwords, damaged and unsupported files, and the exit codes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "builder_support.h"
+#include "host_fixture.h"
+#include "tools/fardel-sfx/byte_order.h"
+#include "tools/fardel-sfx/extract_command.h"
+#include "tools/fardel-sfx/refuse.h"
+#include "tools/fardel-sfx/zip_format.h"
+
+namespace {
+
+struct Built {
+  std::string folder;   // holds the source, the built file and room for output
+  std::string file;     // the self-extractor
+};
+
+// A self-extractor of a.txt, docs/b.txt and an empty folder, plus extra
+// build options.
+Built BuildSample(const std::vector<std::string>& options = {}) {
+  Built built;
+  built.folder = MakeTempFolder();
+  std::string source = built.folder + "/src";
+  std::filesystem::create_directories(source + "/docs");
+  std::filesystem::create_directories(source + "/empty");
+  WriteFile(source + "/a.txt", std::string("alpha\n"));
+  WriteFile(source + "/docs/b.txt", std::string(5000, 'b'));
+  built.file = built.folder + "/sample.exe";
+  std::vector<std::string> args = {"build", "-q", "--stub", WriteFakeStub(built.folder), "-o", built.file};
+  args.insert(args.end(), options.begin(), options.end());
+  args.push_back(source + "/a.txt");
+  args.push_back(source + "/docs");
+  args.push_back(source + "/empty");
+  ToolRun run = RunFardelSfx(args);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  return built;
+}
+
+// The tool in folder, with input on its standard input.
+ToolRun RunWithInput(const std::vector<std::string>& args, const std::string& input,
+                     const std::string& folder = "/") {
+  std::string inputFile = MakeTempFolder() + "/input.txt";
+  WriteFile(inputFile, input);
+  std::vector<std::string> shellArgs = {
+      "-c", "cd '" + folder + "' && exec \"$0\" \"$@\" < '" + inputFile + "'", FARDEL_BINARY_DIR "/fardel-sfx"};
+  shellArgs.insert(shellArgs.end(), args.begin(), args.end());
+  return RunProgram("sh", shellArgs);
+}
+
+std::string Text(const std::string& path) {
+  std::vector<uint8_t> bytes = ReadFile(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+}  // namespace
+
+TEST(ExtractCommand, UnpacksIntoTheChosenFolder) {
+  Built built = BuildSample();
+  std::string out = built.folder + "/out";
+  ToolRun run = RunFardelSfx({"extract", built.file, "-d", out});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "Unzipping a.txt\nUnzipping b.txt\n2 file(s) unzipped successfully\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(Text(out + "/a.txt"), "alpha\n");
+  EXPECT_EQ(Text(out + "/docs/b.txt"), std::string(5000, 'b'));
+  EXPECT_TRUE(std::filesystem::is_directory(out + "/empty"));
+}
+
+TEST(ExtractCommand, ExistingFiles) {
+  struct Choice {
+    const char* what;
+    std::vector<std::string> options;
+    std::string input;         // typed answers
+    int exitCode;
+    std::string a;             // a.txt afterwards
+    std::string errTail;       // the end of stderr
+  };
+  const std::vector<Choice> choices = {
+      {"--overwrite", {"--overwrite"}, "", EXIT_DONE, "alpha\n", ""},
+      {"--no-overwrite", {"--no-overwrite"}, "", EXIT_FILES_KEPT, "old\n",
+       "fardel-sfx: File OUT/a.txt already exists.  Overwrite file? no\n"},
+      {"answered y", {}, "y\n", EXIT_DONE, "alpha\n",
+       "File OUT/a.txt already exists.  Overwrite file? [y]es, [n]o, [A]ll, [N]one, [c]ancel: "},
+      {"answered n", {}, "n\n", EXIT_FILES_KEPT, "old\n",
+       "File OUT/a.txt already exists.  Overwrite file? [y]es, [n]o, [A]ll, [N]one, [c]ancel: "},
+      {"answered c", {}, "c\n", EXIT_RUN_FAILED, "old\n", "fardel-sfx: Unzip Aborted\n"},
+      {"no answer at all", {}, "", EXIT_RUN_FAILED, "old\n", "fardel-sfx: Unzip Aborted\n"},
+  };
+  for (const Choice& c : choices) {
+    SCOPED_TRACE(c.what);
+    Built built = BuildSample();
+    std::string out = built.folder + "/OUT";
+    std::filesystem::create_directories(out);
+    WriteFile(out + "/a.txt", std::string("old\n"));
+    std::vector<std::string> args = {"extract", built.file, "-d", out};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    ToolRun run = RunWithInput(args, c.input);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    EXPECT_EQ(Text(out + "/a.txt"), c.a);
+    std::string tail = c.errTail;
+    size_t at = tail.find("OUT/");
+    if (at != std::string::npos) tail.replace(at, 3, out);
+    ASSERT_GE(run.err.size(), tail.size()) << run.err;
+    EXPECT_EQ(run.err.substr(run.err.size() - tail.size()), tail);
+  }
+}
+
+TEST(ExtractCommand, TestWritesNothing) {
+  Built built = BuildSample();
+  std::string here = MakeTempFolder();
+  ToolRun run = RunWithInput({"test", built.file}, "", here);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "2 file(s) tested, every CRC-32 matched\n");
+  EXPECT_TRUE(std::filesystem::is_empty(here));
+}
+
+TEST(ExtractCommand, FailuresAndRefusals) {
+  Built plain = BuildSample();
+  std::vector<uint8_t> damaged = ReadFile(plain.file);
+  for (const WalkedMember& m : WalkZip(damaged, HeaderOf(damaged).ZipStart).members) {
+    if (m.name != "docs/b.txt") continue;
+    uint32_t data = m.offset + LOCAL_HEADER_SIZE + m.name.size() + GetLe16(&damaged[m.offset + LOCAL_EXTRA_LENGTH]);
+    damaged[data + m.packedSize / 2] ^= 0x01;
+  }
+  std::string damagedFile = plain.folder + "/damaged.exe";
+  WriteFile(damagedFile, damaged);
+  std::string notSfx = plain.folder + "/src/a.txt";
+
+  struct Failure {
+    const char* what;
+    std::vector<std::string> args;
+    int exitCode;
+    std::string err;
+  };
+  const std::vector<Failure> failures = {
+      {"damaged member", {"test", damagedFile}, EXIT_RUN_FAILED, "CRC_MESSAGE"},
+      {"not a self-extractor", {"test", notSfx}, EXIT_BAD_STUB,
+       "fardel-sfx: " + notSfx + " is not a self-extractor (no header record)\n"},
+      {"missing file", {"test", plain.folder + "/none.exe"}, EXIT_UNREADABLE,
+       "fardel-sfx: cannot read " + plain.folder + "/none.exe\n"},
+      {"two files", {"test", plain.file, plain.file}, EXIT_USAGE, "fardel-sfx: test takes one FILE.exe\n"},
+      {"both overwrite choices", {"extract", plain.file, "--overwrite", "--no-overwrite"}, EXIT_USAGE,
+       "fardel-sfx: --overwrite and --no-overwrite exclude each other\n"},
+  };
+  for (const Failure& f : failures) {
+    SCOPED_TRACE(f.what);
+    ToolRun run = RunFardelSfx(f.args);
+    EXPECT_EQ(run.exitCode, f.exitCode);
+    if (f.err == "CRC_MESSAGE") {
+      EXPECT_NE(run.err.find("fardel-sfx: ZIP damaged: file ./docs/b.txt: Bad CRC "), std::string::npos) << run.err;
+      EXPECT_NE(run.err.find("fardel-sfx: Unzip Aborted\n"), std::string::npos) << run.err;
+    } else {
+      EXPECT_EQ(run.err, f.err);
+    }
+  }
+}
+
+TEST(ExtractCommand, SpannedAndUnfinishedFilesAreRefused) {
+  Built spanned = BuildSample({"--spanned"});
+  ToolRun run = RunFardelSfx({"extract", spanned.file, "-d", spanned.folder + "/out"});
+  EXPECT_EQ(run.exitCode, EXIT_UNSUPPORTED);
+  EXPECT_EQ(run.err, "fardel-sfx: " + spanned.file +
+                         " is a disk-spanned set: it can only be unpacked by running it on Windows with its disks\n");
+  EXPECT_FALSE(FileExists(spanned.folder + "/out"));
+
+  Built unfinished = BuildSample({"--incomplete"});
+  run = RunFardelSfx({"test", unfinished.file});
+  EXPECT_EQ(run.exitCode, EXIT_BAD_STUB);
+  EXPECT_EQ(run.err,
+            "fardel-sfx: This is an incomplete self-extractor;\nplease re-create the file and try again.\n");
+}
+
+// Archives with encrypted members, made by zip and copied in.
+TEST(ExtractCommand, Passwords) {
+  if (system("zip -v >/dev/null 2>&1") != 0) GTEST_SKIP() << "zip is not installed";
+  std::string folder = MakeTempFolder();
+  WriteFile(folder + "/secret.txt", std::string("behind a password\n"));
+  ASSERT_EQ(system(("cd " + folder + " && zip -q -e -P sesame enc.zip secret.txt").c_str()), 0);
+  std::string file = folder + "/enc.exe";
+  ToolRun built = RunFardelSfx({"build", "-q", "--stub", WriteFakeStub(folder), "-o", file, "--zip", folder + "/enc.zip"});
+  ASSERT_EQ(built.exitCode, 0) << built.err;
+  WriteFile(folder + "/right", std::string("sesame\n"));
+
+  struct Attempt {
+    const char* what;
+    std::vector<std::string> args;
+    std::string input;
+    int exitCode;
+    std::string err;
+  };
+  const std::vector<Attempt> attempts = {
+      {"password file", {"extract", file, "-d", folder + "/out1", "--password-file", folder + "/right"}, "", EXIT_DONE, ""},
+      {"typed password", {"extract", file, "-d", folder + "/out2"}, "sesame\n", EXIT_DONE, "Password: \n"},
+      {"no password typed", {"test", file}, "", EXIT_RUN_FAILED,
+       "Password: \nfardel-sfx: No password specified\nfardel-sfx: Unzip Aborted\n"},
+  };
+  for (const Attempt& a : attempts) {
+    SCOPED_TRACE(a.what);
+    ToolRun run = RunWithInput(a.args, a.input);
+    EXPECT_EQ(run.exitCode, a.exitCode);
+    EXPECT_EQ(run.err, a.err);
+  }
+  EXPECT_EQ(Text(folder + "/out1/secret.txt"), "behind a password\n");
+  EXPECT_EQ(Text(folder + "/out2/secret.txt"), "behind a password\n");
+}

@@ -1,0 +1,18 @@
+// The self-extractor's message boxes on the console: stop boxes and notes
+// are printed, the overwrite question is asked at the terminal (or
+// answered No throughout), and the questions that only a Windows run can
+// raise (disk prompts, the abort question) are declined.
+#pragma once
+
+#include <stdint.h>
+
+enum class OverwriteAnswers {
+  Ask,      // ask at the terminal for each existing file
+  KeepAll,  // answer No to every question
+};
+
+// Installs the handler for the next run.
+void InstallConsoleBoxes(OverwriteAnswers answers);
+
+// Existing files left alone by a No so far.
+uint32_t KeptFileCount();

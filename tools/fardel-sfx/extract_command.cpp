@@ -1,0 +1,235 @@
+// The extract and test commands (see extract_command.h). They run the
+// same start-up envelope open and the same UnzipArchive as the stub, with
+// the program's message boxes on the console. A disk-spanned set needs the
+// disks and drives of a Windows run and is refused here.
+#include "tools/fardel-sfx/extract_command.h"
+
+#include <string.h>
+
+#include <cstdio>
+
+#include "archive/archive_state.h"
+#include "platform/posix/posix_hooks.h"
+#include "startup/envelope.h"
+#include "startup/message_numbers.h"
+#include "startup/message_table.h"
+#include "startup/recovery.h"
+#include "startup/sfx_header.h"
+#include "startup/startup_state.h"
+#include "startup/text.h"
+#include "tools/fardel-sfx/command_line.h"
+#include "tools/fardel-sfx/console_boxes.h"
+#include "tools/fardel-sfx/encrypted_members.h"
+#include "tools/fardel-sfx/file_io.h"
+#include "tools/fardel-sfx/header_locator.h"
+#include "tools/fardel-sfx/refuse.h"
+#include "tools/fardel-sfx/terminal_input.h"
+#include "ui/controls.h"
+
+namespace {
+
+// The folder the run unpacks into when none is chosen.
+const char CurrentFolder[] = ".";
+
+struct ExtractRequest {
+  bool testing = false;
+  std::string file;
+  std::string folder;         // -d; empty when not given
+  bool overwrite = false;
+  bool keepExisting = false;
+  std::string passwordFile;   // empty: ask when needed
+};
+
+const std::vector<OptionDefinition>& ExtractOptions() {
+  static const std::vector<OptionDefinition> definitions = {
+      {"--directory", "-d", "DIR", "unpack into DIR (default: the archive's folder if usable here, else the current folder)"},
+      {"--overwrite", nullptr, nullptr, "replace existing files without asking"},
+      {"--no-overwrite", nullptr, nullptr, "keep every existing file (answer No to each question)"},
+      {"--password-file", nullptr, "FILE", "take the password from the first line of FILE"},
+      {"--help", "-h", nullptr, "show this help"},
+  };
+  return definitions;
+}
+
+const std::vector<OptionDefinition>& TestOptions() {
+  static const std::vector<OptionDefinition> definitions = {
+      {"--password-file", nullptr, "FILE", "take the password from the first line of FILE"},
+      {"--help", "-h", nullptr, "show this help"},
+  };
+  return definitions;
+}
+
+void PrintHelp(bool testing) {
+  if (testing) {
+    std::printf("usage: fardel-sfx test FILE.exe [options]\n\n"
+                "Unpacks every member of a self-extractor without writing anything and checks its CRC-32.\n\n");
+  } else {
+    std::printf("usage: fardel-sfx extract FILE.exe [options]\n\n"
+                "Unpacks a self-extractor on this machine, as running it on Windows would.\n\n");
+  }
+  std::printf("options:\n");
+  PrintOptionHelp(stdout, testing ? TestOptions() : ExtractOptions());
+  std::printf("\nexit codes: 0 every member unpacked and matched its CRC-32; %d the run stopped (the\n"
+              "reason is on stderr); %d existing files were kept; %d usage; %d unreadable; %d spanned set;\n"
+              "%d not a finished self-extractor\n",
+              EXIT_RUN_FAILED, EXIT_FILES_KEPT, EXIT_USAGE, EXIT_UNREADABLE, EXIT_UNSUPPORTED, EXIT_BAD_STUB);
+}
+
+// False for --help.
+bool ParseRequest(const std::vector<std::string>& args, bool testing, ExtractRequest* request) {
+  request->testing = testing;
+  ParsedCommandLine parsed = ParseCommandLine(args, testing ? TestOptions() : ExtractOptions());
+  for (const ParsedOption& option : parsed.options) {
+    std::string name = option.definition->name;
+    if (name == "--help") {
+      PrintHelp(testing);
+      return false;
+    }
+    if (name == "--directory") request->folder = option.value;
+    if (name == "--overwrite") request->overwrite = true;
+    if (name == "--no-overwrite") request->keepExisting = true;
+    if (name == "--password-file") request->passwordFile = option.value;
+  }
+  if (parsed.operands.size() != 1) Refuse(EXIT_USAGE, std::string(testing ? "test" : "extract") + " takes one FILE.exe");
+  if (request->overwrite && request->keepExisting) Refuse(EXIT_USAGE, "--overwrite and --no-overwrite exclude each other");
+  request->file = parsed.operands[0];
+  return true;
+}
+
+// A host path as the program's paths take it: no "\" (a separator there),
+// no drive-like start, and short enough for its 261-byte buffers.
+std::string ProgramPath(const std::string& path, const char* what) {
+  if (path.find('\\') != std::string::npos) Refuse(EXIT_USAGE, std::string(what) + " " + path + " holds a backslash");
+  std::string usable = (path.size() >= 2 && path[1] == ':') ? "./" + path : path;
+  if (usable.size() > FOLDER_MAX_LENGTH) {
+    Refuse(EXIT_USAGE, std::string(what) + " " + path + " is longer than 260 characters");
+  }
+  return usable;
+}
+
+void LoadHeader(const std::string& file) {
+  LocatedHeader located;
+  if (!LocateHeaderInFile(file, &located)) Refuse(EXIT_UNREADABLE, "cannot read " + file);
+  if (!located.found) Refuse(EXIT_BAD_STUB, file + " is not a self-extractor (no header record)");
+  memcpy(const_cast<SfxHeaderRecord*>(&SfxHeader), &located.record, sizeof(located.record));
+  if (SfxHeader.Flags & SFX_FLAG_SPANNED) {
+    Refuse(EXIT_UNSUPPORTED, file + " is a disk-spanned set: it can only be unpacked by running it on Windows "
+                                    "with its disks");
+  }
+}
+
+// What start-up prepares before the envelope is opened.
+void PrepareProgramState(const std::string& archivePath) {
+  CustomTitle = static_cast<char*>(PlatformGlobalAllocFixed(CUSTOM_TITLE_SIZE));
+  InfoText = static_cast<char*>(PlatformGlobalAllocFixed(INFO_TEXT_SIZE));
+  MessageBuffer = static_cast<char*>(PlatformGlobalAllocFixed(MESSAGE_BUFFER_SIZE));
+  WaitCursor = PlatformWaitCursor();
+  ArrowCursor = PlatformArrowCursor();
+  PosixSetModuleFileName(archivePath.c_str());
+  PlatformModuleFileName(PlatformModuleInstance(), ArchivePath, FOLDER_CAPACITY);
+}
+
+// The envelope open under a recovery point, as at start-up; false when it
+// failed (the program's message has been shown).
+bool OpenEnvelopeGuarded() {
+  RecoveryContext context;
+  int code = ESTABLISH_RECOVERY_POINT(context);
+  if (code == RUN_COMPLETED) OpenEnvelope();
+  LeaveRecoveryPoint(&context);
+  return code == RUN_COMPLETED;
+}
+
+// The trailer's folder is a Windows path; one with a drive, or rooted, or
+// a network path means nothing here, and the current folder is used.
+bool UsableHere(const char* folder) {
+  if (folder[0] == 0 || folder[1] == ':') return false;
+  return folder[0] != '\\' && folder[0] != '/';
+}
+
+void ChooseTargetFolder(const ExtractRequest& request) {
+  if (request.testing) {
+    CopyText(UnzipFolder, CurrentFolder, FOLDER_CAPACITY);
+  } else if (!request.folder.empty()) {
+    CopyText(UnzipFolder, ProgramPath(request.folder, "folder").c_str(), FOLDER_CAPACITY);
+  } else if (!UsableHere(UnzipFolder)) {
+    if (UnzipFolder[0] != 0) {
+      std::fprintf(stderr, "fardel-sfx: the archive's folder %s is a Windows path; unpacking into the current folder\n",
+                   UnzipFolder);
+    }
+    CopyText(UnzipFolder, CurrentFolder, FOLDER_CAPACITY);
+  }
+}
+
+void StorePassword(const std::string& text) {
+  Password = static_cast<char*>(PlatformGlobalAllocFixed(static_cast<uint32_t>(text.size()) + 1));
+  CopyText(Password, text.c_str(), static_cast<uint32_t>(text.size()) + 1);
+}
+
+// From the file when one is named; else asked for when the header or the
+// archive's members call for one.
+void ObtainPassword(const ExtractRequest& request) {
+  if (!request.passwordFile.empty()) {
+    std::vector<uint8_t> bytes = ReadInputFile(request.passwordFile, "password file");
+    std::string text(bytes.begin(), bytes.end());
+    text = text.substr(0, text.find_first_of("\r\n"));
+    StorePassword(text);
+    return;
+  }
+  bool needed = (SfxHeader.Flags & SFX_FLAG_PASSWORD) || HasEncryptedMembers(request.file, SfxHeader.ZipStart);
+  std::string typed;
+  if (needed && ReadHiddenLine("Password: ", &typed)) StorePassword(typed);
+}
+
+void PrintStatus(int item, uint32_t, uint32_t, const char* text) {
+  if (item == ID_STATUS_LINE && text != nullptr) std::printf("%s\n", text);
+}
+
+void PrepareRun(const ExtractRequest& request) {
+  OverwriteDefault = (request.overwrite || request.testing || (SfxHeader.Flags & SFX_FLAG_OVERWRITE)) ? 1 : 0;
+  PosixSetDiscardOutput(request.testing);
+  PosixSetItemMessageHandler(request.testing ? nullptr : PrintStatus);
+  MeterVisible = 0;
+  FileCount = BytesDone = LastMeterBytes = 0;
+}
+
+int ReportRun(const ExtractRequest& request, int code) {
+  std::fflush(stdout);
+  if (code != RUN_COMPLETED) {
+    std::fprintf(stderr, "fardel-sfx: %s\n", GetMessageText(MSG_UNZIP_ABORTED));
+    return EXIT_RUN_FAILED;
+  }
+  if (request.testing) {
+    std::printf("%u file(s) tested, every CRC-32 matched\n", FileCount);
+    return EXIT_DONE;
+  }
+  char summary[MESSAGE_BUFFER_SIZE];
+  FormatText(summary, sizeof(summary), GetMessageText(MSG_FILES_UNZIPPED), FileCount);
+  std::printf("%s\n", summary);
+  if (KeptFileCount() == 0) return EXIT_DONE;
+  std::printf("%u existing file(s) kept\n", KeptFileCount());
+  return EXIT_FILES_KEPT;
+}
+
+int RunUnpackingCommand(const std::vector<std::string>& args, bool testing) {
+  ExtractRequest request;
+  if (!ParseRequest(args, testing, &request)) return EXIT_DONE;
+  std::string archivePath = ProgramPath(request.file, "file");
+  LoadHeader(request.file);
+  PrepareProgramState(archivePath);
+  InstallConsoleBoxes(request.keepExisting ? OverwriteAnswers::KeepAll : OverwriteAnswers::Ask);
+  if (!OpenEnvelopeGuarded()) return EXIT_RUN_FAILED;
+  if (SfxHeader.CompleteMark == 0) {
+    std::fprintf(stderr, "fardel-sfx: %s\n", GetMessageText(MSG_INCOMPLETE_STUB));
+    return EXIT_BAD_STUB;
+  }
+  ChooseTargetFolder(request);
+  ObtainPassword(request);
+  PrepareRun(request);
+  return ReportRun(request, UnzipArchive());
+}
+
+}  // namespace
+
+int RunExtractCommand(const std::vector<std::string>& args) { return RunUnpackingCommand(args, false); }
+
+int RunTestCommand(const std::vector<std::string>& args) { return RunUnpackingCommand(args, true); }
