@@ -12,6 +12,10 @@
 #include "startup/startup_state.h"
 #include "startup/text.h"
 
+static_assert(PATH_WORK_SIZE >= FOLDER_MAX_LENGTH + 1 + MEMBER_NAME_MAX * PLATFORM_NAME_EXPANSION + 1 &&
+                  OUTPUT_PATH_SIZE >= FOLDER_MAX_LENGTH + 1 + MEMBER_NAME_MAX * PLATFORM_NAME_EXPANSION + 1,
+              "a target folder, a separator and the longest member name fit every path buffer");
+
 static bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 const char* FileNamePart(const char* path) {
@@ -90,7 +94,10 @@ void JoinMemberPath(char* work, uint32_t capacity) {
   AppendMemberName(work, OutputPath, capacity);
 }
 
+// A file needs a name: an empty one would leave the folder itself as the
+// output path.
 bool JoinOutputPath() {
+  if (OutputPath[0] == 0) FatalMessage(MSG_INVALID_HEADER);
   char work[PATH_WORK_SIZE];
   JoinMemberPath(work, sizeof(work));
   for (char* p = work; *p != 0; ++p) {

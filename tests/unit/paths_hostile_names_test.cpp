@@ -46,6 +46,7 @@ TEST(PathsHostileNames, RefusedOrKeptInsideTheTarget) {
       {"C:/x", INVALID_HEADER, ""},
       {"C:\\x", INVALID_HEADER, ""},
       {"../../SETUP.EXE", INVALID_HEADER, ""},
+      {"", INVALID_HEADER, ""},
       {"/abs", "", "OUT/abs"},
       {"\\\\srv\\x", "", "OUT/srv/x"},
       {"//srv//share/x", "", "OUT/srv/share/x"},

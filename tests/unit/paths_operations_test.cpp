@@ -139,6 +139,7 @@ TEST(PathsJoin, OutputPathOfAMember) {
       {"C:\\OUT", "a:b.txt", ""},
       {"C:\\OUT", "/C:/x", ""},
       {"", "C:\\x", ""},
+      {"OUT", "", ""},
   };
   for (const Join& j : joins) {
     SCOPED_TRACE(j.name + " under " + j.folder);
