@@ -366,9 +366,11 @@ int main(int argc, char** argv) {
            wrong[i] ? "  WRONG OUTPUT" : "");
   printf("ratio fardel / zlib:       %.2f\n", best[1] / best[0]);
   printf("ratio fardel / libdeflate: %.2f\n", best[2] / best[0]);
+  const char* memoryNames[3] = {"fardel inflater (in-memory mode)", "zlib inflate (one call)",
+                                "libdeflate (one call)"};
   printf("decoding alone, memory to memory:\n");
   for (int i = 0; i < 3; ++i)
-    printf("  %-40s %8.1f MB/s\n", names[i], total / double(MEGABYTE) / bestMemory[i]);
+    printf("  %-40s %8.1f MB/s\n", memoryNames[i], total / double(MEGABYTE) / bestMemory[i]);
   printf("  ratio fardel / zlib:       %.2f\n", bestMemory[1] / bestMemory[0]);
   printf("  ratio fardel / libdeflate: %.2f\n", bestMemory[2] / bestMemory[0]);
   printf("CRC-32 of the staging alone: %.1f MB/s\n", sample.size() / double(MEGABYTE) / crcBest);
