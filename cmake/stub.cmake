@@ -3,13 +3,15 @@
 # DLLs. Small is a feature: every self-extracting file carries it.
 # Zero-initialised globals stay in .bss (no file space) only without
 # -fdata-sections, which MinGW GCC turns into .data$ sections.
+# Whole-program optimisation and the Win32 stack alignment of 4 bytes (the
+# stub uses no SSE) keep the code small.
 set(STUB_COMPILE_OPTIONS
-  -Os -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-unwind-tables
+  -Os -flto -mpreferred-stack-boundary=2 -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-unwind-tables
   -fno-threadsafe-statics -fno-stack-protector -fno-stack-check -mno-stack-arg-probe
   -ffunction-sections -fno-ident -fomit-frame-pointer
   -Wall -Wextra -Wno-unused-parameter)
 set(STUB_LINK_OPTIONS
-  -nostdlib -nostartfiles -static
+  -Os -flto -nostdlib -nostartfiles -static
   -Wl,-e,_ProgramEntry -Wl,--subsystem,windows
   -Wl,--gc-sections -Wl,-s
   -Wl,--no-insert-timestamp
@@ -28,9 +30,11 @@ target_link_libraries(sfxstub PRIVATE kernel32 user32 gdi32 advapi32 gcc)
 if(FARDEL_GENERATED_TARGETS)
   add_dependencies(sfxstub ${FARDEL_GENERATED_TARGETS})
 endif()
-# The memory intrinsics must not be turned back into calls to themselves.
+# The memory intrinsics must not be turned back into calls to themselves,
+# and must stay real object code: the calls to them appear only after the
+# whole-program step.
 set_source_files_properties(${CMAKE_SOURCE_DIR}/platform/win32/memory_intrinsics.cpp
-  PROPERTIES COMPILE_OPTIONS "-fno-builtin;-fno-tree-loop-distribute-patterns")
+  PROPERTIES COMPILE_OPTIONS "-fno-builtin;-fno-tree-loop-distribute-patterns;-fno-lto")
 install(FILES $<TARGET_FILE:sfxstub> DESTINATION lib/fardel-sfx)
 
 # The Win32 programs of the test rig are built with the same toolchain.
