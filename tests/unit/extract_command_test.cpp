@@ -72,6 +72,33 @@ TEST(ExtractCommand, UnpacksIntoTheChosenFolder) {
   EXPECT_TRUE(std::filesystem::is_directory(out + "/empty"));
 }
 
+// Without -d: the archive's own folder when it is a relative path, else
+// the current folder.
+TEST(ExtractCommand, DefaultFolder) {
+  struct Default {
+    const char* folder;     // given to the build
+    std::string where;      // below the current folder
+    std::string err;
+  };
+  const std::vector<Default> defaults = {
+      {"Sample\\Files", "Sample/Files/", ""},
+      {"C:\\Program Files\\Sample", "",
+       "fardel-sfx: the archive's folder C:\\Program Files\\Sample is a Windows path; unpacking into the current "
+       "folder\n"},
+      {"\\\\server\\share", "",
+       "fardel-sfx: the archive's folder \\\\server\\share is a Windows path; unpacking into the current folder\n"},
+  };
+  for (const Default& d : defaults) {
+    SCOPED_TRACE(d.folder);
+    Built built = BuildSample({"--folder", d.folder});
+    std::string here = MakeTempFolder();
+    ToolRun run = RunWithInput({"extract", built.file}, "", here);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, d.err);
+    EXPECT_EQ(Text(here + "/" + d.where + "a.txt"), "alpha\n");
+  }
+}
+
 TEST(ExtractCommand, ExistingFiles) {
   struct Choice {
     const char* what;
