@@ -19,20 +19,6 @@
 
 namespace {
 
-// Puts the built file's header in force, as the stub has it in its data,
-// and opens the envelope; gives the unwinding code (0 when it opened).
-int OpenBuiltFile(const std::string& path) {
-  LocatedHeader located;
-  EXPECT_TRUE(LocateHeaderInFile(path, &located));
-  EXPECT_TRUE(located.found);
-  memcpy(const_cast<SfxHeaderRecord*>(&SfxHeader), &located.record, sizeof(located.record));
-  RecoveryContext context;
-  int code = ESTABLISH_RECOVERY_POINT(context);
-  if (code == RUN_COMPLETED) OpenEnvelope();
-  LeaveRecoveryPoint(&context);
-  return code;
-}
-
 void MakePayload(const std::string& root) {
   std::filesystem::create_directories(root + "/sub/empty");
   WriteFile(root + "/readme.txt", Pattern(40000));

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "startup/envelope.h"
+#include "startup/recovery.h"
 #include "tools/fardel-sfx/byte_order.h"
 #include "tools/fardel-sfx/header_locator.h"
 #include "tools/fardel-sfx/zip_format.h"
@@ -131,4 +133,16 @@ WalkedZip WalkZip(const std::vector<uint8_t>& file, uint32_t zipStart) {
     }
   }
   return walked;
+}
+
+int OpenBuiltFile(const std::string& path) {
+  LocatedHeader located;
+  EXPECT_TRUE(LocateHeaderInFile(path, &located));
+  EXPECT_TRUE(located.found);
+  memcpy(const_cast<SfxHeaderRecord*>(&SfxHeader), &located.record, sizeof(located.record));
+  RecoveryContext context;
+  int code = ESTABLISH_RECOVERY_POINT(context);
+  if (code == RUN_COMPLETED) OpenEnvelope();
+  LeaveRecoveryPoint(&context);
+  return code;
 }

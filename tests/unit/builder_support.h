@@ -1,7 +1,8 @@
 // Support of the fardel-sfx build tests: a small fake stub image, a runner
 // for the tool's executable that captures its output and exit code, and a
 // reader that walks built files record by record from ZipStart, the way
-// the stub reads them, so that tests can check every offset.
+// the stub reads them, so that tests can check every offset; and the
+// opening of a built file by the program's own envelope code.
 #pragma once
 
 #include <stdint.h>
@@ -65,3 +66,8 @@ struct WalkedZip {
 // 16-byte data descriptors), central records, the end record. Stops at
 // anything else with complete false.
 WalkedZip WalkZip(const std::vector<uint8_t>& file, uint32_t zipStart);
+
+// Puts the built file's header in force, as the stub has it in its data,
+// and opens the envelope (ArchivePath names the file); gives the
+// unwinding code (0 when it opened).
+int OpenBuiltFile(const std::string& path);

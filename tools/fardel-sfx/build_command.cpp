@@ -9,17 +9,19 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <set>
 
 #include "tools/fardel-sfx/build_options.h"
+#include "tools/fardel-sfx/build_summary.h"
 #include "tools/fardel-sfx/envelope_writer.h"
 #include "tools/fardel-sfx/file_io.h"
 #include "tools/fardel-sfx/member_names.h"
 #include "tools/fardel-sfx/member_scan.h"
+#include "tools/fardel-sfx/password_input.h"
 #include "tools/fardel-sfx/refuse.h"
 #include "tools/fardel-sfx/stub_image.h"
 #include "tools/fardel-sfx/trailer_writer.h"
+#include "tools/fardel-sfx/volume_set.h"
 #include "tools/fardel-sfx/zip_copier.h"
 #include "tools/fardel-sfx/zip_writer.h"
 
@@ -52,14 +54,46 @@ std::vector<MemberSource> CheckedMembers(const std::vector<std::string>& inputs,
   return members;
 }
 
-void PrintSummary(const BuildOptions& options, const StubImage& stub, size_t trailerSize,
-                  const ZipLayout& layout, uint64_t fileSize) {
-  std::printf("fardel-sfx: wrote %s\n", options.output.c_str());
-  std::printf("  stub     %zu bytes (%s)\n", stub.bytes.size(), stub.path.c_str());
-  std::printf("  trailer  %zu bytes\n", trailerSize);
-  std::printf("  members  %u (%u folders), %llu bytes, packed to %llu\n", layout.members, layout.folders,
-              (unsigned long long)layout.unpackedBytes, (unsigned long long)layout.packedBytes);
-  std::printf("  total    %llu bytes\n", (unsigned long long)fileSize);
+// The volume files are named after OUT.exe without its extension; the
+// disk folders go beside it.
+VolumeSetSettings VolumeSettingsOf(const BuildOptions& options) {
+  size_t slash = options.output.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : options.output.substr(0, slash);
+  std::string name = slash == std::string::npos ? options.output : options.output.substr(slash + 1);
+  if (name.empty()) Refuse(EXIT_USAGE, "with --volumes, -o names the self-extractor file, not a folder");
+  std::string stem = name.substr(0, name.rfind('.'));
+  return VolumeSetSettings{folder, stem, options.volumeSize, (options.envelope.flags & SFX_FLAG_EXE_VOLUMES) != 0};
+}
+
+std::string PasswordOf(const BuildOptions& options) {
+  if (!options.passwordFile.empty()) return ReadPasswordFile(options.passwordFile);
+  if (options.askPassword) return PromptForPassword();
+  return "";
+}
+
+void BuildSingleFile(const BuildOptions& options, const StubImage& stub, const std::vector<uint8_t>& trailer,
+                     const std::vector<MemberSource>& members, const ZipWriterSettings& writer) {
+  BuildOutput output = CreateOutputFile(options.output);
+  WriteOutput(output, stub.bytes);
+  WriteOutput(output, trailer);
+  ZipTarget target = SingleFileTarget(output);
+  ZipLayout layout = options.zip.empty() ? WriteZipFromMembers(target, members, writer)
+                                         : CopyZipArchive(output, options.zip);
+  RewriteOutputStart(output, BuildEnvelope(stub, trailer, options.envelope, layout));
+  uint64_t fileSize = output.position;
+  FinishOutputFile(output);
+  if (!options.quiet) PrintBuildSummary(options.output, stub, trailer.size(), layout, fileSize);
+}
+
+void BuildVolumeSet(const BuildOptions& options, const StubImage& stub, const std::vector<uint8_t>& trailer,
+                    const std::vector<MemberSource>& members, const ZipWriterSettings& writer) {
+  VolumeSet set{VolumeSettingsOf(options), {}, {}};
+  std::vector<uint8_t> placeholder(stub.bytes);
+  placeholder.insert(placeholder.end(), trailer.begin(), trailer.end());
+  ZipTarget target = StartVolumeSet(set, placeholder);
+  ZipLayout layout = WriteZipFromMembers(target, members, writer);
+  FinishVolumeSet(target, BuildEnvelope(stub, trailer, options.envelope, layout));
+  if (!options.quiet) PrintSetSummary(set, stub, trailer.size(), layout);
 }
 
 }  // namespace
@@ -74,14 +108,12 @@ int RunBuildCommand(const std::vector<std::string>& args) {
   std::vector<MemberSource> members;
   if (options.zip.empty()) members = CheckedMembers(options.inputs, options.output);
 
-  BuildOutput output = CreateOutputFile(options.output);
-  WriteOutput(output, stub.bytes);
-  WriteOutput(output, trailer);
-  ZipLayout layout = options.zip.empty() ? WriteZipFromMembers(output, members, options.level)
-                                         : CopyZipArchive(output, options.zip);
-  RewriteOutputStart(output, BuildEnvelope(stub, trailer, options.envelope, layout));
-  uint64_t fileSize = output.position;
-  FinishOutputFile(output);
-  if (!options.quiet) PrintSummary(options, stub, trailer.size(), layout, fileSize);
+  ZipWriterSettings writer{options.level, PasswordOf(options)};
+  if (!writer.password.empty()) options.envelope.flags |= SFX_FLAG_PASSWORD;
+  if (options.volumeSize != 0) {
+    BuildVolumeSet(options, stub, trailer, members, writer);
+  } else {
+    BuildSingleFile(options, stub, trailer, members, writer);
+  }
   return EXIT_DONE;
 }

@@ -8,7 +8,9 @@
 #include "startup/sfx_header.h"
 #include "tools/fardel-sfx/command_line.h"
 #include "tools/fardel-sfx/member_deflate.h"
+#include "tools/fardel-sfx/password_input.h"
 #include "tools/fardel-sfx/refuse.h"
+#include "tools/fardel-sfx/zip_format.h"
 
 namespace {
 
@@ -25,7 +27,7 @@ const FlagSwitch FlagSwitches[] = {
     {"--password-flag", SFX_FLAG_PASSWORD, "ask for the password before the first run"},
     {"--crc-from-sections", SFX_FLAG_CRC_FROM_SECTIONS, "start the envelope check at the stub's section table"},
     {"--spanned", SFX_FLAG_SPANNED, "mark the archive as spanned over several disks"},
-    {"--exe-volumes", SFX_FLAG_EXE_VOLUMES, "spanned volumes end in .EXE rather than .ZIP"},
+    {"--exe-volumes", SFX_FLAG_EXE_VOLUMES, "spanned volumes end in .EXE rather than .ZIP; with --volumes, volume 1 is OUT.exe"},
 };
 
 const std::vector<OptionDefinition>& BuildOptionDefinitions() {
@@ -36,6 +38,9 @@ const std::vector<OptionDefinition>& BuildOptionDefinitions() {
         {"--stub", nullptr, "PATH", "the stub image (default: FARDEL_STUB, then beside the tool)"},
         {"--zip", nullptr, "IN.zip", "copy this ZIP archive instead of packing inputs"},
         {"--level", nullptr, "N", "deflate level 1..12, 0 stores (default 12)"},
+        {"--volumes", nullptr, "SIZE", "write a set spanned over disks of SIZE bytes (k, M) into disk1, disk2, ... beside OUT.exe"},
+        {"--password", nullptr, nullptr, "encrypt every file, with a password asked for twice"},
+        {"--password-file", nullptr, "FILE", "encrypt every file, with the first line of FILE as the password"},
         {"--folder", nullptr, "TEXT", "default target folder (at most 260 characters)"},
         {"--message", nullptr, "TEXT", "message shown at start-up (at most 513 characters)"},
         {"--ask", nullptr, "yes-no|ok-cancel", "make the start-up message a question"},
@@ -84,6 +89,14 @@ void ApplyOption(const std::string& name, const std::string& value, BuildOptions
     options->zip = value;
   } else if (name == "--level") {
     options->level = ParseIntegerOption(name, value, DEFLATE_LEVEL_STORE, DEFLATE_LEVEL_MAX);
+  } else if (name == "--volumes") {
+    options->volumeSize = ParseSizeOption(name, value, ZIP_OFFSET_LIMIT);
+    options->envelope.flags |= SFX_FLAG_SPANNED;
+    options->envelope.checkEndRecord = false;   // the end record is on the last disk
+  } else if (name == "--password") {
+    options->askPassword = true;
+  } else if (name == "--password-file") {
+    options->passwordFile = value;
   } else if (name == "--folder") {
     options->texts.folder = value;
   } else if (name == "--message") {
@@ -115,6 +128,12 @@ void CheckCombinations(const BuildOptions& options) {
   if ((options.envelope.flags & SFX_FLAG_STARTUP_QUESTION) && options.texts.message.empty()) {
     Refuse(EXIT_USAGE, "--ask needs --message");
   }
+  bool encrypted = options.askPassword || !options.passwordFile.empty();
+  if (options.askPassword && !options.passwordFile.empty()) Refuse(EXIT_USAGE, "give --password or --password-file, not both");
+  if (!options.zip.empty() && encrypted) {
+    Refuse(EXIT_USAGE, "--zip copies an archive as it is: encrypt its members when making it, and give --password-flag");
+  }
+  if (!options.zip.empty() && options.volumeSize != 0) Refuse(EXIT_USAGE, "--volumes packs files and folders, not --zip");
   const TrailerTexts& texts = options.texts;
   bool anyText = !texts.folder.empty() || !texts.message.empty() || !texts.title.empty() || !texts.info.empty();
   if (!options.writeTrailer && anyText) Refuse(EXIT_USAGE, "--no-trailer leaves no room for --folder, --message, --title or --info");
@@ -127,6 +146,7 @@ bool ParseBuildOptions(const std::vector<std::string>& args, BuildOptions* optio
   options->level = DEFLATE_LEVEL_DEFAULT;
   options->writeTrailer = true;
   options->envelope = EnvelopeSettings{0, true, true, true};
+  RefusePasswordInArguments(args, BuildOptionDefinitions());
   ParsedCommandLine parsed = ParseCommandLine(args, BuildOptionDefinitions());
   for (const ParsedOption& option : parsed.options) {
     if (std::string(option.definition->name) == "--help") {
@@ -144,6 +164,7 @@ void PrintBuildHelp(std::FILE* stream) {
   std::fprintf(stream,
                "usage: fardel-sfx build -o OUT.exe [options] FILE-OR-FOLDER...\n"
                "       fardel-sfx build -o OUT.exe [options] --zip IN.zip\n"
+               "       fardel-sfx build -o DIR/NAME.EXE --volumes SIZE [options] FILE-OR-FOLDER...\n"
                "Makes a self-extractor: the stub, the settings trailer and a ZIP archive.\n"
                "A folder is stored under its own name with everything below it.\n\n");
   PrintOptionHelp(stream, BuildOptionDefinitions());

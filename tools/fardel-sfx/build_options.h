@@ -15,6 +15,9 @@ struct BuildOptions {
   std::string zip;                  // --zip; empty: build from inputs
   std::vector<std::string> inputs;  // files and folders to pack
   int level;                        // --level, 0 stores
+  uint64_t volumeSize;              // --volumes: bytes per disk; 0 writes one file
+  bool askPassword;                 // --password: prompt for the password
+  std::string passwordFile;         // --password-file
   bool writeTrailer;                // false with --no-trailer
   bool quiet;
   TrailerTexts texts;

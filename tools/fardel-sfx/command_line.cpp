@@ -1,11 +1,15 @@
 // The option reader shared by the tool's subcommands.
 #include "tools/fardel-sfx/command_line.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "tools/fardel-sfx/refuse.h"
 
 namespace {
+
+constexpr uint64_t SIZE_UNIT_KIB = 1024;
+constexpr uint64_t SIZE_UNIT_MIB = 1024 * 1024;
 
 const OptionDefinition* FindOption(const std::string& word, const std::vector<OptionDefinition>& definitions) {
   for (const OptionDefinition& definition : definitions) {
@@ -60,4 +64,19 @@ int ParseIntegerOption(const std::string& option, const std::string& value, int 
                            std::to_string(high) + ", not " + value);
   }
   return int(number);
+}
+
+uint64_t ParseSizeOption(const std::string& option, const std::string& value, uint64_t high) {
+  char* end = nullptr;
+  unsigned long long number = value.empty() || value[0] < '0' || value[0] > '9' ? 0 : std::strtoull(value.c_str(), &end, 10);
+  uint64_t unit = 1;
+  if (end != nullptr && (*end == 'k' || *end == 'M')) {
+    unit = *end == 'k' ? SIZE_UNIT_KIB : SIZE_UNIT_MIB;
+    ++end;
+  }
+  if (end == nullptr || *end != '\0' || number == 0 || number > high / unit) {
+    Refuse(EXIT_USAGE, "option " + option + " takes a size from 1 to " + std::to_string(high) +
+                           " bytes (a number, optionally with k or M), not " + value);
+  }
+  return number * unit;
 }

@@ -6,6 +6,8 @@
 // missing values are refused with EXIT_USAGE.
 #pragma once
 
+#include <stdint.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -34,3 +36,7 @@ void PrintOptionHelp(std::FILE* stream, const std::vector<OptionDefinition>& def
 
 // value as a whole number from low to high, or a refusal naming option.
 int ParseIntegerOption(const std::string& option, const std::string& value, int low, int high);
+
+// value as a byte count: a whole number, optionally followed by k (1024)
+// or M (1024 * 1024); from 1 to high, or a refusal naming option.
+uint64_t ParseSizeOption(const std::string& option, const std::string& value, uint64_t high);

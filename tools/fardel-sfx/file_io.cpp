@@ -44,9 +44,13 @@ void RewriteOutputStart(BuildOutput& output, const std::vector<uint8_t>& bytes) 
   if (!written) Refuse(EXIT_UNREADABLE, "cannot write " + output.path);
 }
 
-void FinishOutputFile(BuildOutput& output) {
+void CloseOutputFile(BuildOutput& output) {
   bool closed = std::fclose(output.file) == 0;
   output.file = nullptr;
   if (!closed) Refuse(EXIT_UNREADABLE, "cannot write " + output.path);
+}
+
+void FinishOutputFile(BuildOutput& output) {
+  CloseOutputFile(output);
   RemoveOnRefuse("");
 }

@@ -31,5 +31,7 @@ inline void WriteOutput(BuildOutput& output, const std::vector<uint8_t>& bytes) 
 }
 // Writes bytes again over the file's beginning; position is unchanged.
 void RewriteOutputStart(BuildOutput& output, const std::vector<uint8_t>& bytes);
-// Closes the file; from here on it is no longer removed on refusal.
+// Closes the file; it stays registered for removal on refusal.
+void CloseOutputFile(BuildOutput& output);
+// Closes the file; from here on no output is removed on refusal.
 void FinishOutputFile(BuildOutput& output);

@@ -1,21 +1,29 @@
 // Refusal of bad input: the tool's single way out on failure.
 //
-// The output file is registered while it is being written, so that a
-// refusal in the middle of a build leaves nothing behind.
+// The output files are registered while they are being written, so that
+// a refusal in the middle of a build leaves nothing behind; a spanned set
+// registers each volume file and disk folder as it makes them.
 #include "tools/fardel-sfx/refuse.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace {
-std::string PendingOutput;
+std::vector<std::string> PendingOutputs;
 }
 
-void RemoveOnRefuse(const std::string& path) { PendingOutput = path; }
+void RemoveOnRefuse(const std::string& path) {
+  if (path.empty()) {
+    PendingOutputs.clear();
+  } else {
+    PendingOutputs.push_back(path);
+  }
+}
 
 void Refuse(int exitCode, const std::string& message) {
   std::fflush(stdout);
   std::fprintf(stderr, "fardel-sfx: %s\n", message.c_str());
-  if (!PendingOutput.empty()) std::remove(PendingOutput.c_str());
+  for (auto path = PendingOutputs.rbegin(); path != PendingOutputs.rend(); ++path) std::remove(path->c_str());
   std::exit(exitCode);
 }

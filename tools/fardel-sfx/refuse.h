@@ -14,9 +14,11 @@ constexpr int EXIT_UNREADABLE = 3;    // an input, the stub or the output cannot
 constexpr int EXIT_UNSUPPORTED = 4;   // the input holds something the stub cannot unpack
 constexpr int EXIT_BAD_STUB = 5;      // the stub image has no single header record
 
-// Prints "fardel-sfx: " and message to stderr, removes the output file
-// registered with RemoveOnRefuse, and ends the process with exitCode.
+// Prints "fardel-sfx: " and message to stderr, removes the output files
+// and folders registered with RemoveOnRefuse, and ends the process with
+// exitCode.
 [[noreturn]] void Refuse(int exitCode, const std::string& message);
 
-// Names the file that Refuse deletes; an empty path registers none.
+// Adds a file (or a folder, removed once empty) to those that Refuse
+// deletes, last registered first; an empty path clears the list.
 void RemoveOnRefuse(const std::string& path);

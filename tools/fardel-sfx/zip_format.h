@@ -78,3 +78,12 @@ constexpr uint16_t ZIP_VERSION_NEEDED = 20;
 constexpr uint16_t ZIP_VERSION_MADE_BY = (3 << 8) | ZIP_VERSION_NEEDED;
 constexpr uint32_t ZIP_UNIX_MODE_SHIFT = 16;
 constexpr uint32_t ZIP_DOS_DIRECTORY_ATTRIBUTE = 0x10;
+
+// Disk-spanned sets: the first four bytes of the ZIP data, the names of the
+// volume files (the self-extractor's name with this extension, in capitals
+// as the stub writes it), and the disk labels ("PKBACK#", a separator, the
+// volume number).
+constexpr uint32_t ZIP_SPANNING_SIGNATURE = 0x08074b50;
+constexpr char VOLUME_EXE_EXTENSION[] = ".EXE";
+constexpr char VOLUME_ZIP_EXTENSION[] = ".ZIP";
+constexpr char DISK_LABEL_PREFIX[] = "PKBACK#";

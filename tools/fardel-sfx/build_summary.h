@@ -1,0 +1,17 @@
+// What the build command prints when it is done: where the output went,
+// the sizes of its parts and, for a spanned set, each disk with its label
+// and files.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+
+#include "tools/fardel-sfx/stub_image.h"
+#include "tools/fardel-sfx/volume_set.h"
+#include "tools/fardel-sfx/zip_layout.h"
+
+void PrintBuildSummary(const std::string& output, const StubImage& stub, size_t trailerSize, const ZipLayout& layout,
+                       uint64_t fileSize);
+
+void PrintSetSummary(const VolumeSet& set, const StubImage& stub, size_t trailerSize, const ZipLayout& layout);

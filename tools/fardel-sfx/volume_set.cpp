@@ -1,0 +1,109 @@
+// Writing the volume files and disk folders of a spanned set (see
+// volume_set.h). Every file and folder made is registered for removal, so
+// that a refusal part way through leaves no half-written set behind.
+#include "tools/fardel-sfx/volume_set.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "tools/fardel-sfx/refuse.h"
+#include "tools/fardel-sfx/zip_format.h"
+
+namespace {
+
+// Where the host's disk stand-ins keep the label, first line.
+const char LABEL_FILE_NAME[] = ".windows-label";
+const char DISK_FOLDER_PREFIX[] = "disk";
+constexpr int DISK_NUMBER_DIGITS = 3;
+
+void MakeFolder(const std::string& path) {
+  if (::mkdir(path.c_str(), 0777) == 0) {
+    RemoveOnRefuse(path);
+  } else if (errno != EEXIST) {
+    Refuse(EXIT_UNREADABLE, "cannot create " + path);
+  }
+}
+
+void WriteLabelFile(const std::string& folder, uint32_t number) {
+  BuildOutput label = CreateOutputFile(folder + "/" + LABEL_FILE_NAME);
+  std::string line = DiskLabel(number) + "\n";
+  WriteOutput(label, reinterpret_cast<const uint8_t*>(line.data()), line.size());
+  CloseOutputFile(label);
+}
+
+// Makes disk number's folder with its label and opens the file name there.
+void OpenOnDisk(VolumeSet& set, uint32_t number, const char* extension) {
+  std::string folder = DiskFolder(set.settings, number);
+  if (set.disks.size() < number) {
+    MakeFolder(folder);
+    WriteLabelFile(folder, number);
+    set.disks.resize(number);
+  }
+  set.volume = CreateOutputFile(folder + "/" + set.settings.stem + extension);
+}
+
+const char* VolumeExtension(const VolumeSet& set) {
+  return set.settings.exeVolumes ? VOLUME_EXE_EXTENSION : VOLUME_ZIP_EXTENSION;
+}
+
+// Closes the volume file and notes it in the list of the last disk.
+void CloseVolume(VolumeSet& set) {
+  size_t slash = set.volume.path.rfind('/');
+  set.disks.back().push_back(VolumeFile{set.volume.path.substr(slash + 1), set.volume.position});
+  CloseOutputFile(set.volume);
+}
+
+}  // namespace
+
+std::string DiskLabel(uint32_t number) {
+  char digits[16];
+  std::snprintf(digits, sizeof(digits), "%0*u", DISK_NUMBER_DIGITS, number);
+  return std::string(DISK_LABEL_PREFIX) + " " + digits;
+}
+
+std::string DiskFolder(const VolumeSetSettings& settings, uint32_t number) {
+  return settings.folder + "/" + DISK_FOLDER_PREFIX + std::to_string(number);
+}
+
+uint64_t VolumeCapacity(const VolumeSet& set) { return set.settings.capacity; }
+
+ZipTarget StartVolumeSet(VolumeSet& set, const std::vector<uint8_t>& envelope) {
+  if (envelope.size() >= set.settings.capacity) {
+    Refuse(EXIT_USAGE, "--volumes " + std::to_string(set.settings.capacity) +
+                           " is too small: the stub and the trailer alone take " + std::to_string(envelope.size()) +
+                           " bytes");
+  }
+  MakeFolder(set.settings.folder);
+  OpenOnDisk(set, 1, VOLUME_EXE_EXTENSION);
+  WriteOutput(set.volume, envelope);
+  if (!set.settings.exeVolumes) {
+    CloseVolume(set);
+    OpenOnDisk(set, 1, VOLUME_ZIP_EXTENSION);
+  }
+  uint64_t room = set.settings.capacity - envelope.size();
+  return ZipTarget{&set.volume, room, room, 0, &set};
+}
+
+void StartNextVolume(ZipTarget& target) {
+  VolumeSet& set = *target.set;
+  if (target.disk + 1 >= VOLUME_SET_MAX_DISKS) {
+    Refuse(EXIT_UNSUPPORTED, "the set would need more than " + std::to_string(VOLUME_SET_MAX_DISKS) + " disks of " +
+                                 std::to_string(set.settings.capacity) + " bytes");
+  }
+  CloseVolume(set);
+  target.disk += 1;
+  OpenOnDisk(set, target.disk + 1u, VolumeExtension(set));
+  target.room = target.fresh = set.settings.capacity;
+}
+
+void FinishVolumeSet(ZipTarget& target, const std::vector<uint8_t>& envelope) {
+  VolumeSet& set = *target.set;
+  CloseVolume(set);
+  std::string exePath = DiskFolder(set.settings, 1) + "/" + set.settings.stem + VOLUME_EXE_EXTENSION;
+  BuildOutput exe{exePath, std::fopen(exePath.c_str(), "r+b"), 0};
+  if (exe.file == nullptr) Refuse(EXIT_UNREADABLE, "cannot write " + exePath);
+  RewriteOutputStart(exe, envelope);
+  FinishOutputFile(exe);
+}

@@ -1,0 +1,68 @@
+// A disk-spanned set, written as one folder per disk: DIR/disk1,
+// DIR/disk2, ... Each folder holds the disk's volume file and a
+// ".windows-label" file with the label the disk must carry ("PKBACK# 001").
+//
+// The self-extractor names every volume file after its own file with the
+// extension ".EXE" or ".ZIP", the same name on each disk, and reads the
+// disks strictly in order. With EXE volumes, volume 1 is the
+// self-extractor itself (stub, trailer, then the ZIP data from ZipStart)
+// and the later disks carry NAME.EXE files that continue the ZIP data.
+// Without, disk 1 carries NAME.EXE with the stub and the trailer alone,
+// and every disk, the first included, a NAME.ZIP volume read from its
+// first byte. The stub and the trailer count against the first disk's
+// capacity in both layouts.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "tools/fardel-sfx/file_io.h"
+#include "tools/fardel-sfx/zip_target.h"
+
+struct VolumeSetSettings {
+  std::string folder;   // DIR
+  std::string stem;     // NAME, the volume files' name without the extension
+  uint64_t capacity;    // bytes per disk
+  bool exeVolumes;      // the volume files end in .EXE, not .ZIP
+};
+
+struct VolumeFile {
+  std::string name;     // NAME.EXE or NAME.ZIP
+  uint64_t size;
+};
+
+struct VolumeSet {
+  VolumeSetSettings settings;
+  BuildOutput volume;                          // the volume file being written
+  std::vector<std::vector<VolumeFile>> disks;  // the files written on each disk so far
+};
+
+// The most disks a set may have: their labels must fit the 11 characters
+// of a FAT volume label.
+constexpr uint16_t VOLUME_SET_MAX_DISKS = 999;
+
+// The label of disk number (counted from 1): "PKBACK#", a space, the
+// number in three digits.
+std::string DiskLabel(uint32_t number);
+
+// The folder of disk number (counted from 1): DIR/diskN.
+std::string DiskFolder(const VolumeSetSettings& settings, uint32_t number);
+
+uint64_t VolumeCapacity(const VolumeSet& set);
+
+// Makes the first disk's folder and label and writes envelope (the stub
+// and the trailer, their header still to be filled in) into NAME.EXE;
+// the result writes the ZIP data into the first volume file. Refuses a
+// capacity below the envelope's size (EXIT_USAGE).
+ZipTarget StartVolumeSet(VolumeSet& set, const std::vector<uint8_t>& envelope);
+
+// Closes the volume file being written and opens the next disk's, making
+// its folder and label. Refuses a set of more than VOLUME_SET_MAX_DISKS
+// disks (EXIT_UNSUPPORTED).
+void StartNextVolume(ZipTarget& target);
+
+// Closes the last volume file and writes the finished envelope over the
+// start of NAME.EXE on the first disk.
+void FinishVolumeSet(ZipTarget& target, const std::vector<uint8_t>& envelope);
