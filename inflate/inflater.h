@@ -15,13 +15,13 @@
 #include "inflate/inflate_state.h"
 
 // One entry of a decoding table.
+// The value sits beside op and bits rather than sharing the link's place,
+// so that one load brings all three; the entry is no larger for it.
 struct DecodeEntry {
   uint8_t op;     // what the entry is: see the OP_ values
   uint8_t bits;   // input bits this entry's code uses at its table level
-  union {
-    uint16_t value;        // literal, symbol, base length or base distance
-    DecodeEntry* link;     // sub-table (link entries), next table (chain header)
-  };
+  uint16_t value;      // literal, symbol, base length or base distance
+  DecodeEntry* link;   // sub-table (link entries), next table (chain header)
 };
 
 // Ops 0..13 are length or distance symbols with that many extra bits.
