@@ -284,6 +284,17 @@ const StreamCase StreamCases[] = {
      INFLATE_OK, "abcabcabcabcaca" "cacacac"},
     {"DistanceBeforeTheStreamReadsTheFreshWindow",
      [] { return FixedThen([](FixedBlock& b) { b.Match(3, 3); b.Match(5, 32768); }); }, INFLATE_OK, std::string(8, '\0')},
+    // With enough input behind them, the same matches go through the
+    // decoder's fast steps.
+    {"DistanceBeforeTheStreamInTheFastSteps",
+     [] {
+       return FixedThen([](FixedBlock& b) {
+         b.Match(3, 3);
+         b.Match(5, 32768);
+         for (int i = 0; i < 40; ++i) b.Literal('z');
+       });
+     },
+     INFLATE_OK, std::string(8, '\0') + std::string(40, 'z')},
     {"TwoBlocksShareTheWindow",
      [] {
        BitWriter w;
@@ -356,6 +367,16 @@ TEST(InflateWindow, DistanceBeforeTheStreamReadsTheEarlierStream) {
   }));
   EXPECT_EQ(run.result, INFLATE_OK);
   EXPECT_EQ(std::string(run.output.begin(), run.output.end()), std::string("HELLO") + std::string(3, '\0'));
+  // Again with input enough behind the matches for the fast steps.
+  ASSERT_EQ(InflateThroughFiles(first.bytes).result, INFLATE_OK);
+  run = InflateThroughFiles(FixedThen([](FixedBlock& b) {
+    b.Match(5, 32768);
+    b.Match(3, 30000);
+    for (int i = 0; i < 40; ++i) b.Literal('z');
+  }));
+  EXPECT_EQ(run.result, INFLATE_OK);
+  EXPECT_EQ(std::string(run.output.begin(), run.output.end()),
+            std::string("HELLO") + std::string(3, '\0') + std::string(40, 'z'));
 }
 
 }  // namespace
