@@ -7,11 +7,13 @@
 #include <sys/wait.h>
 #include <zlib.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 
 #include <gtest/gtest.h>
 
+#include "platform/posix/posix_hooks.h"
 #include "startup/envelope.h"
 #include "startup/recovery.h"
 #include "tools/fardel-sfx/byte_order.h"
@@ -145,4 +147,23 @@ int OpenBuiltFile(const std::string& path) {
   if (code == RUN_COMPLETED) OpenEnvelope();
   LeaveRecoveryPoint(&context);
   return code;
+}
+
+namespace {
+
+std::string SwappedSet;
+
+int SwapDisks(WindowHandle, const char* text, const char* caption, uint32_t type) {
+  RecordedBoxes.push_back({text, caption, type});
+  int number = 0;
+  if (std::sscanf(text, "Please insert disk %d in drive A:.", &number) != 1) return 0;
+  PosixMapDrive('A', (SwappedSet + "/disk" + std::to_string(number)).c_str());
+  return ANSWER_OK;
+}
+
+}  // namespace
+
+void SwapDisksOnPrompt(const std::string& setFolder) {
+  SwappedSet = setFolder;
+  PosixSetMessageBoxHandler(SwapDisks);
 }

@@ -2,7 +2,8 @@
 // for the tool's executable that captures its output and exit code, and a
 // reader that walks built files record by record from ZipStart, the way
 // the stub reads them, so that tests can check every offset; and the
-// opening of a built file by the program's own envelope code.
+// opening of a built file by the program's own envelope code, with disks
+// of a spanned set swapped in drive A: as the prompts ask for them.
 #pragma once
 
 #include <stdint.h>
@@ -71,3 +72,8 @@ WalkedZip WalkZip(const std::vector<uint8_t>& file, uint32_t zipStart);
 // and opens the envelope (ArchivePath names the file); gives the
 // unwinding code (0 when it opened).
 int OpenBuiltFile(const std::string& path);
+
+// From now on the disk prompt "Please insert disk N in drive A:." is
+// answered OK after drive A: is mapped to setFolder/diskN; every box is
+// recorded in RecordedBoxes, and the others answer 0.
+void SwapDisksOnPrompt(const std::string& setFolder);

@@ -24,20 +24,9 @@ constexpr uint32_t DISK = 4096;
 // The fake stub and an empty trailer (five zero bytes).
 constexpr uint32_t ENVELOPE = FAKE_STUB_SIZE + 5;
 
-std::string SetFolder;                  // the folder holding disk1, disk2, ...
-std::vector<std::string> DiskPrompts;   // texts of the boxes shown, in order
+std::string SetFolder;   // the folder holding disk1, disk2, ...
 
 std::string Disk(int number) { return SetFolder + "/disk" + std::to_string(number); }
-
-// Answers the disk prompt by putting the disk asked for into drive A:;
-// any other box is recorded and not answered.
-int SwapDisks(WindowHandle, const char* text, const char*, uint32_t) {
-  DiskPrompts.push_back(text);
-  int number = 0;
-  if (std::sscanf(text, "Please insert disk %d in drive A:.", &number) != 1) return 0;
-  PosixMapDrive('A', Disk(number).c_str());
-  return ANSWER_OK;
-}
 
 struct BuiltSet {
   ToolRun run;
@@ -64,8 +53,7 @@ int UnpackFromDriveA() {
   PrepareUnzip();
   PosixMapDrive('A', Disk(1).c_str());
   std::strcpy(ArchivePath, "A:\\SETUP.EXE");
-  DiskPrompts.clear();
-  PosixSetMessageBoxHandler(SwapDisks);
+  SwapDisksOnPrompt(SetFolder);
   int code = OpenBuiltFile(Disk(1) + "/SETUP.EXE");
   if (code == 0) {
     std::strcpy(UnzipFolder, "C:\\OUT");
@@ -73,16 +61,17 @@ int UnpackFromDriveA() {
   }
   if (ArchiveFile != 0) PlatformClose(ArchiveFile);
   ArchiveFile = 0;
-  ResetMessageBoxes();
   return code;
 }
 
-std::vector<std::string> PromptsForDisks(int first, int last) {
-  std::vector<std::string> texts;
+// The texts of the boxes shown: the prompts for disks first to last.
+void ExpectPromptsForDisks(int first, int last) {
+  std::vector<std::string> shown, expected;
+  for (const RecordedBox& box : RecordedBoxes) shown.push_back(box.text);
   for (int number = first; number <= last; ++number) {
-    texts.push_back("Please insert disk " + std::to_string(number) + " in drive A:.");
+    expected.push_back("Please insert disk " + std::to_string(number) + " in drive A:.");
   }
-  return texts;
+  EXPECT_EQ(shown, expected);
 }
 
 std::string Text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
@@ -144,7 +133,7 @@ TEST(BuilderVolumes, BothLayoutsUnpackThroughTheProgramWithTheDisksSwappedAtEach
     }
 
     EXPECT_EQ(UnpackFromDriveA(), 0) << c.label;
-    EXPECT_EQ(DiskPrompts, PromptsForDisks(2, 3)) << c.label;
+    ExpectPromptsForDisks(2, 3);
     EXPECT_EQ(FileCount, 3u) << c.label;
     ExpectMixedPayloadUnpacked(built.work);
   }
@@ -202,7 +191,7 @@ TEST(BuilderVolumes, AHeaderThatWouldStraddleTheDiskEndStartsTheNextDisk) {
   EXPECT_EQ(GetLe32(second.data() + end + END_CENTRAL_OFFSET), central);
 
   EXPECT_EQ(UnpackFromDriveA(), 0);
-  EXPECT_EQ(DiskPrompts, PromptsForDisks(2, 2));
+  ExpectPromptsForDisks(2, 2);
   EXPECT_EQ(ReadFile(OnDriveC("OUT/a.bin")), Pattern(3018));
   EXPECT_EQ(Text(ReadFile(OnDriveC("OUT/b.txt"))), "second member\n");
 }
