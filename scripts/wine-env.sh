@@ -14,6 +14,8 @@ RIG_SCREEN="1024x768x24"
 # Display numbers tried for Xvfb, far above those of desktop sessions.
 RIG_FIRST_DISPLAY=90
 RIG_LAST_DISPLAY=189
+# Seconds the wineserver stays after the last Wine process has ended.
+RIG_SERVER_LINGER=60
 
 export WINEARCH=win32
 export WINEPREFIX="$RIG_BUILD/wineprefix"

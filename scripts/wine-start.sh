@@ -63,8 +63,18 @@ create_prefix() {
     echo "wine-start: wineboot failed; see $RIG_DIR/wineboot.log" >&2
     exit 1
   }
+  # Without a window manager, Wine waits two seconds for one to confirm
+  # each window that is hidden; unmanaged windows need no confirmation.
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f 9>&- \
+    >>"$RIG_DIR/wineboot.log" 2>&1
   wineserver -w 9>&-
   touch "$WINEPREFIX/.rig-ready"
+}
+
+keep_wineserver() {
+  # A warm server saves about three seconds per program started; it ends
+  # by itself once no Wine process has run for a while.
+  wineserver -p"$RIG_SERVER_LINGER" 9>&- </dev/null >/dev/null 2>&1 || true
 }
 
 exec 9>"$RIG_LOCK"
@@ -74,4 +84,5 @@ if ! rig_xvfb_alive; then
 fi
 rig_use_display
 create_prefix
+keep_wineserver
 echo "$DISPLAY"

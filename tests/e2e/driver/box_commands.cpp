@@ -25,6 +25,7 @@ bool RunPress(Session& session, const std::string& label) {
     session.Fail("the box stayed after \"" + label + "\" was pressed");
     return false;
   }
+  session.reported.erase(session.box.window);
   session.box = MessageBoxView{};
   return true;
 }

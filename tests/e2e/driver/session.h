@@ -1,10 +1,12 @@
 // The state one script run shares between its commands: the transcript,
-// the program under test, where and how long to wait, and the window the
-// last command was looking at.
+// the program under test, where and how long to wait, the window the last
+// command was looking at, and the windows already reported, which later
+// waits pass over.
 #pragma once
 #include "message_box.h"
 #include "target_process.h"
 #include "transcript.h"
+#include <set>
 #include <string>
 
 constexpr DWORD kDefaultWaitMs = 10000;
@@ -15,5 +17,6 @@ struct Session {
   std::string folder;                // working folder for start; empty: the driver's
   DWORD waitMs = kDefaultWaitMs;     // limit of every wait
   MessageBoxView box;                // the box seen last
+  std::set<HWND> reported;           // windows already in the transcript
   void Fail(const std::string& message);  // writes an error event
 };

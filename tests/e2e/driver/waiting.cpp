@@ -7,25 +7,29 @@
 namespace {
 constexpr DWORD kPollMs = 20;
 
-bool FindWindowOf(Session& session, HWND ignored, Observation& seen) {
+bool FindNewWindow(Session& session, Observation& seen) {
+  HWND other = nullptr;
   for (HWND window : VisibleTopWindows(session.process.Id())) {
-    if (window == ignored) continue;
-    seen.window = window;
-    seen.what = IsMessageBox(window) ? Happening::kBox : Happening::kWindow;
-    return true;
+    if (session.reported.count(window)) continue;
+    if (IsMessageBox(window)) {
+      seen = {Happening::kBox, window};
+      return true;
+    }
+    if (!other) other = window;
   }
-  return false;
+  if (other) seen = {Happening::kWindow, other};
+  return other != nullptr;
 }
 }  // namespace
 
-Observation WaitForHappening(Session& session, HWND ignored) {
+Observation WaitForHappening(Session& session) {
   DWORD start = GetTickCount();
   Observation seen{Happening::kTimedOut};
   for (;;) {
-    if (FindWindowOf(session, ignored, seen)) return seen;
+    if (FindNewWindow(session, seen)) return seen;
     if (session.process.WaitForEnd(kPollMs)) {
       // A window shown just before the end still counts as shown.
-      if (FindWindowOf(session, ignored, seen)) return seen;
+      if (FindNewWindow(session, seen)) return seen;
       return {Happening::kEnded};
     }
     if (GetTickCount() - start >= session.waitMs) return {Happening::kTimedOut};
@@ -42,6 +46,7 @@ bool WaitForWindowGone(Session& session, HWND window) {
 }
 
 void Report(Session& session, const Observation& seen, const char* waitingFor) {
+  if (seen.window) session.reported.insert(seen.window);
   switch (seen.what) {
     case Happening::kBox: {
       session.box = ReadMessageBox(seen.window);

@@ -10,11 +10,13 @@ struct Observation {
   HWND window = nullptr;
 };
 
-// Polls until a visible top-level window (other than `ignored`) appears,
-// the process ends, or the session's wait limit passes.
-Observation WaitForHappening(Session& session, HWND ignored = nullptr);
+// Polls until a visible top-level window that is not yet reported appears
+// (a message box before any other), the process ends, or the session's
+// wait limit passes.
+Observation WaitForHappening(Session& session);
 // Polls until `window` is gone or hidden; false when it is still there.
 bool WaitForWindowGone(Session& session, HWND window);
 // Writes the transcript event of an observation (box, window, exit or
-// timeout); `waitingFor` names what the script expected.
+// timeout) and notes the window as reported; `waitingFor` names what the
+// script expected.
 void Report(Session& session, const Observation& seen, const char* waitingFor);

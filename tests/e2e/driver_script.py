@@ -1,0 +1,54 @@
+"""Writing scripts for the Win32 driver (tests/e2e/driver).
+
+A Script collects driver commands, one per line, in the driver's command
+language; the methods are named after the commands. It also knows the
+longest time the driver may spend on it, so the host can stop a driver
+that is stuck itself.
+"""
+from rig import windows_path
+
+# How long the driver waits for each expected step of the program.
+DEFAULT_WAIT_MS = 10000
+
+
+class Script:
+    def __init__(self, wait_ms=DEFAULT_WAIT_MS):
+        self.wait_ms = wait_ms
+        self.lines = [f"timeout {wait_ms}"]
+        self.waits = 0
+
+    def _add(self, line, waits=0):
+        self.lines.append(line)
+        self.waits += waits
+        return self
+
+    def timeout(self, wait_ms):
+        """Changes the wait limit of the commands that follow."""
+        self.wait_ms = max(self.wait_ms, wait_ms)
+        return self._add(f"timeout {wait_ms}")
+
+    def folder(self, path):
+        return self._add("cwd " + windows_path(path))
+
+    def start(self, program, tail=""):
+        """Starts program (a host path) with a quoted name and a tail."""
+        line = '"' + windows_path(program) + '"'
+        return self.start_raw(line + (" " + tail if tail else ""))
+
+    def start_raw(self, command_line):
+        return self._add("start " + command_line)
+
+    def expect_box(self):
+        return self._add("expect-box", waits=1)
+
+    def press(self, label):
+        return self._add("press " + label, waits=1)
+
+    def expect_exit(self):
+        return self._add("expect-exit", waits=1)
+
+    def text(self):
+        return "\n".join(self.lines) + "\n"
+
+    def wait_seconds(self):
+        return self.waits * self.wait_ms / 1000

@@ -1,0 +1,35 @@
+"""The transcript events the driver writes, as the tests expect them.
+
+Each function gives one event exactly as a line of the transcript reads
+back (a dict), so a test states a whole run as a list of these.
+"""
+
+
+def start():
+    return {"event": "start"}
+
+
+def box(caption, text, icon, buttons, default=None):
+    """A message box; the default button is the first one unless given."""
+    return {"event": "box", "caption": caption, "text": text, "icon": icon,
+            "buttons": list(buttons), "default": buttons[0] if default is None else default}
+
+
+def press(button):
+    return {"event": "press", "button": button}
+
+
+def exit(code):  # noqa: A001 - named after the event
+    return {"event": "exit", "code": code}
+
+
+def timeout(waiting_for, after_ms):
+    return {"event": "timeout", "waiting-for": waiting_for, "after-ms": after_ms}
+
+
+def killed():
+    return {"event": "killed"}
+
+
+def error(message):
+    return {"event": "error", "message": message}

@@ -1,0 +1,78 @@
+"""Start-up of the real stub: a good file passes silently, the "-info"
+switch, the optional start-up message with its buttons and caption, and
+an unfinished stub.
+"""
+import events as ev
+from stub_case import ENDS, GOES_ON, SILENT_RUN, StubCase, refused
+from stub_texts import DEFAULT_TITLE, INCOMPLETE
+
+INFO = "Packed for the test rig."
+MESSAGE = "Welcome.\nThis unpacks a few files."
+
+
+class StartupTest(StubCase):
+    group = "startup"
+
+    def test_a_good_file_starts_and_ends_silently(self):
+        folder = self.work_folder("good")
+        program = self.build(folder)
+        self.assertRun(self.run_silently(program, folder), SILENT_RUN)
+
+    def test_info_switch_shows_the_info_text(self):
+        # build options, command tail, text shown
+        table = [
+            (["--info", INFO], "-info", INFO),
+            (["--info", INFO], "x-infox", INFO),
+            (["--info", INFO], "/AUTO C:\\my-info", INFO),
+            (["--info", INFO, "--message", MESSAGE], "-info", INFO),
+            ([], "-info", ""),
+            (["--incomplete"], "-info", ""),
+        ]
+        for options, tail, text in table:
+            with self.subTest(options=options, tail=tail):
+                folder = self.work_folder(" ".join(options + [tail]))
+                program = self.build(folder, *options)
+                self.assertRun(self.run_answering(program, folder, "OK", tail), [
+                    ev.start(),
+                    ev.box(DEFAULT_TITLE, text, "none", ["OK"]),
+                    ev.press("OK"),
+                ] + ENDS)
+
+    def test_info_switch_is_lower_case_only(self):
+        folder = self.work_folder("upper")
+        program = self.build(folder, "--info", INFO)
+        self.assertRun(self.run_silently(program, folder, "-INFO"), SILENT_RUN)
+
+    def test_startup_message(self):
+        # build options, caption, buttons, answer, does the program go on
+        table = [
+            ([], DEFAULT_TITLE, ["OK"], "OK", True),
+            (["--title", "Custom Title"], "Custom Title", ["OK"], "OK", True),
+            (["--title", ""], DEFAULT_TITLE, ["OK"], "OK", True),
+            (["--ask", "yes-no"], DEFAULT_TITLE, ["Yes", "No"], "Yes", True),
+            (["--ask", "yes-no"], DEFAULT_TITLE, ["Yes", "No"], "No", False),
+            (["--ask", "yes-no", "--title", "Question"], "Question", ["Yes", "No"], "No",
+             False),
+            (["--ask", "ok-cancel"], DEFAULT_TITLE, ["OK", "Cancel"], "OK", True),
+            (["--ask", "ok-cancel"], DEFAULT_TITLE, ["OK", "Cancel"], "Cancel", False),
+        ]
+        for options, caption, buttons, answer, goes_on in table:
+            with self.subTest(options=options, answer=answer):
+                folder = self.work_folder(" ".join(options + [answer]))
+                program = self.build(folder, "--message", MESSAGE, *options)
+                after = GOES_ON if goes_on else ENDS
+                self.assertRun(self.run_answering(program, folder, answer), [
+                    ev.start(),
+                    ev.box(caption, MESSAGE, "none", buttons),
+                    ev.press(answer),
+                ] + after)
+
+    def test_a_title_alone_shows_no_message(self):
+        folder = self.work_folder("title")
+        program = self.build(folder, "--title", "Custom Title")
+        self.assertRun(self.run_silently(program, folder), SILENT_RUN)
+
+    def test_an_unfinished_stub_says_so(self):
+        folder = self.work_folder("incomplete")
+        program = self.build(folder, "--incomplete", "--message", MESSAGE)
+        self.assertRun(self.run_answering(program, folder, "OK"), refused(INCOMPLETE))
