@@ -78,7 +78,9 @@ inline void FillBitsFast(BitReader& bits, const uint8_t*& in) {
   BitWord word;
   __builtin_memcpy(&word, in, sizeof(word));   // little-endian targets only
   bits.buffer |= word << bits.count;
-  uint32_t taken = (BIT_WORD_BITS - 1 - bits.count) / BITS_PER_BYTE;
-  in += taken;
-  bits.count += taken * BITS_PER_BYTE;
+  // Whole bytes that fit: (BIT_WORD_BITS - 1 - count) / 8 of them, which
+  // leaves the count with all its byte bits set below the word size.
+  constexpr uint32_t FULL_BYTES_BITS = BIT_WORD_BITS - BITS_PER_BYTE;
+  in += (~bits.count & FULL_BYTES_BITS) / BITS_PER_BYTE;
+  bits.count |= FULL_BYTES_BITS;
 }
