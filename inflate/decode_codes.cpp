@@ -14,11 +14,13 @@
 #include "inflate/bit_input.h"
 #include "inflate/inflater.h"
 
-// Bits one length/distance pair can use at most: a 15-bit code and 5 extra
-// bits for the length, a 15-bit code and 13 extra bits for the distance.
+// Bits one length/distance pair can use at most: a code of up to 15 bits
+// and the most extra bits of LengthExtra, then of DistExtra.
 constexpr uint32_t MAX_CODE_LENGTH = 15;
-constexpr uint32_t MAX_LENGTH_BITS = MAX_CODE_LENGTH + 5;
-constexpr uint32_t MAX_DISTANCE_BITS = MAX_CODE_LENGTH + 13;
+constexpr uint32_t MAX_LENGTH_EXTRA_BITS = 5;
+constexpr uint32_t MAX_DISTANCE_EXTRA_BITS = 13;
+constexpr uint32_t MAX_LENGTH_BITS = MAX_CODE_LENGTH + MAX_LENGTH_EXTRA_BITS;
+constexpr uint32_t MAX_DISTANCE_BITS = MAX_CODE_LENGTH + MAX_DISTANCE_EXTRA_BITS;
 // A fast fill leaves at least this many bits.
 constexpr uint32_t FAST_FILL_MIN_BITS = BIT_WORD_BITS - (BITS_PER_BYTE - 1);
 // Whether one fill covers the whole pair (64-bit words) or each half

@@ -38,8 +38,10 @@ constexpr uint32_t REPEAT_PREVIOUS_BITS = 2, REPEAT_PREVIOUS_MIN = 3;
 constexpr uint32_t REPEAT_ZERO_SHORT_BITS = 3, REPEAT_ZERO_SHORT_MIN = 3;
 constexpr uint32_t REPEAT_ZERO_LONG_BITS = 7, REPEAT_ZERO_LONG_MIN = 11;
 
-// Lengths of the fixed code (RFC 1951 section 3.2.6).
+// The fixed code (RFC 1951 section 3.2.6): literals 0..143 in 8 bits,
+// 144..255 in 9, symbols 256..279 in 7 and 280..287 in 8 again.
 constexpr uint32_t FIXED_8_BIT_END = 144, FIXED_9_BIT_END = 256, FIXED_7_BIT_END = 280;
+constexpr uint16_t FIXED_SHORT_LENGTH = 7, FIXED_MIDDLE_LENGTH = 8, FIXED_LONG_LENGTH = 9;
 constexpr uint16_t FIXED_DIST_LENGTH = 5;
 
 // Takes n bits the exact way; false when they lay past the end of the data.
@@ -156,10 +158,10 @@ static int DecodeWithTables(DecodeEntry* litTable, DecodeEntry* distTable, uint3
 int InflateFixed() {
   uint16_t lengths[FIXED_LITLEN_CODES];
   uint32_t s = 0;
-  for (; s < FIXED_8_BIT_END; ++s) lengths[s] = 8;
-  for (; s < FIXED_9_BIT_END; ++s) lengths[s] = 9;
-  for (; s < FIXED_7_BIT_END; ++s) lengths[s] = 7;
-  for (; s < FIXED_LITLEN_CODES; ++s) lengths[s] = 8;
+  for (; s < FIXED_8_BIT_END; ++s) lengths[s] = FIXED_MIDDLE_LENGTH;
+  for (; s < FIXED_9_BIT_END; ++s) lengths[s] = FIXED_LONG_LENGTH;
+  for (; s < FIXED_7_BIT_END; ++s) lengths[s] = FIXED_SHORT_LENGTH;
+  for (; s < FIXED_LITLEN_CODES; ++s) lengths[s] = FIXED_MIDDLE_LENGTH;
   DecodeEntry* litTable;
   uint32_t litBits = FixedLitLenLookupBits;
   int result = BuildDecodeTable(lengths, FIXED_LITLEN_CODES, LITLEN_SIMPLE_COUNT, LengthBase,
