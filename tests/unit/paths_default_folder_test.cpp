@@ -99,9 +99,11 @@ TEST(PathsDefaultFolder, CandidatesInOrder) {
     bool found = DefaultUnzipFolder(folder);
     EXPECT_EQ(found, !c.folder.empty());
     EXPECT_EQ(std::string(folder), c.folder.empty() ? "unchanged" : c.folder);
-    if (!c.created.empty()) EXPECT_TRUE(IsFolder(drive + "/" + c.created));
-    // Only the third candidate ever makes a folder.
-    if (c.created.empty() && !c.tempIsAFile) EXPECT_FALSE(FileExists(drive + "/WINDOWS/TEMP"));
+    if (!c.created.empty()) {
+      EXPECT_TRUE(IsFolder(drive + "/" + c.created));
+    } else if (!c.tempIsAFile) {
+      EXPECT_FALSE(FileExists(drive + "/WINDOWS/TEMP"));   // only the third candidate makes a folder
+    }
   }
   PosixSetWindowsFolder("");
 }

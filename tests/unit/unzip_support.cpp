@@ -4,6 +4,7 @@
 #include <string.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "archive/archive_state.h"
@@ -240,8 +241,8 @@ std::string ReadErrorText(int code) {
 }
 
 UnzipRun RunUnzip(const std::vector<uint8_t>& zip, std::vector<int> answers) {
-  std::vector<uint8_t> file(STUB_STAND_IN_SIZE, 0xCC);
-  Append(file, zip);
+  std::vector<uint8_t> file(STUB_STAND_IN_SIZE + zip.size(), 0xCC);
+  std::copy(zip.begin(), zip.end(), file.begin() + STUB_STAND_IN_SIZE);
   WriteFile(OnDriveC("SETUP.EXE"), file);
   if (SfxHeader.TotalSize == 0) SfxHeader.TotalSize = static_cast<uint32_t>(zip.size());
   OpenArchive();
