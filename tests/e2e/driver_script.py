@@ -47,6 +47,9 @@ class Script:
     def expect_exit(self):
         return self._add("expect-exit", waits=1)
 
+    def screenshot(self, path):
+        return self._add("screenshot " + windows_path(path))
+
     def text(self):
         return "\n".join(self.lines) + "\n"
 

@@ -23,6 +23,10 @@ def exit(code):  # noqa: A001 - named after the event
     return {"event": "exit", "code": code}
 
 
+def screenshot(width, height):
+    return {"event": "screenshot", "width": width, "height": height}
+
+
 def timeout(waiting_for, after_ms):
     return {"event": "timeout", "waiting-for": waiting_for, "after-ms": after_ms}
 

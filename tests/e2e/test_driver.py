@@ -2,6 +2,9 @@
 the message boxes named on its command line): captions, texts, icons,
 buttons, the default button, presses, exit codes, timeouts and kills.
 """
+import struct
+import zlib
+
 import events as ev
 from driver_script import Script
 from e2e_case import E2eCase
@@ -13,6 +16,28 @@ MB_OK, MB_OKCANCEL, MB_YESNOCANCEL, MB_YESNO = 0x0, 0x1, 0x3, 0x4
 MB_ICONSTOP, MB_ICONQUESTION, MB_ICONEXCLAMATION, MB_ICONINFORMATION = 0x10, 0x20, 0x30, 0x40
 MB_DEFBUTTON2 = 0x100
 IDOK, IDCANCEL, IDYES, IDNO = 1, 2, 6, 7
+SCREEN_WIDTH, SCREEN_HEIGHT = 1024, 768  # the rig's Xvfb screen
+PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
+
+
+def png_pixels(path):
+    """(width, height, RGB rows without filter bytes) of an 8-bit RGB PNG."""
+    data = path.read_bytes()
+    assert data.startswith(PNG_SIGNATURE), "not a PNG file"
+    position, chunks = len(PNG_SIGNATURE), {}
+    while position < len(data):
+        size, kind = struct.unpack_from(">I4s", data, position)
+        body = data[position + 8:position + 8 + size]
+        crc = struct.unpack_from(">I", data, position + 8 + size)[0]
+        assert zlib.crc32(kind + body) == crc, f"bad CRC in {kind}"
+        chunks[kind] = chunks.get(kind, b"") + body
+        position += 12 + size
+    width, height, depth, colour = struct.unpack_from(">IIBB", chunks[b"IHDR"])
+    assert (depth, colour) == (8, 2), "not 8-bit RGB"
+    raw = zlib.decompress(chunks[b"IDAT"])
+    stride = 1 + 3 * width
+    rows = [raw[y * stride + 1:(y + 1) * stride] for y in range(height)]
+    return width, height, rows
 
 
 def sample_tail(*boxes):
@@ -104,3 +129,21 @@ class DriverTest(E2eCase):
             ev.timeout("box", wait_ms),
             ev.killed(),
         ], passed=False)
+
+    def test_a_screenshot_shows_the_box(self):
+        folder = self.work_folder("screenshot")
+        picture = folder / "screen.png"
+        script = (Script().start(paths.sample_boxes, sample_tail((MB_OK | MB_ICONSTOP, "Look")))
+                  .expect_box().screenshot(picture).press("OK").expect_exit())
+        self.assertRun(self.play(script, folder), [
+            ev.start(),
+            ev.box(SAMPLE_CAPTION, "Look", "stop", ["OK"]),
+            ev.screenshot(SCREEN_WIDTH, SCREEN_HEIGHT),
+            ev.press("OK"),
+            ev.exit(IDOK),
+        ])
+        width, height, rows = png_pixels(picture)
+        self.assertEqual((width, height), (SCREEN_WIDTH, SCREEN_HEIGHT))
+        # The box sits in the middle of an otherwise empty screen.
+        self.assertEqual(len(set(rows[0])), 1, "the top row should be plain background")
+        self.assertGreater(len(set(rows[SCREEN_HEIGHT // 2])), 1, "no box in the middle")

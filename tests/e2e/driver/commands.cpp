@@ -9,6 +9,7 @@ const Command kCommands[] = {
     {"expect-box", RunExpectBox, "expect-box  - wait for a message box and record it"},
     {"press", RunPress, "press LABEL  - press a button of the box seen last"},
     {"expect-exit", RunExpectExit, "expect-exit  - wait for the program to end"},
+    {"screenshot", RunScreenshot, "screenshot FILE  - save the whole screen as a PNG file"},
 };
 }  // namespace
 
@@ -16,4 +17,8 @@ const Command* FindCommand(const std::string& name) {
   for (const auto& command : kCommands)
     if (name == command.name) return &command;
   return nullptr;
+}
+
+void PrintCommands(std::FILE* out) {
+  for (const auto& command : kCommands) std::fprintf(out, "  %s\n", command.usage);
 }

@@ -6,6 +6,7 @@
 // screenshots) are new rows in the table of commands.cpp.
 #pragma once
 #include "session.h"
+#include <cstdio>
 #include <string>
 
 using CommandHandler = bool (*)(Session& session, const std::string& argument);
@@ -17,6 +18,7 @@ struct Command {
 };
 
 const Command* FindCommand(const std::string& name);
+void PrintCommands(std::FILE* out);
 
 // Handlers, by the file that holds them.
 // process_commands.cpp
@@ -27,3 +29,5 @@ bool RunExpectExit(Session& session, const std::string& argument);
 // box_commands.cpp
 bool RunExpectBox(Session& session, const std::string& argument);
 bool RunPress(Session& session, const std::string& argument);
+// screen_commands.cpp
+bool RunScreenshot(Session& session, const std::string& argument);

@@ -35,7 +35,8 @@ void EndLeftovers(Session& session) {
 
 int main(int argc, char** argv) {
   if (argc < 2 || argc > 3) {
-    std::fprintf(stderr, "usage: fardel-driver SCRIPT [TRANSCRIPT]\n");
+    std::fprintf(stderr, "usage: fardel-driver SCRIPT [TRANSCRIPT]\nscript commands:\n");
+    PrintCommands(stderr);
     return kBadUsage;
   }
   Session session;
