@@ -4,7 +4,6 @@
 // reader.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <utime.h>
 #include <zlib.h>
 
 #include <cstring>
@@ -17,26 +16,9 @@
 
 namespace {
 
-// 2024-03-15 14:30:46 local time, in the DOS fields the members carry.
+// The sample time (SetSampleTime) in the DOS fields the members carry.
 constexpr uint16_t SAMPLE_DOS_TIME = (14 << 11) | (30 << 5) | (46 / 2);
 constexpr uint16_t SAMPLE_DOS_DATE = ((2024 - 1980) << 9) | (3 << 5) | 15;
-
-std::time_t SampleMoment() {
-  std::tm local{};
-  local.tm_year = 2024 - 1900;
-  local.tm_mon = 2;
-  local.tm_mday = 15;
-  local.tm_hour = 14;
-  local.tm_min = 30;
-  local.tm_sec = 46;
-  local.tm_isdst = -1;
-  return std::mktime(&local);
-}
-
-void SetTime(const std::string& path) {
-  utimbuf times{SampleMoment(), SampleMoment()};
-  ASSERT_EQ(utime(path.c_str(), &times), 0) << path;
-}
 
 std::vector<uint8_t> Incompressible(size_t size) {
   std::vector<uint8_t> bytes(size);
@@ -66,7 +48,7 @@ std::string MakeSampleTree(const std::string& folder) {
   WriteFile(pack + "/sub/deeper/random.bin", Incompressible(3000));
   for (const char* path : {"/a.txt", "/empty.bin", "/sub/z.txt", "/sub/deeper/random.bin", "/emptydir",
                            "/sub/deeper", "/sub", ""}) {
-    SetTime(pack + path);
+    SetSampleTime(pack + path);
   }
   return pack;
 }

@@ -5,10 +5,12 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <utime.h>
 #include <zlib.h>
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -166,4 +168,17 @@ int SwapDisks(WindowHandle, const char* text, const char* caption, uint32_t type
 void SwapDisksOnPrompt(const std::string& setFolder) {
   SwappedSet = setFolder;
   PosixSetMessageBoxHandler(SwapDisks);
+}
+
+void SetSampleTime(const std::string& path) {
+  std::tm local{};
+  local.tm_year = 2024 - 1900;
+  local.tm_mon = 2;
+  local.tm_mday = 15;
+  local.tm_hour = 14;
+  local.tm_min = 30;
+  local.tm_sec = 46;
+  local.tm_isdst = -1;
+  utimbuf times{std::mktime(&local), std::mktime(&local)};
+  ASSERT_EQ(utime(path.c_str(), &times), 0) << path;
 }

@@ -77,3 +77,7 @@ int OpenBuiltFile(const std::string& path);
 // answered OK after drive A: is mapped to setFolder/diskN; every box is
 // recorded in RecordedBoxes, and the others answer 0.
 void SwapDisksOnPrompt(const std::string& setFolder);
+
+// Sets a file's access and modification times to the sample moment,
+// 2024-03-15 14:30:46 local time.
+void SetSampleTime(const std::string& path);

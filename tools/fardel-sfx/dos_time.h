@@ -5,6 +5,7 @@
 #include <stdint.h>
 
 #include <ctime>
+#include <string>
 
 struct DosDateTime {
   uint16_t time;   // hours << 11 | minutes << 5 | seconds / 2
@@ -14,3 +15,6 @@ struct DosDateTime {
 // The local time of moment; moments outside the DOS years are clamped to
 // the first or last DOS moment.
 DosDateTime ToDosDateTime(std::time_t moment);
+
+// The fields as "YYYY-MM-DD HH:MM:SS", decoded as they are (no checks).
+std::string DosTimeText(uint16_t date, uint16_t time);

@@ -84,6 +84,7 @@ constexpr uint32_t ZIP_DOS_DIRECTORY_ATTRIBUTE = 0x10;
 // as the stub writes it), and the disk labels ("PKBACK#", a separator, the
 // volume number).
 constexpr uint32_t ZIP_SPANNING_SIGNATURE = 0x08074b50;
+constexpr uint32_t ZIP_SPANNING_MARKER_SIGNATURE = 0x30304b50;   // temporary, passed over
 constexpr char VOLUME_EXE_EXTENSION[] = ".EXE";
 constexpr char VOLUME_ZIP_EXTENSION[] = ".ZIP";
 constexpr char DISK_LABEL_PREFIX[] = "PKBACK#";

@@ -7,6 +7,7 @@
 
 #include "tools/fardel-sfx/build_command.h"
 #include "tools/fardel-sfx/extract_command.h"
+#include "tools/fardel-sfx/info_command.h"
 #include "tools/fardel-sfx/refuse.h"
 
 namespace {
@@ -21,6 +22,7 @@ const Subcommand Subcommands[] = {
     {"build", RunBuildCommand, "make a self-extractor from files and folders or a ZIP file"},
     {"extract", RunExtractCommand, "unpack a self-extractor here, as running it would"},
     {"test", RunTestCommand, "check every member of a self-extractor without writing anything"},
+    {"info", RunInfoCommand, "describe a self-extractor's header, checks and members without running it"},
 };
 
 void PrintUsage(std::FILE* stream) {

@@ -1,0 +1,31 @@
+// Bounded reads of untrusted files (see bounded_file.h).
+#include "tools/fardel-sfx/bounded_file.h"
+
+#include <sys/stat.h>
+
+bool OpenBoundedFile(const std::string& path, BoundedFile* file) {
+  *file = BoundedFile{path, std::fopen(path.c_str(), "rb"), 0};
+  if (file->file == nullptr) return false;
+  struct stat info;
+  if (::fstat(fileno(file->file), &info) != 0 || !S_ISREG(info.st_mode)) {
+    CloseBoundedFile(*file);
+    return false;
+  }
+  file->size = uint64_t(info.st_size);
+  return true;
+}
+
+void CloseBoundedFile(BoundedFile& file) {
+  if (file.file != nullptr) std::fclose(file.file);
+  file.file = nullptr;
+}
+
+bool HoldsRange(const BoundedFile& file, uint64_t offset, uint64_t count) {
+  return offset <= file.size && count <= file.size - offset;
+}
+
+bool ReadAt(const BoundedFile& file, uint64_t offset, void* bytes, size_t count) {
+  if (!HoldsRange(file, offset, count)) return false;
+  if (count == 0) return true;
+  return ::fseeko(file.file, off_t(offset), SEEK_SET) == 0 && std::fread(bytes, 1, count, file.file) == count;
+}

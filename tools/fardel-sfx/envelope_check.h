@@ -1,0 +1,32 @@
+// The start-up checks of a built file, made the way the self-extractor
+// makes them but by reading the file, never running it: EnvelopeCrc over
+// the stub image and the trailer, the trailer's five texts, the end
+// record at EndRecordOffset, and CompleteMark. Each failed check is one
+// problem, a reason why the program would stop before its dialog.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "tools/fardel-sfx/bounded_file.h"
+#include "tools/fardel-sfx/header_locator.h"
+
+enum class CheckResult { Passed, Failed, NotMade };
+
+struct EnvelopeCheck {
+  CheckResult crc;
+  bool crcComputed;                // the covered bytes could be read
+  uint32_t computedCrc;
+  uint64_t crcStart;               // first covered byte
+  CheckResult trailer;             // NotMade: no trailer (TrailerStart 0)
+  std::vector<std::string> texts;  // the trailer's texts as found, up to five
+  CheckResult endRecord;           // NotMade: spanned, or EndRecordOffset 0
+  std::vector<std::string> problems;
+};
+
+// The trailer's texts in order; the second is reserved.
+constexpr const char* TRAILER_TEXT_NAMES[] = {"folder", "reserved", "message", "title", "info"};
+
+EnvelopeCheck CheckEnvelope(const BoundedFile& file, const LocatedHeader& header);

@@ -1,0 +1,105 @@
+// The info command's JSON form: one object with the header fields as
+// numbers, the checks, the trailer texts, the members and the verdict.
+// Texts from the file are escaped byte for byte; bytes from 0x80 on are
+// written as the code points of the same value, so that the output is
+// valid JSON whatever the file holds.
+#include <cstdio>
+
+#include "tools/fardel-sfx/dos_time.h"
+#include "tools/fardel-sfx/info_report.h"
+#include "tools/fardel-sfx/zip_format.h"
+
+namespace {
+
+constexpr unsigned char FIRST_PLAIN = 0x20;
+constexpr unsigned char LAST_PLAIN = 0x7E;
+
+std::string Json(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    unsigned char byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte >= FIRST_PLAIN && byte <= LAST_PLAIN) {
+      out += c;
+    } else {
+      char escape[8];
+      std::snprintf(escape, sizeof(escape), "\\u%04x", unsigned(byte));
+      out += escape;
+    }
+  }
+  return out + "\"";
+}
+
+const char* CheckText(CheckResult result, const char* passed, const char* failed) {
+  if (result == CheckResult::NotMade) return "\"not checked\"";
+  return result == CheckResult::Passed ? passed : failed;
+}
+
+std::string List(const std::vector<std::string>& texts) {
+  std::string out = "[";
+  for (size_t index = 0; index < texts.size(); ++index) out += (index ? ", " : "") + Json(texts[index]);
+  return out + "]";
+}
+
+void PrintHeader(const InfoReport& report) {
+  const SfxHeaderRecord& header = report.header.record;
+  std::printf("  \"header\": {\"offset\": %llu, \"EnvelopeCrc\": %u, \"ZipStart\": %u, \"TrailerStart\": %u, "
+              "\"EndRecordOffset\": %u, \"TotalSize\": %u, \"Flags\": %u, \"flags\": %s, \"CompleteMark\": %u},\n",
+              (unsigned long long)report.header.offset, header.EnvelopeCrc, header.ZipStart, header.TrailerStart,
+              header.EndRecordOffset, header.TotalSize, header.Flags, List(FlagNames(header.Flags)).c_str(),
+              header.CompleteMark);
+}
+
+void PrintChecks(const EnvelopeCheck& check) {
+  std::printf("  \"envelopeCrc\": %s,\n", CheckText(check.crc, "\"matches\"", "\"does not match\""));
+  if (!check.crcComputed) {
+    std::printf("  \"computedCrc\": null,\n");
+  } else {
+    std::printf("  \"computedCrc\": %u,\n", check.computedCrc);
+  }
+  std::printf("  \"endRecord\": %s,\n", CheckText(check.endRecord, "\"found\"", "\"missing\""));
+  if (check.trailer != CheckResult::Passed) {
+    std::printf("  \"trailer\": null,\n");
+    return;
+  }
+  std::printf("  \"trailer\": {");
+  for (size_t index = 0; index < check.texts.size(); ++index) {
+    std::printf("%s\"%s\": %s", index ? ", " : "", TRAILER_TEXT_NAMES[index], Json(check.texts[index]).c_str());
+  }
+  std::printf("},\n");
+}
+
+void PrintMember(const ListedMember& member, bool last) {
+  std::printf("    {\"name\": %s, \"offset\": %llu, \"packedSize\": %u, \"unpackedSize\": %u, \"method\": %u, "
+              "\"methodName\": %s, \"encrypted\": %s, \"dataDescriptor\": %s, \"crc32\": %u, \"dosTime\": %u, "
+              "\"dosDate\": %u, \"modified\": %s}%s\n",
+              Json(member.name).c_str(), (unsigned long long)member.offset, member.packedSize, member.unpackedSize,
+              member.method, Json(MethodName(member.method)).c_str(),
+              (member.flags & ZIP_FLAG_ENCRYPTED) ? "true" : "false",
+              (member.flags & ZIP_FLAG_DATA_DESCRIPTOR) ? "true" : "false", member.crc, member.time, member.date,
+              Json(DosTimeText(member.date, member.time)).c_str(), last ? "" : ",");
+}
+
+void PrintMembers(const InfoReport& report) {
+  if (report.walkedPath.empty()) {
+    std::printf("  \"membersFrom\": null,\n  \"members\": [],\n  \"walk\": null,\n");
+    return;
+  }
+  std::printf("  \"membersFrom\": %s,\n  \"members\": [\n", Json(report.walkedPath).c_str());
+  const std::vector<ListedMember>& members = report.walk.members;
+  for (size_t index = 0; index < members.size(); ++index) PrintMember(members[index], index + 1 == members.size());
+  std::printf("  ],\n  \"walk\": %s,\n", Json(WalkEndText(report.walk)).c_str());
+}
+
+}  // namespace
+
+void PrintInfoJson(const InfoReport& report) {
+  std::printf("{\n  \"file\": %s,\n  \"size\": %llu,\n", Json(report.path).c_str(), (unsigned long long)report.size);
+  PrintHeader(report);
+  PrintChecks(report.envelope);
+  PrintMembers(report);
+  std::printf("  \"problems\": %s,\n", List(report.envelope.problems).c_str());
+  std::printf("  \"startup\": %s\n}\n", report.envelope.problems.empty() ? "\"passes\"" : "\"fails\"");
+}

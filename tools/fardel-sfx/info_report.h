@@ -1,0 +1,35 @@
+// What the info command finds out about a built file: its header, the
+// start-up checks, and the members as a walk of the records lists them.
+// Printed as text lines (info_text.cpp) or as one JSON object
+// (info_json.cpp).
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+
+#include "tools/fardel-sfx/envelope_check.h"
+#include "tools/fardel-sfx/header_locator.h"
+#include "tools/fardel-sfx/member_walk.h"
+
+struct InfoReport {
+  std::string path;
+  uint64_t size;
+  LocatedHeader header;
+  EnvelopeCheck envelope;
+  std::string walkedPath;   // the file the members were read from; empty when none was found
+  MemberWalk walk;
+};
+
+// The names of the set bits of flags: SFX_FLAG_ names, and 0x... for bits
+// without one.
+std::vector<std::string> FlagNames(uint32_t flags);
+
+// "stored", "deflated" or "method N".
+std::string MethodName(uint16_t method);
+
+// How the walk ended, in words.
+std::string WalkEndText(const MemberWalk& walk);
+
+void PrintInfoText(const InfoReport& report);
+void PrintInfoJson(const InfoReport& report);

@@ -1,0 +1,131 @@
+// The record walk of the info command (see member_walk.h). It follows the
+// unpacking run's order of decisions: the signature, then the record's
+// fixed part, its name (at most 200 bytes), the skipped extra field and
+// data. Where the run would stop, the walk stops with the reason; on a
+// spanned volume, running out of file means the next disk goes on.
+#include "tools/fardel-sfx/member_walk.h"
+
+#include "tools/fardel-sfx/byte_order.h"
+#include "tools/fardel-sfx/zip_format.h"
+
+namespace {
+
+struct Walker {
+  const BoundedFile& file;
+  bool spanned;
+  uint64_t at;
+  MemberWalk walk;
+};
+
+std::string At(uint64_t offset) { return " at offset " + std::to_string(offset); }
+
+// Ends the walk: on a spanned volume a record or data cut off by the end
+// of the file goes on on the next disk; elsewhere the run stops.
+bool Cut(Walker& walker, const std::string& what) {
+  walker.walk.endOffset = walker.at;
+  if (walker.spanned) {
+    walker.walk.end = WalkEnd::NextDisk;
+  } else {
+    walker.walk.end = WalkEnd::Stopped;
+    walker.walk.problem = "the file ends inside " + what + At(walker.at);
+  }
+  return false;
+}
+
+bool Stop(Walker& walker, const std::string& problem) {
+  walker.walk.endOffset = walker.at;
+  walker.walk.end = WalkEnd::Stopped;
+  walker.walk.problem = problem;
+  return false;
+}
+
+bool CheckNameLength(Walker& walker, uint32_t length, const char* record) {
+  if (length <= MEMBER_NAME_MAX) return true;
+  return Stop(walker, std::string("a ") + record + " name of " + std::to_string(length) + " bytes" + At(walker.at) +
+                          " is over " + std::to_string(MEMBER_NAME_MAX));
+}
+
+bool LocalRecord(Walker& walker) {
+  uint8_t fixed[LOCAL_HEADER_SIZE];
+  if (!ReadAt(walker.file, walker.at, fixed, sizeof(fixed))) return Cut(walker, "a local header");
+  uint16_t nameLength = GetLe16(fixed + LOCAL_NAME_LENGTH);
+  if (!CheckNameLength(walker, nameLength, "member")) return false;
+  std::string name(nameLength, '\0');
+  if (!ReadAt(walker.file, walker.at + LOCAL_HEADER_SIZE, &name[0], nameLength)) {
+    return Stop(walker, "the file ends inside the member name" + At(walker.at));
+  }
+  ListedMember member{walker.at, name, GetLe16(fixed + LOCAL_FLAGS), GetLe16(fixed + LOCAL_METHOD),
+                      GetLe16(fixed + LOCAL_TIME), GetLe16(fixed + LOCAL_DATE), GetLe32(fixed + LOCAL_CRC),
+                      GetLe32(fixed + LOCAL_COMPRESSED_SIZE), GetLe32(fixed + LOCAL_UNCOMPRESSED_SIZE)};
+  walker.walk.members.push_back(member);
+  bool folder = !name.empty() && (name.back() == '/' || name.back() == '\\');
+  if (!folder && member.method != ZIP_METHOD_STORED && member.method != ZIP_METHOD_DEFLATED) {
+    return Stop(walker, "member " + name + " has method " + std::to_string(member.method) +
+                            ", which the program does not unpack");
+  }
+  // A folder's data is skipped only when it claims no unpacked bytes.
+  bool skipsData = !folder || member.unpackedSize == 0;
+  uint64_t next = walker.at + LOCAL_HEADER_SIZE + nameLength + GetLe16(fixed + LOCAL_EXTRA_LENGTH) +
+                  (skipsData ? member.packedSize : 0) +
+                  ((member.flags & ZIP_FLAG_DATA_DESCRIPTOR) ? DATA_DESCRIPTOR_SIZE : 0);
+  if (next > walker.file.size) return Cut(walker, "the data of " + name);
+  walker.at = next;
+  return true;
+}
+
+bool CentralRecord(Walker& walker) {
+  uint8_t fixed[CENTRAL_RECORD_SIZE];
+  if (!ReadAt(walker.file, walker.at, fixed, sizeof(fixed))) {
+    return Stop(walker, "the file ends inside a central directory header" + At(walker.at));
+  }
+  uint16_t nameLength = GetLe16(fixed + CENTRAL_NAME_LENGTH);
+  if (!CheckNameLength(walker, nameLength, "central directory")) return false;
+  walker.at += CENTRAL_RECORD_SIZE + nameLength + GetLe16(fixed + CENTRAL_EXTRA_LENGTH) +
+               GetLe16(fixed + CENTRAL_COMMENT_LENGTH);
+  return true;
+}
+
+bool EndRecord(Walker& walker) {
+  uint8_t fixed[END_RECORD_TOTAL_SIZE];
+  if (!ReadAt(walker.file, walker.at, fixed, sizeof(fixed))) {
+    return Stop(walker, "the file ends inside the end record" + At(walker.at));
+  }
+  walker.walk.end = WalkEnd::EndRecord;
+  walker.walk.endOffset = walker.at;
+  return false;
+}
+
+// One record; false when the walk ends.
+bool NextRecord(Walker& walker) {
+  uint8_t signature[ZIP_SIGNATURE_SIZE];
+  if (!ReadAt(walker.file, walker.at, signature, sizeof(signature))) return Cut(walker, "a record signature");
+  switch (GetLe32(signature)) {
+    case ZIP_LOCAL_HEADER_SIGNATURE:
+      return LocalRecord(walker);
+    case ZIP_SPANNING_SIGNATURE:
+      if (!walker.spanned) return Stop(walker, "a spanning signature" + At(walker.at) + " in an archive not spanned");
+      walker.at += ZIP_SIGNATURE_SIZE;
+      return true;
+    case ZIP_CENTRAL_HEADER_SIGNATURE:
+      if (!walker.spanned) return CentralRecord(walker);
+      walker.walk.end = WalkEnd::CentralDirectory;
+      walker.walk.endOffset = walker.at;
+      return false;
+    case ZIP_END_RECORD_SIGNATURE:
+      return EndRecord(walker);
+    case ZIP_SPANNING_MARKER_SIGNATURE:
+      walker.at += ZIP_SIGNATURE_SIZE;
+      return true;
+    default:
+      return Stop(walker, "no ZIP record signature" + At(walker.at));
+  }
+}
+
+}  // namespace
+
+MemberWalk WalkMembers(const BoundedFile& file, uint64_t start, bool spanned) {
+  Walker walker{file, spanned, start, MemberWalk{{}, WalkEnd::Stopped, start, ""}};
+  while (NextRecord(walker)) {
+  }
+  return walker.walk;
+}

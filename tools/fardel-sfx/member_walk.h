@@ -1,0 +1,41 @@
+// Listing the members of a built file by walking its records from the
+// start of the ZIP data, one after the other, as the self-extractor's
+// unpacking run meets them; the central directory is never consulted.
+// Every read is bounded by the file's size.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "tools/fardel-sfx/bounded_file.h"
+
+struct ListedMember {
+  uint64_t offset;        // of the local header
+  std::string name;
+  uint16_t flags;         // general purpose bits: 0 encrypted, 3 data descriptor
+  uint16_t method;
+  uint16_t time;          // DOS time and date
+  uint16_t date;
+  uint32_t crc;
+  uint32_t packedSize;
+  uint32_t unpackedSize;
+};
+
+enum class WalkEnd {
+  EndRecord,          // the end of central directory record
+  CentralDirectory,   // spanned: the first central directory header ends the walk
+  NextDisk,           // spanned: this volume ends and the next disk goes on
+  Stopped,            // the run would stop here; see problem
+};
+
+struct MemberWalk {
+  std::vector<ListedMember> members;
+  WalkEnd end;
+  uint64_t endOffset;     // where the walk ended
+  std::string problem;    // why it stopped (Stopped only)
+};
+
+// Walks from start; spanned follows the rules of a spanned set's volume.
+MemberWalk WalkMembers(const BoundedFile& file, uint64_t start, bool spanned);
