@@ -44,6 +44,21 @@ class Script:
     def press(self, label):
         return self._add("press " + label, waits=1)
 
+    def expect_window(self):
+        return self._add("expect-window", waits=1)
+
+    def title(self):
+        return self._add("title")
+
+    def read(self, control_id):
+        return self._add(f"read {control_id}")
+
+    def click(self, control_id):
+        return self._add(f"click {control_id}", waits=1)
+
+    def type(self, control_id, text):
+        return self._add(f"type {control_id} {text}")
+
     def expect_exit(self):
         return self._add("expect-exit", waits=1)
 

@@ -19,6 +19,28 @@ def press(button):
     return {"event": "press", "button": button}
 
 
+def window(class_name, title):
+    return {"event": "window", "class": class_name, "title": title}
+
+
+def title(text):
+    return {"event": "title", "text": text}
+
+
+def control(control_id, class_name, text, visible=True, enabled=True, checked=False,
+            default=False):
+    return {"event": "control", "id": control_id, "class": class_name, "text": text,
+            "visible": visible, "enabled": enabled, "checked": checked, "default": default}
+
+
+def click(control_id):
+    return {"event": "click", "id": control_id}
+
+
+def typed(control_id, text):
+    return {"event": "type", "id": control_id, "text": text}
+
+
 def exit(code):  # noqa: A001 - named after the event
     return {"event": "exit", "code": code}
 

@@ -36,6 +36,10 @@ class Paths:
         return self.stub_build / "tests" / "e2e" / "driver" / "sample_boxes.exe"
 
     @property
+    def sample_dialog(self):
+        return self.stub_build / "tests" / "e2e" / "driver" / "sample_dialog.exe"
+
+    @property
     def work(self):
         return self.host_build / "e2e-work"
 

@@ -9,6 +9,11 @@ const Command kCommands[] = {
     {"expect-box", RunExpectBox, "expect-box  - wait for a message box and record it"},
     {"press", RunPress, "press LABEL  - press a button of the box seen last"},
     {"expect-exit", RunExpectExit, "expect-exit  - wait for the program to end"},
+    {"expect-window", RunExpectWindow, "expect-window  - wait for a new window (not a box)"},
+    {"title", RunTitle, "title  - record the title of the window seen last"},
+    {"read", RunRead, "read ID  - record a control's class, text and states"},
+    {"click", RunClick, "click ID  - click a visible, enabled control"},
+    {"type", RunType, "type ID TEXT  - replace the text of an edit box"},
     {"screenshot", RunScreenshot, "screenshot FILE  - save the whole screen as a PNG file"},
 };
 }  // namespace

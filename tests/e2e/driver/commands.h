@@ -2,8 +2,7 @@
 // the rest of the line as its argument. Each command does one step with
 // the program under test and writes what it saw to the transcript; it
 // returns false when the program did not do what the script expected.
-// New abilities (clicking controls, typing, reading texts and states,
-// screenshots) are new rows in the table of commands.cpp.
+// New abilities are new rows in the table of commands.cpp.
 #pragma once
 #include "session.h"
 #include <cstdio>
@@ -29,5 +28,11 @@ bool RunExpectExit(Session& session, const std::string& argument);
 // box_commands.cpp
 bool RunExpectBox(Session& session, const std::string& argument);
 bool RunPress(Session& session, const std::string& argument);
+// dialog_commands.cpp
+bool RunExpectWindow(Session& session, const std::string& argument);
+bool RunTitle(Session& session, const std::string& argument);
+bool RunRead(Session& session, const std::string& argument);
+bool RunClick(Session& session, const std::string& argument);
+bool RunType(Session& session, const std::string& argument);
 // screen_commands.cpp
 bool RunScreenshot(Session& session, const std::string& argument);

@@ -17,6 +17,7 @@ struct Session {
   std::string folder;                // working folder for start; empty: the driver's
   DWORD waitMs = kDefaultWaitMs;     // limit of every wait
   MessageBoxView box;                // the box seen last
+  HWND window = nullptr;             // the window (not a box) seen last
   std::set<HWND> reported;           // windows already in the transcript
   void Fail(const std::string& message);  // writes an error event
 };

@@ -36,6 +36,36 @@ Observation WaitForHappening(Session& session) {
   }
 }
 
+namespace {
+void CALLBACK NoteHandled(HWND, UINT, ULONG_PTR done, LRESULT) {
+  *reinterpret_cast<bool*>(done) = true;
+}
+
+bool HasNewWindow(Session& session) {
+  Observation ignored{Happening::kTimedOut};
+  return FindNewWindow(session, ignored);
+}
+
+void RunCallbacks() {  // the answer's callback comes through the queue
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+}
+}  // namespace
+
+bool SendAndSettle(Session& session, HWND window, UINT message) {
+  bool handled = false;
+  if (!SendMessageCallbackW(window, message, 0, 0, NoteHandled,
+                            reinterpret_cast<ULONG_PTR>(&handled)))
+    return false;
+  DWORD start = GetTickCount();
+  for (;;) {
+    RunCallbacks();
+    if (handled || HasNewWindow(session) || session.process.HasEnded()) return true;
+    if (GetTickCount() - start >= session.waitMs) return false;
+    Sleep(kPollMs);
+  }
+}
+
 bool WaitForWindowGone(Session& session, HWND window) {
   DWORD start = GetTickCount();
   while (IsWindow(window) && IsWindowVisible(window)) {

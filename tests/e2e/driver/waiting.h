@@ -16,6 +16,11 @@ struct Observation {
 Observation WaitForHappening(Session& session);
 // Polls until `window` is gone or hidden; false when it is still there.
 bool WaitForWindowGone(Session& session, HWND window);
+// Sends `message` to a window of the program without waiting for the
+// answer, then polls until the program has handled it, shows a new window
+// while handling it (a modal box, say), or ends. False when none of these
+// happens within the session's wait limit.
+bool SendAndSettle(Session& session, HWND window, UINT message);
 // Writes the transcript event of an observation (box, window, exit or
 // timeout) and notes the window as reported; `waitingFor` names what the
 // script expected.
