@@ -12,6 +12,7 @@
 #include <set>
 
 #include "tools/fardel-sfx/build_options.h"
+#include "tools/fardel-sfx/build_progress.h"
 #include "tools/fardel-sfx/build_summary.h"
 #include "tools/fardel-sfx/envelope_writer.h"
 #include "tools/fardel-sfx/file_io.h"
@@ -43,9 +44,9 @@ void LeaveOutOutput(std::vector<MemberSource>& members, const std::string& outpu
                 members.end());
 }
 
-std::vector<MemberSource> CheckedMembers(const std::vector<std::string>& inputs, const std::string& output) {
-  std::vector<MemberSource> members = CollectMembers(inputs);
-  LeaveOutOutput(members, output);
+std::vector<MemberSource> CheckedMembers(const BuildOptions& options) {
+  std::vector<MemberSource> members = CollectMembers(options.inputs, options.excludes);
+  LeaveOutOutput(members, options.output);
   std::set<std::string> seen;
   for (const MemberSource& member : members) {
     CheckMemberName(member.name);
@@ -65,6 +66,12 @@ VolumeSetSettings VolumeSettingsOf(const BuildOptions& options) {
   return VolumeSetSettings{folder, stem, options.volumeSize, (options.envelope.flags & SFX_FLAG_EXE_VOLUMES) != 0};
 }
 
+uint64_t InputBytes(const std::vector<MemberSource>& members) {
+  uint64_t total = 0;
+  for (const MemberSource& member : members) total += member.size;
+  return total;
+}
+
 std::string PasswordOf(const BuildOptions& options) {
   if (!options.passwordFile.empty()) return ReadPasswordFile(options.passwordFile);
   if (options.askPassword) return PromptForPassword();
@@ -82,6 +89,7 @@ void BuildSingleFile(const BuildOptions& options, const StubImage& stub, const s
   RewriteOutputStart(output, BuildEnvelope(stub, trailer, options.envelope, layout));
   uint64_t fileSize = output.position;
   FinishOutputFile(output);
+  EndProgress();
   if (!options.quiet) PrintBuildSummary(options.output, stub, trailer.size(), layout, fileSize);
 }
 
@@ -93,6 +101,7 @@ void BuildVolumeSet(const BuildOptions& options, const StubImage& stub, const st
   ZipTarget target = StartVolumeSet(set, placeholder);
   ZipLayout layout = WriteZipFromMembers(target, members, writer);
   FinishVolumeSet(target, BuildEnvelope(stub, trailer, options.envelope, layout));
+  EndProgress();
   if (!options.quiet) PrintSetSummary(set, stub, trailer.size(), layout);
 }
 
@@ -106,10 +115,11 @@ int RunBuildCommand(const std::vector<std::string>& args) {
   StubImage stub = LoadStubImage(options.stub);
   if (options.envelope.flags & SFX_FLAG_CRC_FROM_SECTIONS) SectionTableOffset(stub.bytes);
   std::vector<MemberSource> members;
-  if (options.zip.empty()) members = CheckedMembers(options.inputs, options.output);
+  if (options.zip.empty()) members = CheckedMembers(options);
 
   ZipWriterSettings writer{options.level, PasswordOf(options)};
   if (!writer.password.empty()) options.envelope.flags |= SFX_FLAG_PASSWORD;
+  StartProgress(InputBytes(members), ProgressWanted(options.quiet));
   if (options.volumeSize != 0) {
     BuildVolumeSet(options, stub, trailer, members, writer);
   } else {

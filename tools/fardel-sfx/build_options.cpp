@@ -38,6 +38,7 @@ const std::vector<OptionDefinition>& BuildOptionDefinitions() {
         {"--stub", nullptr, "PATH", "the stub image (default: FARDEL_STUB, then beside the tool)"},
         {"--zip", nullptr, "IN.zip", "copy this ZIP archive instead of packing inputs"},
         {"--level", nullptr, "N", "deflate level 1..12, 0 stores (default 12)"},
+        {"--exclude", nullptr, "PATTERN", "leave out members whose name matches PATTERN (fnmatch), folders with their contents"},
         {"--volumes", nullptr, "SIZE", "write a set spanned over disks of SIZE bytes (k, M) into disk1, disk2, ... beside OUT.exe"},
         {"--password", nullptr, nullptr, "encrypt every file, with a password asked for twice"},
         {"--password-file", nullptr, "FILE", "encrypt every file, with the first line of FILE as the password"},
@@ -50,7 +51,7 @@ const std::vector<OptionDefinition>& BuildOptionDefinitions() {
         {"--no-trailer", nullptr, nullptr, "write no trailer (no folder, message, title or info)"},
         {"--no-end-check", nullptr, nullptr, "write EndRecordOffset 0: the end record is not checked"},
         {"--incomplete", nullptr, nullptr, "leave CompleteMark 0, as an unfinished stub (for tests)"},
-        {"--quiet", "-q", nullptr, "print no summary"},
+        {"--quiet", "-q", nullptr, "print no summary and no progress bar"},
         {"--help", "-h", nullptr, "show this help"},
     };
     for (const FlagSwitch& flag : FlagSwitches) definitions.push_back({flag.name, nullptr, nullptr, flag.help});
@@ -89,6 +90,8 @@ void ApplyOption(const std::string& name, const std::string& value, BuildOptions
     options->zip = value;
   } else if (name == "--level") {
     options->level = ParseIntegerOption(name, value, DEFLATE_LEVEL_STORE, DEFLATE_LEVEL_MAX);
+  } else if (name == "--exclude") {
+    options->excludes.push_back(value);
   } else if (name == "--volumes") {
     options->volumeSize = ParseSizeOption(name, value, ZIP_OFFSET_LIMIT);
     options->envelope.flags |= SFX_FLAG_SPANNED;
@@ -134,6 +137,7 @@ void CheckCombinations(const BuildOptions& options) {
     Refuse(EXIT_USAGE, "--zip copies an archive as it is: encrypt its members when making it, and give --password-flag");
   }
   if (!options.zip.empty() && options.volumeSize != 0) Refuse(EXIT_USAGE, "--volumes packs files and folders, not --zip");
+  if (!options.zip.empty() && !options.excludes.empty()) Refuse(EXIT_USAGE, "--exclude leaves out files and folders, not --zip members");
   const TrailerTexts& texts = options.texts;
   bool anyText = !texts.folder.empty() || !texts.message.empty() || !texts.title.empty() || !texts.info.empty();
   if (!options.writeTrailer && anyText) Refuse(EXIT_USAGE, "--no-trailer leaves no room for --folder, --message, --title or --info");

@@ -14,6 +14,7 @@ struct BuildOptions {
   std::string stub;                 // --stub; empty: the default search
   std::string zip;                  // --zip; empty: build from inputs
   std::vector<std::string> inputs;  // files and folders to pack
+  std::vector<std::string> excludes;  // --exclude patterns
   int level;                        // --level, 0 stores
   uint64_t volumeSize;              // --volumes: bytes per disk; 0 writes one file
   bool askPassword;                 // --password: prompt for the password

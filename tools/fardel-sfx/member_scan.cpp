@@ -3,6 +3,7 @@
 // components.
 #include "tools/fardel-sfx/member_scan.h"
 
+#include <fnmatch.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -48,19 +49,39 @@ std::vector<std::string> SortedEntries(const std::string& folder) {
 // to one of them is noticed instead of followed for ever.
 using FolderIdentity = std::pair<dev_t, ino_t>;
 
+bool Matches(const std::string& pattern, const std::string& name) {
+  return ::fnmatch(pattern.c_str(), name.c_str(), 0) == 0;
+}
+
+bool Excluded(const std::vector<std::string>& excludes, const std::string& name, bool folder) {
+  for (const std::string& pattern : excludes) {
+    bool folderPattern = !pattern.empty() && pattern.back() == '/';
+    if (folderPattern ? folder && Matches(pattern, name + "/") : Matches(pattern, name)) return true;
+  }
+  return false;
+}
+
+// The walk's fixed company: the exclusions and the members found so far.
+struct Collection {
+  const std::vector<std::string>& excludes;
+  std::vector<MemberSource>& members;
+};
+
 void AddInput(const std::string& path, const std::string& name, std::set<FolderIdentity>& ancestors,
-              std::vector<MemberSource>& members) {
+              Collection& collection) {
   struct stat info = StatInput(path);
+  std::vector<MemberSource>& members = collection.members;
+  if (Excluded(collection.excludes, name, S_ISDIR(info.st_mode))) return;
   if (S_ISDIR(info.st_mode)) {
     FolderIdentity identity{info.st_dev, info.st_ino};
     if (!ancestors.insert(identity).second) Refuse(EXIT_UNSUPPORTED, "folder loop through a link: " + path);
-    members.push_back({name + "/", path, true, info.st_mtime, uint32_t(info.st_mode)});
+    members.push_back({name + "/", path, true, info.st_mtime, uint32_t(info.st_mode), 0});
     for (const std::string& entry : SortedEntries(path)) {
-      AddInput((fs::path(path) / entry).string(), name + "/" + entry, ancestors, members);
+      AddInput((fs::path(path) / entry).string(), name + "/" + entry, ancestors, collection);
     }
     ancestors.erase(identity);
   } else if (S_ISREG(info.st_mode)) {
-    members.push_back({name, path, false, info.st_mtime, uint32_t(info.st_mode)});
+    members.push_back({name, path, false, info.st_mtime, uint32_t(info.st_mode), uint64_t(info.st_size)});
   } else {
     Refuse(EXIT_UNSUPPORTED, "not a file or folder: " + path);
   }
@@ -68,12 +89,14 @@ void AddInput(const std::string& path, const std::string& name, std::set<FolderI
 
 }  // namespace
 
-std::vector<MemberSource> CollectMembers(const std::vector<std::string>& inputs) {
+std::vector<MemberSource> CollectMembers(const std::vector<std::string>& inputs,
+                                         const std::vector<std::string>& excludes) {
   std::vector<MemberSource> members;
+  Collection collection{excludes, members};
   for (const std::string& input : inputs) {
     StatInput(input);
     std::set<FolderIdentity> ancestors;
-    AddInput(input, InputName(input), ancestors, members);
+    AddInput(input, InputName(input), ancestors, collection);
   }
   return members;
 }

@@ -20,8 +20,14 @@ struct MemberSource {
   bool directory;
   std::time_t modified;
   uint32_t mode;         // the file's mode bits, kept in the external attributes
+  uint64_t size;         // bytes in the file when it was scanned; 0 for a folder
 };
 
 // Refuses missing or unreadable inputs (EXIT_UNREADABLE) and anything that
-// is neither a regular file nor a folder (EXIT_UNSUPPORTED).
-std::vector<MemberSource> CollectMembers(const std::vector<std::string>& inputs);
+// is neither a regular file nor a folder (EXIT_UNSUPPORTED). A member whose
+// name matches one of excludes (fnmatch, so "*" also matches "/"; names
+// are matched without a folder's final "/", and a pattern that ends in
+// "/" matches folders only) is left out, a folder with everything below
+// it.
+std::vector<MemberSource> CollectMembers(const std::vector<std::string>& inputs,
+                                         const std::vector<std::string>& excludes);

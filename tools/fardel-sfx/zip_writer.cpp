@@ -6,6 +6,7 @@
 
 #include <zlib.h>
 
+#include "tools/fardel-sfx/build_progress.h"
 #include "tools/fardel-sfx/byte_order.h"
 #include "tools/fardel-sfx/dos_time.h"
 #include "tools/fardel-sfx/member_deflate.h"
@@ -187,6 +188,7 @@ ZipLayout WriteZipFromMembers(ZipTarget& target, const std::vector<MemberSource>
     layout.folders += member.directory ? 1 : 0;
     layout.unpackedBytes += data.size();
     layout.packedBytes += record.packedSize;
+    AdvanceProgress(data.size());
   }
   uint64_t directorySize = DirectorySize(directory);
   if (target.set == nullptr) CheckZipOffset(target.file->position + directorySize + END_RECORD_TOTAL_SIZE);
