@@ -26,8 +26,10 @@ try_display() {   # number cookie -> true when Xvfb came up on that display
   mkfifo "$fifo"
   xauth -q -f "$RIG_XAUTH" add ":$number" MIT-MAGIC-COOKIE-1 "$cookie"
   # fd 9 holds the rig's lock; the server must not keep it.
+  # No pointer and no screen saver: pictures of the screen show only windows.
   setsid Xvfb ":$number" -displayfd 3 -nolisten tcp -auth "$RIG_XAUTH" \
-    -screen 0 "$RIG_SCREEN" 3>"$fifo" 9>&- </dev/null >"$RIG_XVFB_LOG" 2>&1 &
+    -screen 0 "$RIG_SCREEN" -nocursor -s 0 -dpms \
+    3>"$fifo" 9>&- </dev/null >"$RIG_XVFB_LOG" 2>&1 &
   echo $! >"$RIG_XVFB_PID"
   read -r -t 30 ready <"$fifo" || true
   rm -f "$fifo"

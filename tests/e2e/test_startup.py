@@ -3,6 +3,8 @@ switch, the optional start-up message with its buttons and caption, and
 an unfinished stub.
 """
 import events as ev
+from driver_script import Script
+from rig import windows_path
 from stub_case import ENDS, GOES_ON, SILENT_RUN, StubCase, refused
 from stub_texts import DEFAULT_TITLE, INCOMPLETE
 
@@ -26,6 +28,7 @@ class StartupTest(StubCase):
             (["--info", INFO], "/AUTO C:\\my-info", INFO),
             (["--info", INFO, "--message", MESSAGE], "-info", INFO),
             ([], "-info", ""),
+            (["--no-trailer"], "-info", ""),
             (["--incomplete"], "-info", ""),
         ]
         for options, tail, text in table:
@@ -35,6 +38,25 @@ class StartupTest(StubCase):
                 self.assertRun(self.run_answering(program, folder, "OK", tail), [
                     ev.start(),
                     ev.box(DEFAULT_TITLE, text, "none", ["OK"]),
+                    ev.press("OK"),
+                ] + ENDS)
+
+    def test_info_switch_after_each_form_of_the_program_name(self):
+        # how the command line names the program, given its Windows path
+        table = [
+            ("quoted, switch right behind", lambda name: f'"{name}"-info'),
+            ("quoted, a blank between", lambda name: f'"{name}" -info'),
+            ("unquoted", lambda name: f"{name} -info"),
+        ]
+        for form, command_line in table:
+            with self.subTest(form):
+                folder = self.work_folder(form)
+                program = self.build(folder, "--info", INFO)
+                script = (Script().folder(folder).start_raw(command_line(windows_path(program)))
+                          .expect_box().press("OK").expect_exit())
+                self.assertRun(self.play(script, folder), [
+                    ev.start(),
+                    ev.box(DEFAULT_TITLE, INFO, "none", ["OK"]),
                     ev.press("OK"),
                 ] + ENDS)
 
@@ -67,10 +89,12 @@ class StartupTest(StubCase):
                     ev.press(answer),
                 ] + after)
 
-    def test_a_title_alone_shows_no_message(self):
-        folder = self.work_folder("title")
-        program = self.build(folder, "--title", "Custom Title")
-        self.assertRun(self.run_silently(program, folder), SILENT_RUN)
+    def test_no_message_without_a_message_text(self):
+        for options in (["--title", "Custom Title"], ["--no-trailer"]):
+            with self.subTest(options=options):
+                folder = self.work_folder(" ".join(options))
+                program = self.build(folder, *options)
+                self.assertRun(self.run_silently(program, folder), SILENT_RUN)
 
     def test_an_unfinished_stub_says_so(self):
         folder = self.work_folder("incomplete")
