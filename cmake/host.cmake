@@ -24,6 +24,7 @@ if(TOOL_SOURCES AND EXISTS ${CMAKE_SOURCE_DIR}/tools/fardel-sfx/cli/main.cpp)
   add_executable(fardel-sfx ${CMAKE_SOURCE_DIR}/tools/fardel-sfx/cli/main.cpp)
   target_link_libraries(fardel-sfx PRIVATE fardel_tool_lib)
   install(TARGETS fardel-sfx RUNTIME DESTINATION bin)
+  install(FILES ${CMAKE_SOURCE_DIR}/docs/fardel-sfx.1 DESTINATION share/man/man1)
 endif()
 
 enable_testing()

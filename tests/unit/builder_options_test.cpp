@@ -102,12 +102,18 @@ TEST(BuilderOptions, HelpListsTheOptionsAndExitsWithZero) {
   for (const char* option : {"--stub", "--zip", "--level", "--folder", "--message", "--ask", "--title", "--info",
                              "--no-crc", "--no-trailer", "--no-end-check", "--incomplete", "--quiet", "--overwrite",
                              "--setup-title", "--auto", "--password-flag", "--crc-from-sections", "--spanned",
-                             "--exe-volumes"}) {
+                             "--exe-volumes", "--volumes", "--password", "--password-file", "--exclude"}) {
     EXPECT_NE(run.out.find(std::string(option) + " "), std::string::npos) << option;
   }
+  EXPECT_NE(run.out.find("\nexit codes: 0 done; 2 wrong command line; 3 an input, the stub or the output cannot be "
+                         "read\nor written; 4 the input holds what the stub cannot unpack; 5 the stub image is "
+                         "unusable\n"),
+            std::string::npos)
+      << run.out;
   ToolRun top = RunFardelSfx({"--help"});
   EXPECT_EQ(top.exitCode, 0);
   EXPECT_NE(top.out.find("  build      make a self-extractor"), std::string::npos) << top.out;
+  EXPECT_NE(top.out.find("  info       describe a self-extractor"), std::string::npos) << top.out;
   ToolRun none = RunFardelSfx({});
   EXPECT_EQ(none.exitCode, 2);
   EXPECT_EQ(none.err.rfind("usage: fardel-sfx COMMAND", 0), 0u);

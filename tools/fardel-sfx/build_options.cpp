@@ -170,6 +170,11 @@ void PrintBuildHelp(std::FILE* stream) {
                "       fardel-sfx build -o OUT.exe [options] --zip IN.zip\n"
                "       fardel-sfx build -o DIR/NAME.EXE --volumes SIZE [options] FILE-OR-FOLDER...\n"
                "Makes a self-extractor: the stub, the settings trailer and a ZIP archive.\n"
-               "A folder is stored under its own name with everything below it.\n\n");
+               "A folder is stored under its own name with everything below it.\n\n"
+               "options:\n");
   PrintOptionHelp(stream, BuildOptionDefinitions());
+  std::fprintf(stream,
+               "\nexit codes: %d done; %d wrong command line; %d an input, the stub or the output cannot be read\n"
+               "or written; %d the input holds what the stub cannot unpack; %d the stub image is unusable\n",
+               EXIT_DONE, EXIT_USAGE, EXIT_UNREADABLE, EXIT_UNSUPPORTED, EXIT_BAD_STUB);
 }
