@@ -1,6 +1,113 @@
-// The main dialog of the stub: the user picks the target folder and starts
-// the unpacking. Until the dialog is built, the program ends after its
-// start-up checks.
+// The main dialog: the program's only window of its own. It tells the user
+// what the archive is, takes the target folder and the overwrite choice,
+// and runs the whole unpacking synchronously inside its Unzip button
+// (unzip_command.cpp). It is built from entry 51 of the message table.
+#include "archive/archive_state.h"
+#include "startup/message_numbers.h"
+#include "startup/message_table.h"
+#include "startup/sfx_header.h"
 #include "startup/startup_state.h"
+#include "startup/text.h"
+#include "ui/controls.h"
+#include "ui/ui_state.h"
 
-void RunMainDialog() {}
+UINT_PTR ProgressTimer = 0;
+
+// The template is handed to the system in a movable block of its own; the
+// message block holds enough bytes behind entry 51 for the copy.
+void RunMainDialog() {
+  void* block = PlatformGlobalAllocMovable(MAIN_TEMPLATE_COPY_SIZE);
+  if (block == nullptr) return;
+  memcpy(block, GetMessageText(MSG_MAIN_DIALOG_TEMPLATE), MAIN_TEMPLATE_COPY_SIZE);
+  DialogBoxIndirectParamA(static_cast<HINSTANCE>(ProgramInstance), static_cast<LPCDLGTEMPLATEA>(block),
+                          nullptr, MainDialogProc, 0);
+  PlatformGlobalFree(block);
+}
+
+static void RemoveBrowseWithoutShell(HWND dialog) {
+  bool browser = ShellBrowseForFolder != nullptr && ShellGetMalloc != nullptr &&
+                 ShellGetPathFromIdList != nullptr;
+  if (!browser || NewShell == 0) DestroyWindow(GetDlgItem(dialog, ID_BROWSE_BUTTON));
+}
+
+static void ShowIntroductionAndTitle(HWND dialog) {
+  char text[DIALOG_TEXT_SIZE];
+  const char* name = FileNamePart(ArchivePath);
+  const char* shown = TextLength(name) <= INTRODUCTION_NAME_MAX ? name : GetMessageText(MSG_THIS_FILE);
+  FormatText(text, sizeof(text), GetMessageText(MSG_INTRODUCTION), shown);
+  SetDlgItemTextA(dialog, ID_INTRODUCTION, text);
+
+  FormatText(text, sizeof(text), "%s - %s", DefaultTitle, name);
+  const char* title = text;
+  if (SfxHeader.Flags & SFX_FLAG_SETUP_TITLE) {
+    title = CustomTitle[0] != 0 ? CustomTitle : GetMessageText(MSG_SETUP_TITLE);
+  }
+  SetWindowTextA(dialog, title);
+}
+
+static void ShowTargetFolder(HWND dialog) {
+  if (UnzipFolder[0] == 0) {
+    DefaultUnzipFolder(UnzipFolder);
+  } else if (CompareTextIgnoringCase(UnzipFolder, ".") == 0) {
+    GetCurrentFolder(UnzipFolder, FOLDER_CAPACITY);
+  }
+  SetDlgItemTextA(dialog, ID_FOLDER_EDIT, UnzipFolder);
+}
+
+static void StartDialog(HWND dialog) {
+  CentreOnScreen(dialog);
+  RemoveBrowseWithoutShell(dialog);
+  SendDlgItemMessageA(dialog, ID_OVERWRITE_CHECK, BM_SETCHECK, OverwriteDefault, 0);
+  HWND meter = GetDlgItem(dialog, ID_METER);
+  if (meter != nullptr) ShowWindow(meter, SW_HIDE);
+  UnzipRunning = 0;
+  ShowIntroductionAndTitle(dialog);
+  SendDlgItemMessageA(dialog, ID_FOLDER_EDIT, EM_LIMITTEXT, FOLDER_MAX_LENGTH, 0);
+  ShowTargetFolder(dialog);
+  MainWindow = dialog;
+  ShowWindow(GetDlgItem(dialog, ID_HIDDEN_CHECK), SW_HIDE);
+  SetDlgItemTextA(dialog, ID_STATUS_LINE, "");
+  if (AutoMode) PostMessageA(dialog, WM_COMMAND, ID_UNZIP_BUTTON, 0);
+}
+
+// Only clicks (notification code 0) act: the whole wParam is the id.
+static void OnCommand(HWND dialog, WPARAM command) {
+  switch (command) {
+    case ID_UNZIP_BUTTON:
+      RunUnzip(dialog);
+      break;
+    case ID_CLOSE_BUTTON:
+      EndDialog(dialog, 1);
+      break;
+    case ID_HELP_BUTTON:
+      ShowHelp();
+      break;
+    case ID_ABOUT_BUTTON:
+      ShowAbout();
+      break;
+    case ID_RUN_ARCHIVER_BUTTON:
+      if (RunArchiver()) EndDialog(dialog, 1);
+      break;
+    case ID_BROWSE_BUTTON:
+      BrowseForFolder(dialog);
+      break;
+    default:
+      break;
+  }
+}
+
+INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  switch (message) {
+    case WM_INITDIALOG:
+      StartDialog(dialog);
+      return TRUE;
+    case WM_COMMAND:
+      OnCommand(dialog, wParam);
+      return TRUE;
+    case WM_TIMER:
+      if (wParam == METER_TIMER_ID) OnMeterTimer(dialog);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}

@@ -1,4 +1,122 @@
-// The "Meter" progress control of the main dialog.
+// The "Meter" control: the progress bar of the main dialog, drawn entirely
+// by its own paint handler. The bar fills from the left; the caption
+// "Unzipping NAME" is centred across the whole control and drawn twice,
+// clipped to each part, so that over the filled part it shows in inverted
+// colours. Range and position live in the window's four extra bytes.
+#include "archive/archive_state.h"
 #include "startup/startup_state.h"
+#include "startup/text.h"
+#include "ui/controls.h"
+#include "ui/ui_state.h"
 
-void RegisterMeterClass(InstanceHandle) {}
+constexpr int RANGE_WORD = 0;        // offsets of the two 16-bit values in the extra bytes
+constexpr int POSITION_WORD = 2;
+constexpr int METER_EXTRA_BYTES = 4;
+constexpr WPARAM CREATED_POSITION = 50;
+constexpr int CAPTION_POINTS = 6;
+constexpr int POINTS_PER_INCH = 72;
+constexpr int CAPTION_TOP_DIVISOR = 4;   // the caption sits a quarter of the free height down
+static const char METER_CLASS[] = "Meter";
+
+void RegisterMeterClass(InstanceHandle instance) {
+  WNDCLASSA meterClass = {};
+  meterClass.style = CS_HREDRAW | CS_VREDRAW;
+  meterClass.lpfnWndProc = MeterWndProc;
+  meterClass.cbWndExtra = METER_EXTRA_BYTES;
+  meterClass.hInstance = static_cast<HINSTANCE>(instance);
+  meterClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  meterClass.lpszClassName = METER_CLASS;
+  RegisterClassA(&meterClass);
+}
+
+HFONT SelectMeterFont(HDC dc, HFONT font, bool create) {
+  if (!create) {
+    HGDIOBJ made = SelectObject(dc, font);
+    if (made != nullptr) DeleteObject(made);
+    return nullptr;
+  }
+  HDC display = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+  LOGFONTA description = {};
+  description.lfHeight = (GetDeviceCaps(display, LOGPIXELSY) * CAPTION_POINTS) / -POINTS_PER_INCH;
+  CopyText(description.lfFaceName, "Helv", LF_FACESIZE);
+  HFONT made = CreateFontIndirectA(&description);
+  DeleteDC(display);
+  if (made == nullptr) return nullptr;
+  return static_cast<HFONT>(SelectObject(dc, made));
+}
+
+static void SwapColours(HDC dc) {
+  COLORREF background = GetBkColor(dc);
+  COLORREF text = SetTextColor(dc, background);
+  SetBkColor(dc, text);
+}
+
+static void Paint(HWND meter) {
+  uint32_t range = static_cast<uint32_t>(SendMessageA(meter, MTR_GETRANGE, 0, 0));
+  uint32_t position = static_cast<uint32_t>(SendMessageA(meter, MTR_GETPOS, 0, 0));
+  if (range == 0) {
+    range = 1;
+    position = 0;
+  }
+  char caption[METER_CAPTION_SIZE];
+  FormatUnzippingCaption(caption, sizeof(caption));
+  int length = static_cast<int>(TextLength(caption));
+
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(meter, &paint);
+  HFONT earlierFont = SelectMeterFont(dc, nullptr, true);
+  SetBkColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+  SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHT));
+  SetTextAlign(dc, TA_CENTER | TA_TOP);
+  SwapColours(dc);
+
+  RECT client;
+  GetClientRect(meter, &client);
+  RECT part;
+  SetRect(&part, 0, 0, static_cast<int>(position) * client.right / static_cast<int>(range), client.bottom);
+  SIZE letter;
+  bool measured = GetTextExtentPoint32A(dc, "X", 1, &letter) != 0;
+  int x = client.right / 2;
+  int y = measured ? (client.bottom - letter.cy) / CAPTION_TOP_DIVISOR : 0;
+  if (measured) ExtTextOutA(dc, x, y, ETO_CLIPPED | ETO_OPAQUE, &part, caption, length, nullptr);
+
+  part.left = part.right;
+  part.right = client.right;
+  SwapColours(dc);
+  ExtTextOutA(dc, x, y, ETO_CLIPPED | ETO_OPAQUE, &part, caption, length, nullptr);
+
+  SelectMeterFont(dc, earlierFont, false);
+  EndPaint(meter, &paint);
+}
+
+static void StoreWord(HWND meter, int offset, WPARAM value) {
+  SetWindowWord(meter, offset, static_cast<WORD>(value));
+  InvalidateRect(meter, nullptr, FALSE);
+  UpdateWindow(meter);
+}
+
+LRESULT CALLBACK MeterWndProc(HWND meter, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE:
+      SendMessageA(meter, MTR_SETRANGE, METER_FULL_RANGE, 0);
+      SendMessageA(meter, MTR_SETPOS, CREATED_POSITION, 0);
+      return 0;
+    case WM_PAINT:
+      Paint(meter);
+      return 0;
+    case WM_GETDLGCODE:
+      return DLGC_STATIC;
+    case MTR_SETRANGE:
+      StoreWord(meter, RANGE_WORD, wParam);
+      return 0;
+    case MTR_GETRANGE:
+      return static_cast<WORD>(GetWindowWord(meter, RANGE_WORD));
+    case MTR_SETPOS:
+      StoreWord(meter, POSITION_WORD, wParam);
+      return 0;
+    case MTR_GETPOS:
+      return static_cast<WORD>(GetWindowWord(meter, POSITION_WORD));
+    default:
+      return DefWindowProcA(meter, message, wParam, lParam);
+  }
+}

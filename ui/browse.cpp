@@ -1,0 +1,34 @@
+// The Browse button: the shell's folder browser, looked up at start-up, so
+// the stub imports nothing from the shell. A cancelled or failing browser
+// leaves the folder box as it was.
+#include <shlobj.h>
+
+#include "archive/archive_state.h"
+#include "startup/message_numbers.h"
+#include "startup/message_table.h"
+#include "startup/startup_state.h"
+#include "ui/controls.h"
+#include "ui/ui_state.h"
+
+typedef HRESULT(WINAPI* GetMallocEntry)(IMalloc**);
+typedef LPITEMIDLIST(WINAPI* BrowseEntry)(LPBROWSEINFOA);
+typedef BOOL(WINAPI* PathFromListEntry)(LPCITEMIDLIST, LPSTR);
+
+void BrowseForFolder(HWND dialog) {
+  IMalloc* allocator = nullptr;
+  if (reinterpret_cast<GetMallocEntry>(ShellGetMalloc)(&allocator) != 0) return;
+  char displayName[MAX_PATH];
+  BROWSEINFOA info = {};
+  info.hwndOwner = dialog;
+  info.pszDisplayName = displayName;
+  info.lpszTitle = GetMessageText(MSG_BROWSE_TITLE);
+  info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_RETURNFSANCESTORS;
+  LPITEMIDLIST picked = reinterpret_cast<BrowseEntry>(ShellBrowseForFolder)(&info);
+  if (picked != nullptr) {
+    if (reinterpret_cast<PathFromListEntry>(ShellGetPathFromIdList)(picked, UnzipFolder)) {
+      SetDlgItemTextA(dialog, ID_FOLDER_EDIT, UnzipFolder);
+    }
+    allocator->Free(picked);
+  }
+  allocator->Release();
+}

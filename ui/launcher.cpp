@@ -1,0 +1,61 @@
+// The "Run Fardel" button: starts the installed archiver on the archive
+// through the open command registered for it.
+//
+// The registered value is outside input, so the command is built in the
+// safe form: a value that begins with a double quote names its program by
+// the whole quoted path (C:\Program Files\... works, and no C:\Program.exe
+// can be started instead); an unquoted value ends its program at the first
+// blank; and the program is put in double quotes in the command line, so
+// the system cannot split it differently.
+#include "archive/archive_state.h"
+#include "startup/message_numbers.h"
+#include "startup/message_table.h"
+#include "startup/sfx_header.h"
+#include "startup/startup_state.h"
+#include "startup/text.h"
+#include "ui/ui_state.h"
+
+static const char ARCHIVER_COMMAND_KEY[] = "fardel\\shell\\open\\command";
+constexpr LONG REGISTRY_VALUE_LIMIT = 261;
+constexpr uint32_t REGISTRY_VALUE_SIZE = 264;
+// Quoted program, a blank and the quoted archive path.
+constexpr uint32_t COMMAND_LINE_SIZE = 2 * (REGISTRY_VALUE_SIZE + 2) + 1;
+constexpr uint32_t EXTENSION_LENGTH = 3;
+static const char VOLUME_EXTENSION[] = "zip";
+
+// Cuts the program part out of a registered command, in place; returns it.
+static char* ProgramPart(char* value) {
+  char* start = value;
+  char end = ' ';
+  if (*start == '"') {
+    ++start;
+    end = '"';
+  }
+  char* p = start;
+  while (*p != 0 && *p != end) ++p;
+  *p = 0;
+  return start;
+}
+
+static bool ShowArchiverMissing() {
+  MessageBoxA(static_cast<HWND>(MainWindow), GetMessageText(MSG_ARCHIVER_MISSING), DefaultTitle, MB_OK);
+  return false;
+}
+
+bool RunArchiver() {
+  if (GetKeyState(VK_SHIFT) < 0) return ShowArchiverMissing();
+  char value[REGISTRY_VALUE_SIZE] = {};
+  LONG size = REGISTRY_VALUE_LIMIT;
+  if (RegQueryValueA(HKEY_CLASSES_ROOT, ARCHIVER_COMMAND_KEY, value, &size) != ERROR_SUCCESS) {
+    return ShowArchiverMissing();
+  }
+  char command[COMMAND_LINE_SIZE];
+  uint32_t length = FormatText(command, sizeof(command), "\"%s\" \"%s\"", ProgramPart(value), ArchivePath);
+  uint32_t flags = SfxHeader.Flags;
+  bool zipVolumes = (flags & SFX_FLAG_SPANNED) && !(flags & SFX_FLAG_EXE_VOLUMES);
+  if (zipVolumes && length > EXTENSION_LENGTH + 1) {
+    char* extension = command + length - 1 - EXTENSION_LENGTH;
+    for (uint32_t i = 0; i < EXTENSION_LENGTH; ++i) extension[i] = VOLUME_EXTENSION[i];
+  }
+  return WinExec(command, SW_SHOWNORMAL) != 0;
+}

@@ -1,0 +1,69 @@
+// The password prompt shown before an unpacking run of an encrypted
+// archive. Its template is stored deflated in the program's data and
+// unpacked afresh for every showing. What the user confirms becomes the
+// stored password; the memory of every copy of it is wiped before it is
+// released, so no password lingers in freed memory.
+#include "archive/archive_state.h"
+#include "startup/message_table.h"
+#include "startup/recovery.h"
+#include "startup/startup_state.h"
+#include "startup/text.h"
+#include "ui/controls.h"
+#include "ui/ui_state.h"
+
+static void Wipe(char* text, uint32_t size) {
+  volatile char* p = text;
+  for (uint32_t i = 0; i < size; ++i) p[i] = 0;
+}
+
+static void ReleasePassword() {
+  if (Password == nullptr) return;
+  Wipe(Password, TextLength(Password));
+  PlatformGlobalFree(Password);
+  Password = nullptr;
+}
+
+// OK: keeps the typed text as the password. An empty box, or no memory for
+// the copy, leaves the dialog up.
+static void AcceptPassword(HWND dialog) {
+  char typed[PASSWORD_FIELD_SIZE];
+  UINT length = GetDlgItemTextA(dialog, ID_PASSWORD_EDIT, typed, PASSWORD_FIELD_LIMIT);
+  if (length == 0) return;
+  ReleasePassword();
+  Password = static_cast<char*>(PlatformGlobalAllocFixed(length + 1));
+  if (Password != nullptr) CopyText(Password, typed, length + 1);
+  Wipe(typed, sizeof(typed));
+  if (Password != nullptr) EndDialog(dialog, 1);
+}
+
+INT_PTR CALLBACK PasswordDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  switch (message) {
+    case WM_INITDIALOG:
+      CentreOnScreen(dialog);
+      return TRUE;
+    case WM_COMMAND:
+      if (wParam == IDOK) AcceptPassword(dialog);
+      if (wParam == IDCANCEL) EndDialog(dialog, 0);
+      return FALSE;
+    default:
+      return FALSE;
+  }
+}
+
+uint8_t AskPassword(HWND owner) {
+  if (!EntryEncrypted) return 1;
+  uint8_t* unpacked = static_cast<uint8_t*>(PlatformLocalAlloc(PASSWORD_TEMPLATE_BUFFER_SIZE));
+  if (unpacked == nullptr) FatalError(NoMemoryForResourcesText);
+  InflateStoredBlock(PasswordTemplateBlob, PasswordTemplateStoredSize, unpacked);
+  INT_PTR result = 0;
+  void* block = PlatformGlobalAllocMovable(PASSWORD_TEMPLATE_BUFFER_SIZE);
+  if (block != nullptr) {
+    memcpy(block, unpacked, PASSWORD_TEMPLATE_BUFFER_SIZE);
+    result = DialogBoxIndirectParamA(static_cast<HINSTANCE>(ProgramInstance),
+                                     static_cast<LPCDLGTEMPLATEA>(block), owner, PasswordDlgProc, 0);
+    PlatformGlobalFree(block);
+  }
+  OutputCursor = nullptr;
+  PlatformLocalFree(unpacked);
+  return static_cast<uint8_t>(result);
+}

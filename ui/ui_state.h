@@ -1,0 +1,37 @@
+// Shared state and services of the user interface (Win32 only): the main
+// dialog, the meter control, the password prompt and the archiver launch.
+// The dialog state that the unpacking run reads (MainWindow, UnzipRunning,
+// MeterVisible, FileCount) lives with the start-up and archive state.
+#pragma once
+
+#include <windows.h>
+
+#include <stdint.h>
+
+constexpr UINT_PTR METER_TIMER_ID = 69;
+constexpr UINT METER_TIMER_DELAY = 500;           // ms before a small run shows the meter
+// Archives whose end record lies this far into the file show the meter at
+// once: they are large enough for the run to take a while.
+constexpr int32_t METER_AT_ONCE_OFFSET = 0x80000;
+constexpr uint32_t INTRODUCTION_NAME_MAX = 24;    // longer names read "this self-extractor file"
+constexpr uint32_t DIALOG_TEXT_SIZE = 300;        // introduction line, title, result line
+constexpr uint32_t HELP_TEXT_SIZE = 500;
+constexpr uint32_t METER_CAPTION_SIZE = 100;
+constexpr uint32_t PASSWORD_FIELD_SIZE = 256;     // the edit box gives at most 254 characters
+constexpr uint32_t PASSWORD_FIELD_LIMIT = 255;
+
+extern UINT_PTR ProgressTimer;   // the meter timer while it runs, else 0; owned by the main dialog
+
+INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK MeterWndProc(HWND meter, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK PasswordDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+void CentreOnScreen(HWND window);
+void ShowHelp();
+void ShowAbout();
+void BrowseForFolder(HWND dialog);
+void RunUnzip(HWND dialog);
+void OnMeterTimer(HWND dialog);
+uint8_t AskPassword(HWND owner);
+bool RunArchiver();
+HFONT SelectMeterFont(HDC dc, HFONT font, bool create);

@@ -1,0 +1,126 @@
+// The Unzip button and the meter timer of the main dialog.
+//
+// The whole unpacking run happens inside the button's handler. Progress
+// shows either on the status line or on the meter: at once for a large or
+// spanned archive, otherwise only when the timer finds the run still in its
+// first third after half a second, so that a short run ends without the
+// meter flashing up.
+#include "archive/archive_state.h"
+#include "startup/message_numbers.h"
+#include "startup/message_table.h"
+#include "startup/recovery.h"
+#include "startup/sfx_header.h"
+#include "startup/startup_state.h"
+#include "startup/text.h"
+#include "ui/controls.h"
+#include "ui/ui_state.h"
+
+// A run that has done this share of its bytes when the timer fires is
+// nearly over: the meter would only flash up.
+constexpr uint32_t METER_LATE_SHARE = 3;   // a third of TotalSize
+
+static void MakeCloseTheDefault(HWND dialog) {
+  SendMessageA(dialog, DM_SETDEFID, ID_CLOSE_BUTTON, 0);
+  SendDlgItemMessageA(dialog, ID_UNZIP_BUTTON, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+  SendDlgItemMessageA(dialog, ID_CLOSE_BUTTON, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+  EnableWindow(GetDlgItem(dialog, ID_UNZIP_BUTTON), FALSE);
+}
+
+static void EnableUnzip(HWND dialog) { EnableWindow(GetDlgItem(dialog, ID_UNZIP_BUTTON), TRUE); }
+
+// Reads the folder box; false (after telling the user) when it cannot be used.
+static bool TakeTargetFolder(HWND dialog) {
+  GetDlgItemTextA(dialog, ID_FOLDER_EDIT, UnzipFolder, FOLDER_CAPACITY);
+  const char* refusal = nullptr;
+  if (UnzipFolder[0] == 0) {
+    refusal = GetMessageText(MSG_NO_FOLDER);
+  } else if (HasDbcsSeparator(UnzipFolder)) {
+    refusal = UnsupportedFolderText;
+  }
+  if (refusal == nullptr) return true;
+  MessageBoxA(dialog, refusal, DefaultTitle, MB_ICONHAND);
+  return false;
+}
+
+static void ShowMeterInsteadOfStatus(HWND dialog) {
+  HWND status = GetDlgItem(dialog, ID_STATUS_LINE);
+  if (status != nullptr) ShowWindow(status, SW_HIDE);
+  ShowWindow(GetDlgItem(dialog, ID_METER), SW_SHOW);
+  MeterVisible = 1;
+}
+
+static void PrepareProgress(HWND dialog) {
+  SetDlgItemTextA(dialog, ID_STATUS_LINE, "");
+  MeterVisible = 0;
+  if (GetDlgItem(dialog, ID_METER) != nullptr) {
+    SendDlgItemMessageA(dialog, ID_METER, MTR_SETPOS, 0, 0);
+    SendDlgItemMessageA(dialog, ID_METER, MTR_SETRANGE, METER_FULL_RANGE, 0);
+    ProgressTimer = 0;
+    bool large = static_cast<int32_t>(SfxHeader.EndRecordOffset) >= METER_AT_ONCE_OFFSET;
+    if (!large && !(SfxHeader.Flags & SFX_FLAG_SPANNED)) {
+      ProgressTimer = SetTimer(dialog, METER_TIMER_ID, METER_TIMER_DELAY, nullptr);
+    }
+    if (ProgressTimer == 0) ShowMeterInsteadOfStatus(dialog);
+  }
+  BytesDone = 0;
+  LastMeterBytes = 0;
+}
+
+static void Repaint(HWND dialog) {
+  InvalidateRect(dialog, nullptr, FALSE);
+  UpdateWindow(dialog);
+}
+
+static void EndProgress(HWND dialog) {
+  if (ProgressTimer != 0) KillTimer(dialog, METER_TIMER_ID);
+  ProgressTimer = 0;
+  SendDlgItemMessageA(dialog, ID_METER, MTR_SETPOS, METER_FULL_RANGE, 0);
+  Repaint(dialog);
+  HWND meter = GetDlgItem(dialog, ID_METER);
+  if (meter != nullptr && MeterVisible) ShowWindow(meter, SW_HIDE);
+  Repaint(dialog);
+  SetDlgItemTextA(dialog, ID_STATUS_LINE, "");
+}
+
+static void ReportResult(HWND dialog, int code) {
+  if (code != RUN_COMPLETED) {
+    SetDlgItemTextA(dialog, ID_STATUS_LINE, GetMessageText(MSG_UNZIP_ABORTED));
+    EndDialog(dialog, 1);
+    return;
+  }
+  char text[DIALOG_TEXT_SIZE];
+  FormatText(text, sizeof(text), GetMessageText(MSG_FILES_UNZIPPED), FileCount);
+  SetDlgItemTextA(dialog, ID_STATUS_LINE, text);
+  if (!AutoMode) MessageBoxA(dialog, text, DefaultTitle, MB_OK);
+  if (AutoMode) PostMessageA(dialog, WM_COMMAND, ID_CLOSE_BUTTON, 0);
+}
+
+void RunUnzip(HWND dialog) {
+  MakeCloseTheDefault(dialog);
+  OverwriteDefault = static_cast<uint32_t>(SendDlgItemMessageA(dialog, ID_OVERWRITE_CHECK, BM_GETCHECK, 0, 0));
+  if (!TakeTargetFolder(dialog)) {
+    EnableUnzip(dialog);
+    return;
+  }
+  PrepareProgress(dialog);
+  if (AskPassword(dialog) == 0) {
+    EnableUnzip(dialog);
+    return;
+  }
+  FileCount = 0;
+  int code = UnzipArchive();
+  EndProgress(dialog);
+  ReportResult(dialog, code);
+  EnableUnzip(dialog);
+}
+
+void OnMeterTimer(HWND dialog) {
+  if (GetLastActivePopup(dialog) != dialog) return;
+  if (ProgressTimer != 0) KillTimer(dialog, METER_TIMER_ID);
+  ProgressTimer = 0;
+  HWND meter = GetDlgItem(dialog, ID_METER);
+  if (meter == nullptr || !UnzipRunning) return;
+  if (BytesDone >= SfxHeader.TotalSize / METER_LATE_SHARE) return;
+  ShowMeterInsteadOfStatus(dialog);
+  InvalidateRect(meter, nullptr, FALSE);
+}
