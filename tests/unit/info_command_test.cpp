@@ -249,3 +249,44 @@ TEST(InfoCommand, FilesThatAreNoSelfExtractorsAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// Damage of every kind at many places: each file is still read safely,
+// described, and judged with one of the command's verdicts.
+TEST(InfoCommand, MutatedFilesAreDescribedWithAVerdictAndNeverCrashIt) {
+  std::string work = MakeTempFolder();
+  WriteFile(work + "/password", std::string("pw\n"));
+  std::string sample = BuildSample(work, {"--password-file", work + "/password"});
+  std::vector<uint8_t> original = ReadFile(sample);
+  uint32_t state = 2024;
+  for (int round = 0; round < 120; ++round) {
+    std::vector<uint8_t> bytes = original;
+    state = state * 1103515245u + 12345u;
+    size_t at = (state >> 8) % bytes.size();
+    switch (round % 4) {
+      case 0:   // one byte changed
+        bytes[at] ^= uint8_t(1 + (state >> 24) % 255);
+        break;
+      case 1:   // cut short
+        bytes.resize(at);
+        break;
+      case 2:   // ZipStart, TrailerStart or EndRecordOffset anywhere
+        PutLe32(bytes.data() + FAKE_STUB_HEADER_OFFSET + 12 + 4 * ((state >> 20) % 3), state);
+        break;
+      default:  // a run of 0xFF bytes
+        std::fill(bytes.begin() + at, bytes.begin() + std::min(bytes.size(), at + 40), 0xFF);
+        break;
+    }
+    std::string file = work + "/mutated.exe";
+    WriteFile(file, bytes);
+    std::vector<std::string> args = {"info", file};
+    if (round % 2) args.push_back("--json");
+    ToolRun run = RunFardelSfx(args);
+    bool known = run.exitCode == 0 || run.exitCode == 1 || run.exitCode == 4 || run.exitCode == 5;
+    EXPECT_TRUE(known) << "round " << round << " exit " << run.exitCode << "\n" << run.err;
+    if (run.exitCode != 5) EXPECT_NE(run.out.find(round % 2 ? "\"startup\": " : "start-up         "), std::string::npos);
+  }
+}
+
+}  // namespace
