@@ -232,7 +232,7 @@ const VolumeRefusal VolumeRefusals[] = {
      "--volumes 1000 is too small: the stub and the trailer alone take 1029 bytes"},
     {"no room for the first header", {"--volumes", "1060", "a.txt"}, 2,
      "--volumes 1060 is too small: the first disk holds 1029 bytes of stub and trailer and needs 39 bytes more for "
-     "the first header"},
+     "the spanning signature and the first header"},
     {"over 999 disks", {"--volumes", "2000", "big.bin"}, 4, "the set would need more than 999 disks of 2000 bytes"},
     {"size zero", {"--volumes", "0", "a.txt"}, 2,
      "option --volumes takes a size from 1 to 4294967295 bytes (a number, optionally with k or M), not 0"},

@@ -22,7 +22,7 @@ namespace {
   if (target.disk == 0) {
     Refuse(EXIT_USAGE, "--volumes " + std::to_string(capacity) + " is too small: the first disk holds " +
                            std::to_string(capacity - target.fresh) + " bytes of stub and trailer and needs " +
-                           needed + " more for the first header");
+                           needed + " more for the spanning signature and the first header");
   }
   Refuse(EXIT_USAGE, "--volumes " + std::to_string(capacity) + " is too small for a header of " + needed);
 }
