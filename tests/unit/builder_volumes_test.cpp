@@ -196,6 +196,65 @@ TEST(BuilderVolumes, AHeaderThatWouldStraddleTheDiskEndStartsTheNextDisk) {
   EXPECT_EQ(Text(ReadFile(OnDriveC("OUT/b.txt"))), "second member\n");
 }
 
+// a.bin's 2993 data bytes leave exactly the 35 bytes of b.txt's header on
+// disk 1: its data starts disk 2 at its first byte.
+void MakeExactFit(const std::string& work) {
+  WriteFile(work + "/a.bin", Pattern(2993));
+  WriteFile(work + "/b.txt", std::string("on the second disk\n"));
+}
+
+TEST(BuilderVolumes, AHeaderThatEndsTheDiskHasItsDataOnTheNext) {
+  BuiltSet built = BuildSet({"--volumes", "4k", "--exe-volumes"}, {"a.bin", "b.txt"}, MakeExactFit);
+  ASSERT_EQ(built.run.exitCode, 0) << built.run.err;
+  std::vector<uint8_t> first = ReadFile(Disk(1) + "/SETUP.EXE");
+  ASSERT_EQ(first.size(), DISK);
+  EXPECT_EQ(std::string(first.end() - 5, first.end()), "b.txt");
+  EXPECT_EQ(Text(ReadFile(Disk(2) + "/SETUP.EXE")).rfind("on the second disk\n", 0), 0u);
+  EXPECT_EQ(UnpackFromDriveA(), 0);
+  ExpectPromptsForDisks(2, 2);
+  EXPECT_EQ(Text(ReadFile(OnDriveC("OUT/b.txt"))), "on the second disk\n");
+}
+
+// A folder and 60 files with 59-byte names ("many/" and 54 more) need
+// 6351 bytes of central directory, more than a disk: it runs on, record
+// by record, and the end record counts the entries on its own disk.
+void MakeManyLongNames(const std::string& work) {
+  std::filesystem::create_directories(work + "/many");
+  for (int i = 0; i < 60; ++i) {
+    std::string name = std::string(52, 'n') + (i < 10 ? "0" : "") + std::to_string(i);
+    WriteFile(work + "/many/" + name, std::string("x"));
+  }
+}
+
+TEST(BuilderVolumes, ACentralDirectoryLargerThanADiskRunsOnAndZipStillJoinsTheSet) {
+  BuiltSet built = BuildSet({"--volumes", "4k"}, {"many"}, MakeManyLongNames);
+  ASSERT_EQ(built.run.exitCode, 0) << built.run.err;
+  int disks = 1;
+  while (std::filesystem::exists(Disk(disks + 1))) ++disks;
+  std::vector<uint8_t> last = ReadFile(Disk(disks) + "/SETUP.ZIP");
+  ASSERT_GE(last.size(), END_RECORD_TOTAL_SIZE);
+  const uint8_t* end = last.data() + last.size() - END_RECORD_TOTAL_SIZE;
+  EXPECT_EQ(GetLe32(end), ZIP_END_RECORD_SIGNATURE);
+  EXPECT_EQ(GetLe16(end + END_DISK_NUMBER), disks - 1);
+  EXPECT_LT(GetLe16(end + END_CENTRAL_DISK), disks - 1);
+  EXPECT_LT(GetLe16(end + END_ENTRIES_ON_DISK), 61);
+  EXPECT_EQ(GetLe16(end + END_ENTRIES_TOTAL), 61);
+  EXPECT_EQ(GetLe32(end + END_CENTRAL_SIZE), 61u * CENTRAL_RECORD_SIZE + 5 + 60 * 59);
+
+  std::string joined = built.work + "/joined";
+  std::filesystem::create_directories(joined);
+  for (int disk = 1; disk <= disks; ++disk) {
+    std::string part = disk == disks ? "/s.zip" : (disk < 10 ? "/s.z0" : "/s.z") + std::to_string(disk);
+    std::filesystem::copy_file(Disk(disk) + "/SETUP.ZIP", joined + part);
+  }
+  ToolRun join = RunProgram("zip", {"-q", "-s", "0", joined + "/s.zip", "--out", joined + "/one.zip"});
+  ASSERT_EQ(join.exitCode, 0) << join.err;
+  ToolRun test = RunProgram("unzip", {"-tq", joined + "/one.zip"});
+  EXPECT_EQ(test.exitCode, 0) << test.out;
+  EXPECT_EQ(UnpackFromDriveA(), 0);
+  EXPECT_EQ(FileCount, 60u);
+}
+
 TEST(BuilderVolumes, ZipJoinsTheVolumesOfASetIntoOneArchiveThatPythonReads) {
   BuiltSet built = BuildSet({"--volumes", "4k"}, {"p"}, MakeMixedPayload);
   ASSERT_EQ(built.run.exitCode, 0) << built.run.err;
