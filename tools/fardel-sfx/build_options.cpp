@@ -124,6 +124,16 @@ void ApplyOption(const std::string& name, const std::string& value, BuildOptions
   }
 }
 
+// A --zip archive is copied as it is: its members are neither encrypted,
+// left out nor spread over disks.
+void CheckZipCombinations(const BuildOptions& options) {
+  if (options.askPassword || !options.passwordFile.empty()) {
+    Refuse(EXIT_USAGE, "--zip copies an archive as it is: encrypt its members when making it, and give --password-flag");
+  }
+  if (options.volumeSize != 0) Refuse(EXIT_USAGE, "--volumes packs files and folders, not --zip");
+  if (!options.excludes.empty()) Refuse(EXIT_USAGE, "--exclude leaves out files and folders, not --zip members");
+}
+
 void CheckCombinations(const BuildOptions& options) {
   if (options.output.empty()) Refuse(EXIT_USAGE, "build needs -o OUT.exe");
   if (!options.zip.empty() && !options.inputs.empty()) Refuse(EXIT_USAGE, "--zip takes no other inputs");
@@ -131,13 +141,8 @@ void CheckCombinations(const BuildOptions& options) {
   if ((options.envelope.flags & SFX_FLAG_STARTUP_QUESTION) && options.texts.message.empty()) {
     Refuse(EXIT_USAGE, "--ask needs --message");
   }
-  bool encrypted = options.askPassword || !options.passwordFile.empty();
   if (options.askPassword && !options.passwordFile.empty()) Refuse(EXIT_USAGE, "give --password or --password-file, not both");
-  if (!options.zip.empty() && encrypted) {
-    Refuse(EXIT_USAGE, "--zip copies an archive as it is: encrypt its members when making it, and give --password-flag");
-  }
-  if (!options.zip.empty() && options.volumeSize != 0) Refuse(EXIT_USAGE, "--volumes packs files and folders, not --zip");
-  if (!options.zip.empty() && !options.excludes.empty()) Refuse(EXIT_USAGE, "--exclude leaves out files and folders, not --zip members");
+  if (!options.zip.empty()) CheckZipCombinations(options);
   const TrailerTexts& texts = options.texts;
   bool anyText = !texts.folder.empty() || !texts.message.empty() || !texts.title.empty() || !texts.info.empty();
   if (!options.writeTrailer && anyText) Refuse(EXIT_USAGE, "--no-trailer leaves no room for --folder, --message, --title or --info");
