@@ -15,8 +15,8 @@ cd "$(dirname "$0")"
 # UndefinedBehaviorSanitizer.
 ./scripts/sanitized-tests.sh build/asan
 
-if [ -x tests/fuzz/run_fuzzers.sh ]; then
-  tests/fuzz/run_fuzzers.sh build/fuzz
-fi
+# Each fuzz target for a fixed number of inputs (./fuzz.sh runs longer).
+FUZZ_RUNS=20000
+tests/fuzz/run_fuzzers.sh build/fuzz "$FUZZ_RUNS"
 
 ./scripts/stub-report.sh build/stub/sfxstub.exe
