@@ -318,3 +318,26 @@ TEST(BuilderVolumes, RefusalsLeaveNoSetBehind) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BuilderVolumes, AnEarlierSetInsideThePackedFolderIsLeftOut) {
+  std::string work = MakeTempFolder();
+  std::filesystem::create_directories(work + "/tree");
+  WriteFile(work + "/tree/a.txt", std::string("a"));
+  std::string stub = WriteFakeStub(work);
+  for (int round = 0; round < 2; ++round) {
+    ToolRun run = RunFardelSfx({"build", "-q", "-o", work + "/tree/set/SETUP.EXE", "--stub", stub, "--volumes", "4k",
+                                work + "/tree"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::vector<uint8_t> volume = ReadFile(work + "/tree/set/disk1/SETUP.ZIP");
+    WalkedZip zip = WalkZip(volume, 4);
+    std::vector<std::string> names;
+    for (const WalkedMember& member : zip.members) names.push_back(member.name);
+    std::vector<std::string> expected = {"tree/", "tree/a.txt"};
+    if (round == 1) expected.push_back("tree/set/");
+    EXPECT_EQ(names, expected) << round;
+  }
+}
+
+}  // namespace

@@ -44,17 +44,6 @@ void LeaveOutOutput(std::vector<MemberSource>& members, const std::string& outpu
                 members.end());
 }
 
-std::vector<MemberSource> CheckedMembers(const BuildOptions& options) {
-  std::vector<MemberSource> members = CollectMembers(options.inputs, options.excludes);
-  LeaveOutOutput(members, options.output);
-  std::set<std::string> seen;
-  for (const MemberSource& member : members) {
-    CheckMemberName(member.name);
-    CheckUniqueName(member.name, seen);
-  }
-  return members;
-}
-
 // The volume files are named after OUT.exe without its extension; the
 // disk folders go beside it.
 VolumeSetSettings VolumeSettingsOf(const BuildOptions& options) {
@@ -64,6 +53,18 @@ VolumeSetSettings VolumeSettingsOf(const BuildOptions& options) {
   if (name.empty()) Refuse(EXIT_USAGE, "with --volumes, -o names the self-extractor file, not a folder");
   std::string stem = name.substr(0, name.rfind('.'));
   return VolumeSetSettings{folder, stem, options.volumeSize, (options.envelope.flags & SFX_FLAG_EXE_VOLUMES) != 0};
+}
+
+std::vector<MemberSource> CheckedMembers(const BuildOptions& options) {
+  std::vector<MemberSource> members = CollectMembers(options.inputs, options.excludes);
+  LeaveOutOutput(members, options.output);
+  if (options.volumeSize != 0) LeaveOutEarlierSet(members, VolumeSettingsOf(options));
+  std::set<std::string> seen;
+  for (const MemberSource& member : members) {
+    CheckMemberName(member.name);
+    CheckUniqueName(member.name, seen);
+  }
+  return members;
 }
 
 uint64_t InputBytes(const std::vector<MemberSource>& members) {

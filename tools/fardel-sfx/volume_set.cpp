@@ -5,8 +5,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 
 #include "tools/fardel-sfx/refuse.h"
 #include "tools/fardel-sfx/zip_format.h"
@@ -68,6 +70,34 @@ std::string DiskFolder(const VolumeSetSettings& settings, uint32_t number) {
 }
 
 uint64_t VolumeCapacity(const VolumeSet& set) { return set.settings.capacity; }
+
+namespace {
+
+using FileIdentity = std::pair<dev_t, ino_t>;
+
+bool IdentityOf(const std::string& path, FileIdentity* identity) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) return false;
+  *identity = FileIdentity{info.st_dev, info.st_ino};
+  return true;
+}
+
+}  // namespace
+
+void LeaveOutEarlierSet(std::vector<MemberSource>& members, const VolumeSetSettings& settings) {
+  std::vector<FileIdentity> disks;
+  FileIdentity disk;
+  for (uint32_t number = 1; number <= VOLUME_SET_MAX_DISKS && IdentityOf(DiskFolder(settings, number), &disk); ++number) {
+    disks.push_back(disk);
+  }
+  auto inEarlierSet = [&](const MemberSource& member) {
+    FileIdentity identity;
+    std::string folder = member.directory ? member.path : std::filesystem::path(member.path).parent_path().string();
+    return IdentityOf(folder.empty() ? "." : folder, &identity) &&
+           std::find(disks.begin(), disks.end(), identity) != disks.end();
+  };
+  members.erase(std::remove_if(members.begin(), members.end(), inEarlierSet), members.end());
+}
 
 ZipTarget StartVolumeSet(VolumeSet& set, const std::vector<uint8_t>& envelope) {
   if (envelope.size() >= set.settings.capacity) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tools/fardel-sfx/file_io.h"
+#include "tools/fardel-sfx/member_scan.h"
 #include "tools/fardel-sfx/zip_target.h"
 
 struct VolumeSetSettings {
@@ -51,6 +52,11 @@ std::string DiskLabel(uint32_t number);
 std::string DiskFolder(const VolumeSetSettings& settings, uint32_t number);
 
 uint64_t VolumeCapacity(const VolumeSet& set);
+
+// Leaves out of members the disk folders an earlier build of the set left
+// (DIR/disk1, DIR/disk2, ... as far as they go) and everything in them:
+// they are about to be overwritten.
+void LeaveOutEarlierSet(std::vector<MemberSource>& members, const VolumeSetSettings& settings);
 
 // Makes the first disk's folder and label and writes envelope (the stub
 // and the trailer, their header still to be filled in) into NAME.EXE;
