@@ -114,6 +114,9 @@ TEST(BuilderOptions, HelpListsTheOptionsAndExitsWithZero) {
   EXPECT_EQ(top.exitCode, 0);
   EXPECT_NE(top.out.find("  build      make a self-extractor"), std::string::npos) << top.out;
   EXPECT_NE(top.out.find("  info       describe a self-extractor"), std::string::npos) << top.out;
+  ToolRun version = RunFardelSfx({"--version"});
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out, "fardel-sfx 1.0.0\n");
   ToolRun none = RunFardelSfx({});
   EXPECT_EQ(none.exitCode, 2);
   EXPECT_EQ(none.err.rfind("usage: fardel-sfx COMMAND", 0), 0u);

@@ -28,7 +28,8 @@ const Subcommand Subcommands[] = {
 void PrintUsage(std::FILE* stream) {
   std::fprintf(stream, "usage: fardel-sfx COMMAND [options] ...\n\ncommands:\n");
   for (const Subcommand& command : Subcommands) std::fprintf(stream, "  %-10s %s\n", command.name, command.help);
-  std::fprintf(stream, "\n\"fardel-sfx COMMAND --help\" describes a command's options.\n");
+  std::fprintf(stream, "\n\"fardel-sfx COMMAND --help\" describes a command's options; \"fardel-sfx --version\"\n"
+                       "names this version.\n");
 }
 
 }  // namespace
@@ -41,6 +42,10 @@ int main(int argc, char** argv) {
   std::string name = argv[1];
   if (name == "--help" || name == "-h" || name == "help") {
     PrintUsage(stdout);
+    return EXIT_DONE;
+  }
+  if (name == "--version") {
+    std::printf("fardel-sfx %s\n", FARDEL_VERSION);
     return EXIT_DONE;
   }
   for (const Subcommand& command : Subcommands) {
