@@ -252,6 +252,18 @@ const RefusalCase RefusalCases[] = {
     {"zip parent component with backslash",
      [](auto& d, auto& s) { return Args({"--stub", s, "--zip", WithHandZip(d, OneMember({"..\\b.txt", "x"}))}); }, 4,
      "member name has a \"..\" component: ..\\b.txt"},
+    {"zip parent component with dots and blanks",
+     [](auto& d, auto& s) { return Args({"--stub", s, "--zip", WithHandZip(d, OneMember({"a/.. .\\b.txt", "x"}))}); },
+     4, "member name has a \"..\" component: a/.. .\\b.txt"},
+    {"zip name with a drive",
+     [](auto& d, auto& s) { return Args({"--stub", s, "--zip", WithHandZip(d, OneMember({"/c:b.txt", "x"}))}); }, 4,
+     "member name starts with a drive: /c:b.txt"},
+    {"file name with a colon second",
+     [](auto& d, auto& s) {
+       WriteFile(d + "/x:y.txt", std::string("y"));
+       return Args({"--stub", s, d + "/x:y.txt"});
+     },
+     4, "member name starts with a drive: x:y.txt"},
     {"zip name of 201 bytes",
      [](auto& d, auto& s) {
        return Args({"--stub", s, "--zip", WithHandZip(d, OneMember({std::string(201, 'z'), "x"}))});

@@ -1,6 +1,7 @@
-// Checks on member names, shared by archives built from files and archives
-// copied from a ZIP file. The stub splits names at "/" and "\" and stops
-// the run at a ".." component or a name longer than it can hold.
+// Checks on member names, shared by archives built from files, archives
+// copied from a ZIP file and the info command's walk. The stub splits
+// names at "/" and "\" and stops the run at a component that climbs up,
+// a drive in front, or a name longer than it can hold.
 #include "tools/fardel-sfx/member_names.h"
 
 #include "archive/archive_state.h"
@@ -8,15 +9,27 @@
 
 namespace {
 
+const char SEPARATORS[] = "/\\";
+
+// "..", or ".." followed by dots and blanks only.
+bool IsParentComponent(const std::string& component) {
+  return component.rfind("..", 0) == 0 && component.find_first_not_of(". ") == std::string::npos;
+}
+
 bool HasParentComponent(const std::string& name) {
   size_t start = 0;
   for (;;) {
-    size_t end = name.find_first_of("/\\", start);
+    size_t end = name.find_first_of(SEPARATORS, start);
     size_t length = (end == std::string::npos ? name.size() : end) - start;
-    if (name.compare(start, length, "..") == 0) return true;
+    if (IsParentComponent(name.substr(start, length))) return true;
     if (end == std::string::npos) return false;
     start = end + 1;
   }
+}
+
+bool HasDrive(const std::string& name) {
+  size_t start = name.find_first_not_of(SEPARATORS);
+  return start != std::string::npos && start + 1 < name.size() && name[start + 1] == ':';
 }
 
 }  // namespace
@@ -26,7 +39,14 @@ void CheckMemberName(const std::string& name) {
     Refuse(EXIT_UNSUPPORTED, "member name is " + std::to_string(name.size()) + " bytes, at most " +
                                  std::to_string(MEMBER_NAME_MAX) + " fit: " + name);
   }
-  if (HasParentComponent(name)) Refuse(EXIT_UNSUPPORTED, "member name has a \"..\" component: " + name);
+  std::string problem = NameEscapeProblem(name);
+  if (!problem.empty()) Refuse(EXIT_UNSUPPORTED, problem);
+}
+
+std::string NameEscapeProblem(const std::string& name) {
+  if (HasParentComponent(name)) return "member name has a \"..\" component: " + name;
+  if (HasDrive(name)) return "member name starts with a drive: " + name;
+  return "";
 }
 
 void CheckUniqueName(const std::string& name, std::set<std::string>& seen) {
