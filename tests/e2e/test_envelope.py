@@ -5,7 +5,7 @@ is not checked at start-up, and a missing end record is reported.
 """
 from sfx_files import (HEADER_CRC_OFFSET, PE_CHECKSUM_OFFSET, PE_TIMESTAMP_OFFSET, cut, damage,
                        read_layout)
-from stub_case import HEADER_CORRUPT_RUN, SILENT_RUN, StubCase, refused
+from stub_case import HEADER_CORRUPT_RUN, DIALOG_RUN, StubCase, refused
 from stub_texts import ZIP_DAMAGED
 
 CHECKED_FROM_SECTIONS = ["--crc-from-sections"]
@@ -37,15 +37,15 @@ class EnvelopeTest(StubCase):
             ([], "section padding", HEADER_CORRUPT_RUN),
             ([], "stored CRC", HEADER_CORRUPT_RUN),
             ([], "trailer", HEADER_CORRUPT_RUN),
-            ([], "ZIP data", SILENT_RUN),
-            (CHECKED_FROM_SECTIONS, "DOS stub", SILENT_RUN),
-            (CHECKED_FROM_SECTIONS, "PE time stamp", SILENT_RUN),
-            (CHECKED_FROM_SECTIONS, "PE checksum", SILENT_RUN),
+            ([], "ZIP data", DIALOG_RUN),
+            (CHECKED_FROM_SECTIONS, "DOS stub", DIALOG_RUN),
+            (CHECKED_FROM_SECTIONS, "PE time stamp", DIALOG_RUN),
+            (CHECKED_FROM_SECTIONS, "PE checksum", DIALOG_RUN),
             (CHECKED_FROM_SECTIONS, "section padding", HEADER_CORRUPT_RUN),
             (CHECKED_FROM_SECTIONS, "trailer", HEADER_CORRUPT_RUN),
-            (CHECKED_FROM_SECTIONS, "ZIP data", SILENT_RUN),
-            (["--no-crc"], "section padding", SILENT_RUN),
-            (["--no-crc"], "trailer", SILENT_RUN),
+            (CHECKED_FROM_SECTIONS, "ZIP data", DIALOG_RUN),
+            (["--no-crc"], "section padding", DIALOG_RUN),
+            (["--no-crc"], "trailer", DIALOG_RUN),
         ]
         for options, place, expected in table:
             with self.subTest(options=options, place=place):
@@ -64,7 +64,7 @@ class EnvelopeTest(StubCase):
             ([], "end signature changed", lambda p, l: damage(p, l.end_signature),
              refused(ZIP_DAMAGED)),
             (["--no-end-check"], "cut inside the end record",
-             lambda p, l: cut(p, l.end_signature + 2), SILENT_RUN),
+             lambda p, l: cut(p, l.end_signature + 2), DIALOG_RUN),
         ]
         for options, name, spoil, expected in table:
             with self.subTest(options=options, spoil=name):
@@ -74,7 +74,7 @@ class EnvelopeTest(StubCase):
                 self.assertRun(self.run_until_end(program, folder, expected), expected)
 
     def run_until_end(self, program, folder, expected):
-        """Silent when nothing but the end is expected, else answers OK."""
-        if expected == SILENT_RUN:
-            return self.run_silently(program, folder)
+        """Closes the main dialog when that is expected, else answers OK."""
+        if expected == DIALOG_RUN:
+            return self.run_to_dialog(program, folder)
         return self.run_answering(program, folder, "OK")

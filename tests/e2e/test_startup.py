@@ -1,11 +1,11 @@
-"""Start-up of the real stub: a good file passes silently, the "-info"
+"""Start-up of the real stub: a good file reaches the main dialog, the "-info"
 switch, the optional start-up message with its buttons and caption, and
 an unfinished stub.
 """
 import events as ev
 from driver_script import Script
 from rig import windows_path
-from stub_case import ENDS, GOES_ON, SILENT_RUN, StubCase, refused
+from stub_case import ENDS, GOES_ON, DIALOG_RUN, StubCase, refused
 from stub_texts import DEFAULT_TITLE, INCOMPLETE
 
 INFO = "Packed for the test rig."
@@ -15,10 +15,10 @@ MESSAGE = "Welcome.\nThis unpacks a few files."
 class StartupTest(StubCase):
     group = "startup"
 
-    def test_a_good_file_starts_and_ends_silently(self):
+    def test_a_good_file_reaches_the_main_dialog(self):
         folder = self.work_folder("good")
         program = self.build(folder)
-        self.assertRun(self.run_silently(program, folder), SILENT_RUN)
+        self.assertRun(self.run_to_dialog(program, folder), DIALOG_RUN)
 
     def test_info_switch_shows_the_info_text(self):
         # build options, command tail, text shown
@@ -63,7 +63,7 @@ class StartupTest(StubCase):
     def test_info_switch_is_lower_case_only(self):
         folder = self.work_folder("upper")
         program = self.build(folder, "--info", INFO)
-        self.assertRun(self.run_silently(program, folder, "-INFO"), SILENT_RUN)
+        self.assertRun(self.run_to_dialog(program, folder, "-INFO"), DIALOG_RUN)
 
     def test_startup_message(self):
         # build options, caption, buttons, answer, does the program go on
@@ -83,7 +83,8 @@ class StartupTest(StubCase):
                 folder = self.work_folder(" ".join(options + [answer]))
                 program = self.build(folder, "--message", MESSAGE, *options)
                 after = GOES_ON if goes_on else ENDS
-                self.assertRun(self.run_answering(program, folder, answer), [
+                run = self.run_answering(program, folder, answer, goes_on=goes_on)
+                self.assertRun(run, [
                     ev.start(),
                     ev.box(caption, MESSAGE, "none", buttons),
                     ev.press(answer),
@@ -94,7 +95,7 @@ class StartupTest(StubCase):
             with self.subTest(options=options):
                 folder = self.work_folder(" ".join(options))
                 program = self.build(folder, *options)
-                self.assertRun(self.run_silently(program, folder), SILENT_RUN)
+                self.assertRun(self.run_to_dialog(program, folder), DIALOG_RUN)
 
     def test_an_unfinished_stub_says_so(self):
         folder = self.work_folder("incomplete")
