@@ -25,7 +25,7 @@ const FlagSwitch FlagSwitches[] = {
     {"--setup-title", SFX_FLAG_SETUP_TITLE, "title the main window with --title, or \"Setup\" without one"},
     {"--auto", SFX_FLAG_AUTO, "unpack unattended unless started with NOAUTO"},
     {"--password-flag", SFX_FLAG_PASSWORD, "ask for the password before the first run"},
-    {"--crc-from-sections", SFX_FLAG_CRC_FROM_SECTIONS, "start the envelope check at the stub's section table"},
+    {"--crc-from-sections", SFX_FLAG_CRC_FROM_SECTIONS, "start the envelope check at the stub's section table; needed by a file to be signed (Authenticode)"},
     {"--spanned", SFX_FLAG_SPANNED, "mark the archive as spanned over several disks"},
     {"--exe-volumes", SFX_FLAG_EXE_VOLUMES, "spanned volumes end in .EXE rather than .ZIP; with --volumes, volume 1 is OUT.exe"},
 };

@@ -1,0 +1,40 @@
+"""Unattended runs of the real stub and what they leave on disk: a file
+built with --auto unpacks into its folder and closes by itself, so the
+driver sees the main dialog come and the program end; the tests then
+compare the unpacked tree with the source tree, byte for byte.
+"""
+from pathlib import Path
+
+import events as ev
+from driver_script import Script
+from rig import windows_path
+from stub_case import EXIT_CODE, main_dialog
+
+
+def unattended_options(target):
+    """Build options of a file that unpacks into target by itself."""
+    return ["--auto", "--folder", windows_path(target)]
+
+
+def unattended_script(program, folder, tail=""):
+    """Starts the program; its main dialog comes and goes by itself."""
+    return Script().folder(folder).start(program, tail).expect_window().expect_exit()
+
+
+def unattended_run(name="test.exe"):
+    """The transcript of an unattended run that unpacked without a box."""
+    return [ev.start(), main_dialog(name), ev.exit(EXIT_CODE)]
+
+
+def tree(root):
+    """Every folder and file below root: a folder as "NAME/", a file as its
+    name with its bytes; names relative to root, with "/" between parts."""
+    root = Path(root)
+    found = {}
+    for path in sorted(root.rglob("*")):
+        name = path.relative_to(root).as_posix()
+        if path.is_dir():
+            found[name + "/"] = None
+        else:
+            found[name] = path.read_bytes()
+    return found
