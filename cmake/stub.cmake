@@ -17,7 +17,12 @@ set(STUB_LINK_OPTIONS
   -Wl,--no-insert-timestamp
   -Wl,--disable-dynamicbase -Wl,--disable-reloc-section
   -Wl,--file-alignment,512 -Wl,--section-alignment,4096
-  -Wl,--enable-stdcall-fixup)
+  -Wl,--enable-stdcall-fixup
+  -Wl,-T,${CMAKE_SOURCE_DIR}/cmake/stub-sections.ld)
+
+# Only bench.sh sets this, for a second stub in its own build folder that
+# measures what the message-queue check after each write costs.
+option(FARDEL_BENCH_NO_CANCEL_CHECK "Benchmark-only stub without the check after each write" OFF)
 
 fardel_sources(UI_SOURCES ui)
 add_executable(sfxstub WIN32
@@ -25,7 +30,11 @@ add_executable(sfxstub WIN32
   ${FARDEL_STUB_RESOURCES})
 target_include_directories(sfxstub PRIVATE ${CMAKE_SOURCE_DIR} ${FARDEL_GENERATED_DIR})
 target_compile_options(sfxstub PRIVATE ${STUB_COMPILE_OPTIONS})
+if(FARDEL_BENCH_NO_CANCEL_CHECK)
+  target_compile_definitions(sfxstub PRIVATE FARDEL_BENCH_NO_CANCEL_CHECK)
+endif()
 target_link_options(sfxstub PRIVATE ${STUB_LINK_OPTIONS})
+set_target_properties(sfxstub PROPERTIES LINK_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/stub-sections.ld)
 target_link_libraries(sfxstub PRIVATE kernel32 user32 gdi32 advapi32 gcc)
 if(FARDEL_GENERATED_TARGETS)
   add_dependencies(sfxstub ${FARDEL_GENERATED_TARGETS})

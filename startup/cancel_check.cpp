@@ -24,9 +24,18 @@ constexpr uint32_t WM_LBUTTONDOWN = 0x0201;
 constexpr uint32_t WM_LBUTTONDBLCLK = 0x0203;
 constexpr uint32_t CHAR_RELEASED_BIT = 0x80000000u;   // lParam bit 31 of WM_CHAR
 
+// A benchmark-only build (FARDEL_BENCH_NO_CANCEL_CHECK, set by bench.sh for
+// its second stub alone) leaves the cancellation check out, so that its
+// share of a run's time can be measured; shipped and test builds keep it.
+#ifdef FARDEL_BENCH_NO_CANCEL_CHECK
+constexpr bool CANCEL_CHECK_AFTER_WRITE = false;
+#else
+constexpr bool CANCEL_CHECK_AFTER_WRITE = true;
+#endif
+
 void CheckWrite(int32_t result) {
   if (result == FILE_ERROR || result != StagedCount) FatalMessage(MSG_WRITE_ERROR, CurrentFileName);
-  if (CheckForCancel()) Unwind(UNWIND_FAILED);
+  if (CANCEL_CHECK_AFTER_WRITE && CheckForCancel()) Unwind(UNWIND_FAILED);
 }
 
 static bool IsPointerTracking(uint32_t message) {
