@@ -1,0 +1,109 @@
+#!/usr/bin/env python3
+"""Makes the two unpacking inputs of the benchmark, deterministically:
+one large file of mixed compressible data (prose, program text, record-like
+binary, runs of zeros and incompressible stretches, interleaved in blocks)
+and a tree of small files in nested folders.
+
+Usage: make_inputs.py OUT_DIR [LARGE_MEGABYTES] [SMALL_FILES]
+Writes OUT_DIR/large/mixed.bin and OUT_DIR/tree/...; an existing complete
+set is left as it is.
+"""
+import os
+import random
+import struct
+import sys
+
+MEGABYTE = 1000000
+BLOCK = 256 * 1024
+SEED = 20240229
+SYLLABLES = ["ka", "to", "ren", "mi", "sa", "lo", "ve", "dra", "qu",
+             "an", "el", "is", "or", "um", "th", "st", "ing", "er"]
+TOKENS = ["if (", "return ", "count", "++i", " = ", "->next", "buffer[", "];",
+          ") {", "}", "for (", "static ", "const ", "table", "bits", " + ",
+          "// the ", "window", "length", "\n    ", "\n", "\n  "]
+
+
+def vocabulary(rng, count):
+    return ["".join(rng.choices(SYLLABLES, k=rng.randint(1, 4))) for _ in range(count)]
+
+
+def prose(rng, words, size):
+    weights = [1.0 / (rank + 1) for rank in range(len(words))]
+    text = " ".join(rng.choices(words, weights=weights, k=size // 5 + 1))
+    return text.encode()[:size]
+
+
+def program_text(rng, size):
+    return "".join(rng.choices(TOKENS, k=size // 4 + 1)).encode()[:size]
+
+
+def records(rng, size):
+    out = bytearray()
+    address = 0x401000
+    while len(out) < size:
+        address += 4 * rng.randrange(16)
+        out += struct.pack("<IIIH", address, rng.randrange(32), 0x8B55EC83 ^ rng.getrandbits(8),
+                           rng.randrange(1000))
+    return bytes(out[:size])
+
+
+def block_of_kind(rng, words, kind, size):
+    if kind == 0:
+        return prose(rng, words, size)
+    if kind == 1:
+        return program_text(rng, size)
+    if kind == 2:
+        return records(rng, size)
+    if kind == 3:
+        return bytes(size // 2) + prose(rng, words, size - size // 2)
+    return rng.randbytes(size)
+
+
+# Prose, program text, records, half zeros, noise: weights of the mix.
+KIND_WEIGHTS = [4, 3, 2, 1, 1]
+
+
+def make_large(path, megabytes):
+    rng = random.Random(SEED)
+    words = vocabulary(rng, 3000)
+    total = megabytes * MEGABYTE
+    with open(path + ".part", "wb") as out:
+        written = 0
+        while written < total:
+            kind = rng.choices(range(len(KIND_WEIGHTS)), weights=KIND_WEIGHTS)[0]
+            size = min(BLOCK, total - written)
+            out.write(block_of_kind(rng, words, kind, size))
+            written += size
+    os.replace(path + ".part", path)
+
+
+def make_tree(root, count):
+    rng = random.Random(SEED + 1)
+    words = vocabulary(rng, 800)
+    for index in range(count):
+        folder = os.path.join(root, "d%02d" % (index % 40), "s%d" % (index % 7))
+        os.makedirs(folder, exist_ok=True)
+        size = int(rng.lognormvariate(8.0, 1.0)) + 16   # median about 3 KB
+        kind = rng.choices(range(len(KIND_WEIGHTS)), weights=KIND_WEIGHTS)[0]
+        with open(os.path.join(folder, "f%04d.dat" % index), "wb") as out:
+            out.write(block_of_kind(rng, words, kind, size))
+    with open(root + ".complete", "w") as mark:
+        mark.write("%d\n" % count)
+
+
+def main():
+    out_dir = sys.argv[1]
+    megabytes = int(sys.argv[2]) if len(sys.argv) > 2 else 128
+    files = int(sys.argv[3]) if len(sys.argv) > 3 else 1500
+    large_dir = os.path.join(out_dir, "large")
+    os.makedirs(large_dir, exist_ok=True)
+    large = os.path.join(large_dir, "mixed.bin")
+    if not os.path.exists(large) or os.path.getsize(large) != megabytes * MEGABYTE:
+        make_large(large, megabytes)
+    tree = os.path.join(out_dir, "tree")
+    if not os.path.exists(tree + ".complete"):
+        make_tree(tree, files)
+
+
+if __name__ == "__main__":
+    main()
