@@ -4,8 +4,7 @@
 # folder, started by a fixture and stopped after the last group; they run
 # one at a time, as the driver reads icons from the screen. Everything is
 # reported as skipped when the stub build folder does not exist.
-set(FARDEL_STUB_DIR "${CMAKE_SOURCE_DIR}/build/stub" CACHE PATH
-  "Build folder of the MinGW build (sfxstub.exe and the e2e driver)")
+# FARDEL_STUB_DIR, the stub build folder, comes from cmake/package.cmake.
 
 set(E2E_DIR ${CMAKE_CURRENT_LIST_DIR})
 if(TARGET fardel-sfx)
