@@ -12,8 +12,15 @@ if(FARDEL_GENERATED_TARGETS)
   add_dependencies(fardel_core ${FARDEL_GENERATED_TARGETS})
 endif()
 
+# The compression libraries are linked from their static archives, so
+# that fardel-sfx can be one static program: no shared libraries to load
+# and relocate at every start, and a smaller resident set while it unpacks.
 find_package(PkgConfig REQUIRED)
+set(FARDEL_SHARED_SUFFIXES ${CMAKE_FIND_LIBRARY_SUFFIXES})
+set(CMAKE_FIND_LIBRARY_SUFFIXES .a ${FARDEL_SHARED_SUFFIXES})
 pkg_check_modules(LIBDEFLATE REQUIRED IMPORTED_TARGET libdeflate)
+set(CMAKE_FIND_LIBRARY_SUFFIXES ${FARDEL_SHARED_SUFFIXES})
+set(ZLIB_USE_STATIC_LIBS ON)
 find_package(ZLIB REQUIRED)
 
 file(GLOB TOOL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/fardel-sfx/*.cpp)
@@ -23,6 +30,9 @@ if(TOOL_SOURCES AND EXISTS ${CMAKE_SOURCE_DIR}/tools/fardel-sfx/cli/main.cpp)
   target_link_libraries(fardel_tool_lib PUBLIC fardel_core PkgConfig::LIBDEFLATE ZLIB::ZLIB)
   add_executable(fardel-sfx ${CMAKE_SOURCE_DIR}/tools/fardel-sfx/cli/main.cpp)
   target_link_libraries(fardel-sfx PRIVATE fardel_tool_lib)
+  if(NOT FARDEL_SANITIZE)
+    target_link_options(fardel-sfx PRIVATE -static)
+  endif()
   target_compile_definitions(fardel-sfx PRIVATE FARDEL_VERSION="${PROJECT_VERSION}")
 endif()
 
