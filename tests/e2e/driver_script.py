@@ -5,6 +5,8 @@ language; the methods are named after the commands. It also knows the
 longest time the driver may spend on it, so the host can stop a driver
 that is stuck itself.
 """
+from pathlib import Path
+
 from rig import windows_path
 
 # How long the driver waits for each expected step of the program.
@@ -64,6 +66,54 @@ class Script:
 
     def screenshot(self, path):
         return self._add("screenshot " + windows_path(path))
+
+    def env(self, name, value):
+        """Sets a variable (an empty value too) for the program."""
+        return self._add(f"env {name}={value}")
+
+    def unset_env(self, name):
+        return self._add(f"unset-env {name}")
+
+    def expect_exit_without_box(self):
+        """The end; the program's windows may come and go meanwhile."""
+        return self._add("expect-exit-no-box", waits=1)
+
+    def default(self):
+        return self._add("default")
+
+    def select(self, title):
+        return self._add("select " + title, waits=1)
+
+    def key(self, control_id, name):
+        return self._add(f"key {control_id} {name}")
+
+    def mouse_click(self, control_id):
+        return self._add(f"mouse-click {control_id}")
+
+    def post_click(self, control_id):
+        return self._add(f"post-click {control_id}")
+
+    def shift(self, down):
+        return self._add("shift " + ("down" if down else "up"))
+
+    def wait_text(self, control_id, text):
+        return self._add(f"wait-text {control_id} {text}", waits=1)
+
+    def wait_visible(self, control_id):
+        return self._add(f"wait-visible {control_id}", waits=1)
+
+    def wait_hidden(self, control_id):
+        return self._add(f"wait-hidden {control_id}", waits=1)
+
+    def meter(self, control_id):
+        return self._add(f"meter {control_id}")
+
+    def insert_disk(self, drive, folder):
+        """The removable disk in drive ("A:") is now the host folder."""
+        return self._add(f"insert-disk {drive} {Path(folder).resolve()}")
+
+    def eject_disk(self, drive):
+        return self._add(f"eject-disk {drive}")
 
     def text(self):
         return "\n".join(self.lines) + "\n"

@@ -59,3 +59,32 @@ def killed():
 
 def error(message):
     return {"event": "error", "message": message}
+
+
+def default(control_id):
+    """The dialog's default button as the dialog manager names it."""
+    return {"event": "default", "id": control_id}
+
+
+def select(title):
+    return {"event": "select", "title": title}
+
+
+def key(control_id, name):
+    return {"event": "key", "id": control_id, "key": name}
+
+
+def mouse_click(control_id):
+    return {"event": "mouse-click", "id": control_id}
+
+
+def shift(down):
+    return {"event": "shift", "down": down}
+
+
+def insert_disk(drive, name):
+    return {"event": "insert-disk", "drive": drive, "disk": name}
+
+
+def eject_disk(drive):
+    return {"event": "eject-disk", "drive": drive}

@@ -15,6 +15,22 @@ const Command kCommands[] = {
     {"click", RunClick, "click ID  - click a visible, enabled control"},
     {"type", RunType, "type ID TEXT  - replace the text of an edit box"},
     {"screenshot", RunScreenshot, "screenshot FILE  - save the whole screen as a PNG file"},
+    {"env", RunEnvironment, "env NAME=VALUE  - set a variable for the program started next"},
+    {"unset-env", RunUnsetEnvironment, "unset-env NAME  - remove a variable for the program started next"},
+    {"expect-exit-no-box", RunExpectExitWithoutBox,
+     "expect-exit-no-box  - wait for the end; windows may come and go, a box fails"},
+    {"default", RunDefault, "default  - record the default button of the window seen last"},
+    {"select", RunSelect, "select TITLE  - make the program's window with this title the one seen last"},
+    {"key", RunKey, "key ID NAME  - key press at a control (0: the window): Enter, Escape, Space, Tab, A..Z, 0..9"},
+    {"mouse-click", RunMouseClick, "mouse-click ID  - left mouse button at the centre of a control"},
+    {"post-click", RunPostClick, "post-click ID  - click a control without waiting for its handling"},
+    {"shift", RunShift, "shift down|up  - hold or release the Shift key for the program"},
+    {"wait-text", RunWaitText, "wait-text ID TEXT  - wait until a control shows TEXT"},
+    {"wait-visible", RunWaitVisible, "wait-visible ID  - wait until a control is visible"},
+    {"wait-hidden", RunWaitHidden, "wait-hidden ID  - wait until a control is hidden"},
+    {"meter", RunMeter, "meter ID  - record a meter control's range, position, visibility and place"},
+    {"insert-disk", RunInsertDisk, "insert-disk A: /HOST/FOLDER  - the removable disk in A: is now that folder"},
+    {"eject-disk", RunEjectDisk, "eject-disk A:  - take the disk out: the drive is gone"},
 };
 }  // namespace
 

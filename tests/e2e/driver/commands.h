@@ -25,6 +25,9 @@ bool RunTimeout(Session& session, const std::string& argument);
 bool RunFolder(Session& session, const std::string& argument);
 bool RunStart(Session& session, const std::string& argument);
 bool RunExpectExit(Session& session, const std::string& argument);
+bool RunExpectExitWithoutBox(Session& session, const std::string& argument);
+bool RunEnvironment(Session& session, const std::string& argument);
+bool RunUnsetEnvironment(Session& session, const std::string& argument);
 // box_commands.cpp
 bool RunExpectBox(Session& session, const std::string& argument);
 bool RunPress(Session& session, const std::string& argument);
@@ -34,5 +37,21 @@ bool RunTitle(Session& session, const std::string& argument);
 bool RunRead(Session& session, const std::string& argument);
 bool RunClick(Session& session, const std::string& argument);
 bool RunType(Session& session, const std::string& argument);
+bool RunDefault(Session& session, const std::string& argument);
+bool RunSelect(Session& session, const std::string& argument);
+// input_commands.cpp
+bool RunKey(Session& session, const std::string& argument);
+bool RunMouseClick(Session& session, const std::string& argument);
+bool RunPostClick(Session& session, const std::string& argument);
+bool RunShift(Session& session, const std::string& argument);
+// watch_commands.cpp
+bool RunWaitText(Session& session, const std::string& argument);
+bool RunWaitVisible(Session& session, const std::string& argument);
+bool RunWaitHidden(Session& session, const std::string& argument);
+// meter_commands.cpp
+bool RunMeter(Session& session, const std::string& argument);
+// disk_commands.cpp
+bool RunEjectDisk(Session& session, const std::string& argument);
+bool RunInsertDisk(Session& session, const std::string& argument);
 // screen_commands.cpp
 bool RunScreenshot(Session& session, const std::string& argument);

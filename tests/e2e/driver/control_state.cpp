@@ -30,3 +30,14 @@ ControlView ReadControl(HWND control) {
   }
   return view;
 }
+
+void RecordControl(Session& session, int id, const ControlView& view) {
+  session.transcript.Write(JsonLine("control")
+                               .number("id", id)
+                               .text("class", view.className)
+                               .text("text", view.text)
+                               .flag("visible", view.visible)
+                               .flag("enabled", view.enabled)
+                               .flag("checked", view.checked)
+                               .flag("default", view.isDefault));
+}

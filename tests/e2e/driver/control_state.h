@@ -1,6 +1,8 @@
 // What one control of a window of the program under test shows: its
-// class, text, and states (visible, enabled, checked, default button).
+// class, text, and states (visible, enabled, checked, default button),
+// and its record in the transcript.
 #pragma once
+#include "session.h"
 #include <windows.h>
 #include <string>
 
@@ -15,3 +17,5 @@ struct ControlView {
 };
 
 ControlView ReadControl(HWND control);
+// Writes the control event of a view to the transcript.
+void RecordControl(Session& session, int id, const ControlView& view);

@@ -1,30 +1,25 @@
-// Commands about a window of the program's own (its dialog): wait for it,
-// read its title and its controls, click a control and type into an edit
-// box. Controls are named by their ids. A click sends BM_CLICK, as a mouse
+// Commands about a window of the program's own (its dialog): wait for it
+// or select it by title, read its title, its default button and its
+// controls, click a control and type into an edit box. Controls are named by their ids. A click sends BM_CLICK, as a mouse
 // click would, and returns once the program has handled it or shows a new
 // window because of it; like a user, the driver does not click a hidden or
 // disabled control. Typing replaces the edit box's whole text (WM_SETTEXT).
 #include "commands.h"
+#include "control_lookup.h"
 #include "control_state.h"
+#include "top_windows.h"
 #include "waiting.h"
 #include "window_text.h"
-#include <cstdlib>
 
 namespace {
 constexpr UINT kTypeTimeoutMs = 2000;
+constexpr UINT kDefaultIdTimeoutMs = 2000;
+constexpr DWORD kSelectPollMs = 20;
 
-// The control `text` names in the window seen last; null (after an error
-// event) when there is none.
-HWND FindControl(Session& session, const std::string& text, int& id) {
-  char* end = nullptr;
-  id = static_cast<int>(std::strtol(text.c_str(), &end, 10));
-  if (text.empty() || *end) {
-    session.Fail("a control id must be a number, not \"" + text + "\"");
-    return nullptr;
-  }
-  HWND control = session.window ? GetDlgItem(session.window, id) : nullptr;
-  if (!control) session.Fail("no control " + text + " in the window seen last");
-  return control;
+HWND FindTitledWindow(Session& session, const std::string& title) {
+  for (HWND window : VisibleTopWindows(session.process.Id()))
+    if (!IsMessageBox(window) && WindowText(window) == title) return window;
+  return nullptr;
 }
 }  // namespace
 
@@ -53,27 +48,14 @@ bool RunRead(Session& session, const std::string& argument) {
   int id = 0;
   HWND control = FindControl(session, argument, id);
   if (!control) return false;
-  ControlView view = ReadControl(control);
-  session.transcript.Write(JsonLine("control")
-                               .number("id", id)
-                               .text("class", view.className)
-                               .text("text", view.text)
-                               .flag("visible", view.visible)
-                               .flag("enabled", view.enabled)
-                               .flag("checked", view.checked)
-                               .flag("default", view.isDefault));
+  RecordControl(session, id, ReadControl(control));
   return true;
 }
 
 bool RunClick(Session& session, const std::string& argument) {
   int id = 0;
-  HWND control = FindControl(session, argument, id);
+  HWND control = FindClickableControl(session, argument, id);
   if (!control) return false;
-  if (!IsWindowVisible(control) || !IsWindowEnabled(control)) {
-    session.Fail("control " + argument + " is hidden or disabled");
-    return false;
-  }
-  session.transcript.Write(JsonLine("click").number("id", id));
   if (!SendAndSettle(session, control, BM_CLICK)) {
     session.Fail("the program did not handle the click on control " + argument);
     return false;
@@ -95,5 +77,39 @@ bool RunType(Session& session, const std::string& argument) {
     return false;
   }
   session.transcript.Write(JsonLine("type").number("id", id).text("text", text));
+  return true;
+}
+
+// The dialog's default push button as the dialog manager knows it
+// (DM_GETDEFID); 0 when it names none.
+bool RunDefault(Session& session, const std::string&) {
+  if (!session.window) {
+    session.Fail("no window seen yet");
+    return false;
+  }
+  DWORD_PTR answer = 0;
+  SendMessageTimeoutW(session.window, DM_GETDEFID, 0, 0, SMTO_ABORTIFHUNG, kDefaultIdTimeoutMs,
+                      &answer);
+  long long id = HIWORD(answer) == DC_HASDEFID ? LOWORD(answer) : 0;
+  session.transcript.Write(JsonLine("default").number("id", id));
+  return true;
+}
+
+// Makes the program's window with this title (not a box) the window seen
+// last, waiting for it to be there: the way back to the main dialog after
+// a dialog of its own has closed.
+bool RunSelect(Session& session, const std::string& title) {
+  DWORD start = GetTickCount();
+  HWND window = nullptr;
+  while (!(window = FindTitledWindow(session, title))) {
+    if (session.process.HasEnded() || GetTickCount() - start >= session.waitMs) {
+      session.Fail("no window titled \"" + title + "\"");
+      return false;
+    }
+    Sleep(kSelectPollMs);
+  }
+  session.window = window;
+  session.reported.insert(window);
+  session.transcript.Write(JsonLine("select").text("title", title));
   return true;
 }

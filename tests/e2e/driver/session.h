@@ -1,8 +1,9 @@
 // The state one script run shares between its commands: the transcript,
-// the program under test, where and how long to wait, the window the last
+// the program under test, where, with what environment and how long to wait, the window the last
 // command was looking at, and the windows already reported, which later
 // waits pass over.
 #pragma once
+#include "environment_block.h"
 #include "message_box.h"
 #include "target_process.h"
 #include "transcript.h"
@@ -15,6 +16,7 @@ struct Session {
   Transcript transcript;
   TargetProcess process;
   std::string folder;                // working folder for start; empty: the driver's
+  EnvironmentBlock environment;      // variables for start: the driver's with changes
   DWORD waitMs = kDefaultWaitMs;     // limit of every wait
   MessageBoxView box;                // the box seen last
   HWND window = nullptr;             // the window (not a box) seen last

@@ -12,7 +12,7 @@ TargetProcess::~TargetProcess() {
 }
 
 bool TargetProcess::Start(const std::string& commandLine, const std::string& folder,
-                          std::string& error) {
+                          const std::vector<wchar_t>* environment, std::string& error) {
   std::wstring line = WideFromUtf8(commandLine);
   std::vector<wchar_t> writable(line.begin(), line.end());
   writable.push_back(L'\0');
@@ -20,8 +20,10 @@ bool TargetProcess::Start(const std::string& commandLine, const std::string& fol
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info = {};
-  if (!CreateProcessW(nullptr, writable.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                      where.empty() ? nullptr : where.c_str(), &startup, &info)) {
+  void* block = environment ? const_cast<wchar_t*>(environment->data()) : nullptr;
+  if (!CreateProcessW(nullptr, writable.data(), nullptr, nullptr, FALSE,
+                      CREATE_UNICODE_ENVIRONMENT, block, where.empty() ? nullptr : where.c_str(),
+                      &startup, &info)) {
     error = "CreateProcess failed with error " + std::to_string(GetLastError());
     return false;
   }

@@ -3,6 +3,7 @@
 #include "waiting.h"
 #include "top_windows.h"
 #include "window_text.h"
+#include <set>
 
 namespace {
 constexpr DWORD kPollMs = 20;
@@ -37,9 +38,13 @@ Observation WaitForHappening(Session& session) {
 }
 
 namespace {
-void CALLBACK NoteHandled(HWND, UINT, ULONG_PTR done, LRESULT) {
-  *reinterpret_cast<bool*>(done) = true;
-}
+// Each send gets a ticket; its answer may come after SendAndSettle has
+// returned (when a new window came first), so the answers are noted here
+// and not in the caller's stack frame.
+ULONG_PTR gLastTicket = 0;
+std::set<ULONG_PTR> gAnswered;
+
+void CALLBACK NoteHandled(HWND, UINT, ULONG_PTR ticket, LRESULT) { gAnswered.insert(ticket); }
 
 bool HasNewWindow(Session& session) {
   Observation ignored{Happening::kTimedOut};
@@ -53,14 +58,13 @@ void RunCallbacks() {  // the answer's callback comes through the queue
 }  // namespace
 
 bool SendAndSettle(Session& session, HWND window, UINT message) {
-  bool handled = false;
-  if (!SendMessageCallbackW(window, message, 0, 0, NoteHandled,
-                            reinterpret_cast<ULONG_PTR>(&handled)))
-    return false;
+  ULONG_PTR ticket = ++gLastTicket;
+  if (!SendMessageCallbackW(window, message, 0, 0, NoteHandled, ticket)) return false;
   DWORD start = GetTickCount();
   for (;;) {
     RunCallbacks();
-    if (handled || HasNewWindow(session) || session.process.HasEnded()) return true;
+    if (gAnswered.erase(ticket) || HasNewWindow(session) || session.process.HasEnded())
+      return true;
     if (GetTickCount() - start >= session.waitMs) return false;
     Sleep(kPollMs);
   }
