@@ -1,0 +1,38 @@
+"""ZIP archives whose member names are in the OEM code page (cp437), with
+general purpose bit 11 clear, as DOS-era archivers wrote them. Python's
+zipfile writes a non-ASCII name as UTF-8 with bit 11 set; the ZipInfo
+here stores the cp437 bytes instead.
+"""
+import zipfile
+
+OEM_CODE_PAGE = "cp437"
+UTF8_NAME_FLAG = 0x800
+
+
+class OemZipInfo(zipfile.ZipInfo):
+    """A member whose name is written in cp437, with bit 11 clear."""
+
+    def _encodeFilenameFlags(self):  # noqa: N802 - zipfile's own hook
+        return self.filename.encode(OEM_CODE_PAGE), self.flag_bits & ~UTF8_NAME_FLAG
+
+
+def write_oem_zip(path, members):
+    """members: {name: bytes, or None for a folder ("NAME/")}; stored, in
+    the order given."""
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_STORED) as archive:
+        for name, data in members.items():
+            info = OemZipInfo(name, date_time=(2024, 3, 15, 14, 30, 46))
+            if data is None:
+                info.external_attr = 0o40755 << 16 | 0x10
+                archive.writestr(info, b"")
+            else:
+                archive.writestr(info, data)
+    return path
+
+
+def raw_names(path):
+    """The name bytes and flag bits of each central directory entry."""
+    with zipfile.ZipFile(path) as archive:
+        return [(info.orig_filename.encode(OEM_CODE_PAGE) if not info.flag_bits & UTF8_NAME_FLAG
+                 else info.orig_filename.encode(), info.flag_bits & UTF8_NAME_FLAG)
+                for info in archive.infolist()]

@@ -1,0 +1,148 @@
+"""Round trips through the real stub under Wine: what `fardel-sfx build`
+packs comes back out, byte for byte, under the names it went in with: a
+tree with empty files and empty folders, OEM code page names, an
+encrypted build answered in the password dialog; and every text option
+shows where the stub shows it.
+"""
+import time
+
+import events as ev
+from driver_script import Script
+from oem_names import UTF8_NAME_FLAG, raw_names, write_oem_zip
+from rig import windows_path
+from sfx_files import build_sfx
+from stub_case import CLOSE, DIALOG_CLASS, EXIT_CODE, StubCase, main_dialog
+from stub_texts import DEFAULT_TITLE
+from unattended import tree, unattended_options, unattended_run, unattended_script
+
+UNZIP, OK = 1, 1
+FOLDER_EDIT, OVERWRITE_CHECK = 106, 102
+PASSWORD_EDIT = 402
+PASSWORD_TITLE = f"{DEFAULT_TITLE} - Password"
+PASSWORD = "Open Sesame 42"
+OVERWRITE_LABEL = "&Overwrite files without prompting"
+
+# A tree as {name: bytes} for a file and {"NAME/": None} for a folder.
+EMPTY_PARTS = {
+    "tree/": None,
+    "tree/empty.txt": b"",
+    "tree/void/": None,
+    "tree/deep/": None,
+    "tree/deep/er/": None,
+    "tree/deep/er/still/": None,
+    "tree/deep/er/still/empty.bin": b"",
+    "tree/deep/er/still/text.txt": b"Three folders down.\r\n" * 40,
+    "tree/deep/nothing/": None,
+    "tree/data.bin": bytes(range(256)) * 64,
+}
+# Names whose characters are in cp437 and in the ANSI code page alike.
+OEM_MEMBERS = {
+    "Grüße.txt": b"Greetings.\r\n",
+    "Café/": None,
+    "Café/Menü.txt": b"Soup of the day.\r\n",
+    "Ärger ½.txt": b"Half the trouble.\r\n",
+    "Niño Ç.txt": b"",
+}
+SECRET_FILES = {
+    "secret/": None,
+    "secret/plans.txt": b"Behind the third bookcase.\r\n" * 30,
+    "secret/empty.txt": b"",
+}
+
+
+def make_tree(root, members):
+    for name, data in members.items():
+        path = root / name
+        if data is None:
+            path.mkdir(parents=True, exist_ok=True)
+        else:
+            path.parent.mkdir(parents=True, exist_ok=True)
+            path.write_bytes(data)
+    return root
+
+
+def count_box(files):
+    """The box that ends a run outside unattended mode."""
+    return ev.box(DEFAULT_TITLE, f"{files} file(s) unzipped successfully", "none", ["OK"])
+
+
+class RoundTripTest(StubCase):
+    group = "roundtrips"
+
+    def timed_play(self, script, folder, case):
+        """Plays a script and prints how long the case took."""
+        started = time.monotonic()
+        run = self.play(script, folder)
+        print(f"  [{case}: {time.monotonic() - started:.1f} s]", flush=True)
+        return run
+
+    def test_a_tree_with_empty_files_and_folders(self):
+        # build options: stored members, deflated members
+        table = [["--level", "0"], []]
+        for options in table:
+            with self.subTest(options=options):
+                folder = self.work_folder("empty parts " + " ".join(options))
+                source = make_tree(folder / "payload", EMPTY_PARTS)
+                target = folder / "unpacked"
+                program = build_sfx(folder / "test.exe", [source / "tree"],
+                                    *unattended_options(target), *options)
+                run = self.timed_play(unattended_script(program, folder), folder, "empty parts")
+                self.assertRun(run, unattended_run())
+                self.assertEqual(tree(target), EMPTY_PARTS)
+
+    def test_names_in_the_oem_code_page(self):
+        folder = self.work_folder("oem names")
+        archive = write_oem_zip(folder / "oem.zip", OEM_MEMBERS)
+        self.assertEqual(raw_names(archive),
+                         [(name.encode("cp437"), 0) for name in OEM_MEMBERS])
+        self.assertFalse(any(flags & UTF8_NAME_FLAG for _, flags in raw_names(archive)))
+        target = folder / "unpacked"
+        program = build_sfx(folder / "test.exe", [], "--zip", archive,
+                            *unattended_options(target))
+        run = self.timed_play(unattended_script(program, folder), folder, "oem names")
+        self.assertRun(run, unattended_run())
+        # Wine writes the names it is given in the ANSI code page as UTF-8.
+        self.assertEqual(tree(target), OEM_MEMBERS)
+
+    def test_an_encrypted_build_answered_in_the_password_dialog(self):
+        folder = self.work_folder("password")
+        source = make_tree(folder / "payload", SECRET_FILES)
+        (folder / "password.txt").write_text(PASSWORD + "\n")
+        target = folder / "unpacked"
+        program = build_sfx(folder / "test.exe", [source / "secret"], "--folder",
+                            windows_path(target), "--password-file", folder / "password.txt")
+        # The driver's commands act on the window seen last, the password
+        # dialog by then; the main dialog, still open after the count box,
+        # is ended by the driver when the script is done.
+        script = (Script().folder(folder).start(program).expect_window().click(UNZIP)
+                  .expect_window().title().type(PASSWORD_EDIT, PASSWORD).click(OK)
+                  .expect_box().press("OK"))
+        run = self.timed_play(script, folder, "password")
+        self.assertRun(run, [
+            ev.start(), main_dialog(), ev.click(UNZIP),
+            ev.window(DIALOG_CLASS, PASSWORD_TITLE), ev.title(PASSWORD_TITLE),
+            ev.typed(PASSWORD_EDIT, PASSWORD), ev.click(OK),
+            count_box(2), ev.press("OK"), ev.killed()])
+        self.assertEqual(tree(target), SECRET_FILES)
+
+    def test_every_text_option_where_the_stub_shows_it(self):
+        folder = self.work_folder("texts")
+        texts = {"--folder": "C:\\Program Files\\Fardel Test", "--message": "Ready to unpack?",
+                 "--title": "Fardel Test Setup", "--info": "Fardel test package, version 3"}
+        options = [part for option, text in texts.items() for part in (option, text)]
+        program = self.build(folder, *options, "--setup-title", "--overwrite")
+        shown = (Script().folder(folder).start(program).expect_box().press("OK")
+                 .expect_window().title().read(FOLDER_EDIT).read(OVERWRITE_CHECK)
+                 .click(CLOSE).expect_exit())
+        self.assertRun(self.timed_play(shown, folder, "texts"), [
+            ev.start(),
+            ev.box(texts["--title"], texts["--message"], "none", ["OK"]), ev.press("OK"),
+            ev.window(DIALOG_CLASS, texts["--title"]), ev.title(texts["--title"]),
+            ev.control(FOLDER_EDIT, "Edit", texts["--folder"]),
+            ev.control(OVERWRITE_CHECK, "Button", OVERWRITE_LABEL, checked=True),
+            ev.click(CLOSE), ev.exit(EXIT_CODE)])
+        info = (Script().folder(folder).start(program, "-info").expect_box().press("OK")
+                .expect_exit())
+        self.assertRun(self.timed_play(info, folder, "info"), [
+            ev.start(), ev.box(DEFAULT_TITLE, texts["--info"], "none", ["OK"]),
+            ev.press("OK"), ev.exit(EXIT_CODE)])
