@@ -47,29 +47,51 @@ static bool FindMarker(const uint8_t* block, uint32_t length, const uint8_t* mar
 
 // Where the covered region starts: the file's start, or its section table.
 // A section table that lies outside the covered bytes cannot be checked.
-static uint32_t CoveredStart(const uint8_t* block, uint32_t length) {
-  if (!(SfxHeader.Flags & SFX_FLAG_CRC_FROM_SECTIONS)) return 0;
-  if (length < PE_HEADER_OFFSET_FIELD + sizeof(uint32_t)) ReportHeaderCorrupt();
-  uint32_t start = SectionTableOffset(block);
-  if (start < PE_SECTION_TABLE_DISTANCE || start > length) ReportHeaderCorrupt();
-  return start;
+static bool FindCoveredStart(const uint8_t* block, uint32_t length, uint32_t* start) {
+  *start = 0;
+  if (!(SfxHeader.Flags & SFX_FLAG_CRC_FROM_SECTIONS)) return true;
+  if (length < PE_HEADER_OFFSET_FIELD + sizeof(uint32_t)) return false;
+  *start = SectionTableOffset(block);
+  return *start >= PE_SECTION_TABLE_DISTANCE && *start <= length;
 }
 
-void VerifyEnvelopeCrc(uint32_t length, uint32_t expected, const uint8_t* marker) {
-  uint8_t* block = static_cast<uint8_t*>(PlatformGlobalAllocMovable(length));
-  if (block == nullptr) ReportHeaderCorrupt();
-  if (PlatformSeek(ArchiveFile, 0, SEEK_FROM_START) != 0 || length == 0) ReportHeaderCorrupt();
-  if (static_cast<uint32_t>(PlatformRead(ArchiveFile, block, length)) != length) ReportHeaderCorrupt();
+// The covered bytes in block hold the marker, and their CRC-32 with the
+// header's CRC field as zeros is the expected one.
+static bool CoveredBytesMatch(uint8_t* block, uint32_t length, uint32_t expected, const uint8_t* marker) {
   uint32_t position;
-  if (!FindMarker(block, length, marker, &position)) ReportHeaderCorrupt();
+  if (!FindMarker(block, length, marker, &position)) return false;
   if (position + SFX_CRC_FIELD_OFFSET + sizeof(uint32_t) <= length) {
     memset(block + position + SFX_CRC_FIELD_OFFSET, 0, sizeof(uint32_t));
   }
-  uint32_t start = CoveredStart(block, length);
+  uint32_t start;
+  if (!FindCoveredStart(block, length, &start)) return false;
   RunningCrc = CRC32_PRESET;
   Crc32Update(block + start, length - start);
-  if (CRC32_PRESET - RunningCrc != expected) ReportHeaderCorrupt();
+  return CRC32_PRESET - RunningCrc == expected;
+}
+
+// The file reaches the end of the covered region: its last byte can be
+// read. Checked before the block is allocated, so that a header whose
+// ZipStart lies far past the file's end asks for no memory.
+static bool FileHoldsCoveredRegion(uint32_t length) {
+  if (length == 0) return false;
+  int32_t last = static_cast<int32_t>(length - 1);
+  uint8_t byte;
+  return last >= 0 && PlatformSeek(ArchiveFile, last, SEEK_FROM_START) == last &&
+         PlatformRead(ArchiveFile, &byte, 1) == 1;
+}
+
+// The block is released before a failure is reported, so that a front end
+// that opens file after file in one process does not keep it.
+void VerifyEnvelopeCrc(uint32_t length, uint32_t expected, const uint8_t* marker) {
+  if (!FileHoldsCoveredRegion(length)) ReportHeaderCorrupt();
+  uint8_t* block = static_cast<uint8_t*>(PlatformGlobalAllocMovable(length));
+  if (block == nullptr) ReportHeaderCorrupt();
+  bool read = PlatformSeek(ArchiveFile, 0, SEEK_FROM_START) == 0 &&
+              static_cast<uint32_t>(PlatformRead(ArchiveFile, block, length)) == length;
+  bool good = read && CoveredBytesMatch(block, length, expected, marker);
   PlatformGlobalFree(block);
+  if (!good) ReportHeaderCorrupt();
 }
 
 // Takes the next zero-terminated text of the trailer; a text that runs past
