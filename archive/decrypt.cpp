@@ -15,10 +15,11 @@ void UpdateKeys(uint8_t plain) {
   Key2 = Crc32Table[(Key2 ^ (Key1 >> 24)) & 0xFF] ^ (Key2 >> 8);
 }
 
+// Bits 8 to 15 of the 16-bit product; the product is taken in 32 unsigned
+// bits, as two 16-bit values promoted to int could overflow it.
 uint8_t DecryptByte() {
-  uint16_t temp = static_cast<uint16_t>((Key2 & 0xFFFF) | 2);
-  uint16_t product = static_cast<uint16_t>(temp * (temp ^ 1));
-  return static_cast<uint8_t>(product >> 8);
+  uint32_t temp = (Key2 & 0xFFFF) | 2;
+  return static_cast<uint8_t>((temp * (temp ^ 1)) >> 8);
 }
 
 void InitKeys(const char* password) {
