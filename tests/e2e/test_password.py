@@ -1,0 +1,80 @@
+"""The password prompt of an encrypted self-extractor (built with
+--password-file): its title, text and buttons; OK with the right password
+unpacks every encrypted member with it; Cancel returns to an idle dialog;
+OK with an empty box does nothing; a wrong password ends the run.
+"""
+import events as ev
+from dialog_case import (CANCEL, CLOSE, FOLDER, OK, PASSWORD_EDIT, PASSWORD_PROMPT,
+                         PAYLOAD_FILES, UNZIP, DialogCase, count_box, make_payload, stop_box)
+from rig import windows_path
+from sfx_files import build_sfx
+from stub_case import main_dialog
+from stub_texts import PASSWORD_TITLE, WRONG_PASSWORD
+
+PASSWORD = "Open Sesame 42"
+PROMPT = "This self-extracting Zip file is password protected.\n\nPlease type the &password:"
+PROMPT_WINDOW = ev.window("#32770", PASSWORD_TITLE)
+MAIN_TITLE = "Fardel Self-Extractor - test.exe"
+
+
+class PasswordTest(DialogCase):
+    group = "password"
+
+    def setup_case(self, case):
+        folder = self.work_folder(case)
+        source = make_payload(folder)
+        secret = folder / "password.txt"
+        secret.write_text(PASSWORD + "\n")
+        program = build_sfx(folder / "test.exe", [source], "--password-file", secret)
+        return folder, source, program, folder / "target"
+
+    def prompt_script(self, program, folder, target):
+        return (self.dialog_script(program, folder).type(FOLDER, windows_path(target))
+                .click(UNZIP).expect_window())
+
+    def prompt_events(self, target):
+        return [ev.start(), main_dialog(), ev.typed(FOLDER, windows_path(target)),
+                ev.click(UNZIP), PROMPT_WINDOW]
+
+    def test_the_right_password_opens_every_member(self):
+        folder, source, program, target = self.setup_case("right")
+        picture = folder / "password-dialog.png"
+        script = (self.prompt_script(program, folder, target).title().read(PASSWORD_PROMPT)
+                  .read(PASSWORD_EDIT).read(OK).read(CANCEL).default()
+                  .type(PASSWORD_EDIT, PASSWORD).screenshot(picture).click(OK)
+                  .expect_box().press("OK").select(MAIN_TITLE).click(CLOSE).expect_exit())
+        self.assertRun(self.play(script, folder), self.prompt_events(target) + [
+            ev.title(PASSWORD_TITLE),
+            ev.control(PASSWORD_PROMPT, "Static", PROMPT),
+            ev.control(PASSWORD_EDIT, "Edit", ""),
+            ev.control(OK, "Button", "OK", default=True),
+            ev.control(CANCEL, "Button", "Cancel"),
+            ev.default(OK),
+            ev.typed(PASSWORD_EDIT, PASSWORD),
+            ev.screenshot(1024, 768),
+            ev.click(OK),
+            count_box(PAYLOAD_FILES), ev.press("OK"),
+            ev.select(MAIN_TITLE), ev.click(CLOSE), ev.exit(0)])
+        self.assertUnpacked(source, target / "payload")
+
+    def test_cancel_and_an_empty_password(self):
+        folder, source, program, target = self.setup_case("cancel")
+        script = (self.prompt_script(program, folder, target).click(OK).title().click(CANCEL)
+                  .select(MAIN_TITLE).read(UNZIP).read(CLOSE).click(CLOSE).expect_exit())
+        self.assertRun(self.play(script, folder), self.prompt_events(target) + [
+            # OK with nothing typed leaves the prompt up.
+            ev.click(OK), ev.title(PASSWORD_TITLE),
+            ev.click(CANCEL),
+            ev.select(MAIN_TITLE),
+            ev.control(UNZIP, "Button", "&Unzip"),
+            ev.control(CLOSE, "Button", "&Close", default=True),
+            ev.click(CLOSE), ev.exit(0)])
+        self.assertFalse((target / "payload" / "readme.txt").exists())
+
+    def test_a_wrong_password(self):
+        folder, source, program, target = self.setup_case("wrong")
+        script = (self.prompt_script(program, folder, target).type(PASSWORD_EDIT, "not it")
+                  .key(PASSWORD_EDIT, "Enter").expect_box().press("OK").expect_exit())
+        self.assertRun(self.play(script, folder), self.prompt_events(target) + [
+            ev.typed(PASSWORD_EDIT, "not it"), ev.key(PASSWORD_EDIT, "Enter"),
+            stop_box(WRONG_PASSWORD), ev.press("OK"), ev.exit(0)])

@@ -1,0 +1,59 @@
+"""Unattended runs of the real stub through its main dialog: the header
+flag (--auto) and the command-line switch /AUTO, with and without a
+folder, a quoted folder with blanks, and /NOAUTO, which turns the flag
+off. An unattended run shows no count box; its dialog closes by itself.
+"""
+import events as ev
+from driver_script import Script
+from dialog_case import CLOSE, FOLDER, DialogCase, make_payload
+from rig import windows_path
+from sfx_files import build_sfx
+from stub_case import main_dialog
+
+
+class UnattendedTest(DialogCase):
+    group = "unattended"
+
+    def test_unattended_runs(self):
+        # name, build options (given the default folder), command tail (given the
+        # tail's folder), where the files go
+        table = [
+            ("flag", lambda default: ["--auto", "--folder", default], lambda tail: "",
+             "default"),
+            ("switch", lambda default: ["--folder", default], lambda tail: "/AUTO", "default"),
+            ("switch in lower case", lambda default: ["--folder", default], lambda tail: "-auto",
+             "default"),
+            ("switch with a folder", lambda default: ["--folder", default],
+             lambda tail: f"/AUTO {tail}", "tail folder"),
+            ("flag and a quoted folder", lambda default: ["--auto", "--folder", default],
+             lambda tail: f'/AUTO "{tail}" /x', "tail folder"),
+        ]
+        for name, options, tail, where in table:
+            with self.subTest(name):
+                folder = self.work_folder(name)
+                source = make_payload(folder)
+                targets = {"default": folder / "default", "tail folder": folder / "a tail folder"}
+                program = build_sfx(folder / "test.exe", [source],
+                                    *options(windows_path(targets["default"])))
+                # The dialog may come and go faster than the driver looks.
+                script = (Script().folder(folder)
+                          .start(program, tail(windows_path(targets["tail folder"])))
+                          .expect_exit_without_box())
+                self.assertRun(self.play(script, folder), [ev.start(), ev.exit(0)])
+                self.assertUnpacked(source, targets[where] / "payload")
+                other = targets["tail folder" if where == "default" else "default"]
+                self.assertFalse(other.exists())
+
+    def test_noauto_waits_for_the_user(self):
+        folder = self.work_folder("noauto")
+        source = make_payload(folder)
+        target = folder / "target"
+        program = build_sfx(folder / "test.exe", [source], "--auto", "--folder",
+                            windows_path(target))
+        script = (self.dialog_script(program, folder, "/NOAUTO").read(FOLDER).click(CLOSE)
+                  .expect_exit())
+        self.assertRun(self.play(script, folder), [
+            ev.start(), main_dialog(),
+            ev.control(FOLDER, "Edit", windows_path(target)),
+            ev.click(CLOSE), ev.exit(0)])
+        self.assertFalse(target.exists())
