@@ -3,14 +3,41 @@
 # folder of its own). The whole build is then compiled with the fuzzer's
 # coverage instrumentation and the sanitizers, so that the core under test
 # is instrumented too.
+#  - inflate_fuzzer: the inflater on raw deflate streams;
+#  - envelope_fuzzer: the start-up open of a whole self-extracting file;
+#  - unpack_fuzzer: the whole unpacking run of a self-extracting file.
 option(FARDEL_FUZZ "Build the libFuzzer targets (clang only)" OFF)
 if(FARDEL_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-  add_executable(inflate_fuzzer ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/inflate_fuzzer.cpp)
-  target_include_directories(inflate_fuzzer PRIVATE ${CMAKE_SOURCE_DIR})
-  target_compile_options(inflate_fuzzer PRIVATE -fsanitize=fuzzer,address,undefined)
-  target_link_options(inflate_fuzzer PRIVATE -fsanitize=fuzzer,address,undefined)
-  target_link_libraries(inflate_fuzzer PRIVATE fardel_core ZLIB::ZLIB)
-  # A short bounded run over the seed corpus as a test of its own.
+  set(FUZZ_DIR ${CMAKE_CURRENT_SOURCE_DIR}/fuzz)
+  set(FUZZ_FILE_SUPPORT
+      ${FUZZ_DIR}/fuzz_scratch.cpp
+      ${CMAKE_CURRENT_SOURCE_DIR}/unit/malformed_runner.cpp
+      ${CMAKE_CURRENT_SOURCE_DIR}/unit/malformed_outcomes.cpp
+      ${CMAKE_CURRENT_SOURCE_DIR}/unit/malformed_tree.cpp)
+
+  function(fardel_fuzz_target name)
+    add_executable(${name} ${ARGN})
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_libraries(${name} PRIVATE fardel_core ZLIB::ZLIB)
+  endfunction()
+
+  fardel_fuzz_target(inflate_fuzzer ${FUZZ_DIR}/inflate_fuzzer.cpp)
+  if(TARGET fardel_tool_lib)
+    fardel_fuzz_target(envelope_fuzzer ${FUZZ_DIR}/envelope_fuzzer.cpp ${FUZZ_FILE_SUPPORT})
+    fardel_fuzz_target(unpack_fuzzer ${FUZZ_DIR}/unpack_fuzzer.cpp ${FUZZ_FILE_SUPPORT})
+    target_link_libraries(envelope_fuzzer PRIVATE fardel_tool_lib)
+    target_link_libraries(unpack_fuzzer PRIVATE fardel_tool_lib)
+  endif()
+
+  # A short bounded run over each seed corpus as a test of its own.
   add_test(NAME inflate_fuzzer_smoke
-           COMMAND inflate_fuzzer -runs=2000 -max_len=16384 ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/inflate)
+           COMMAND inflate_fuzzer -runs=2000 -max_len=16384 ${FUZZ_DIR}/corpus/inflate)
+  foreach(target IN ITEMS envelope unpack)
+    if(TARGET ${target}_fuzzer)
+      add_test(NAME ${target}_fuzzer_smoke
+               COMMAND ${target}_fuzzer -runs=500 -max_len=8192 ${FUZZ_DIR}/corpus/${target})
+    endif()
+  endforeach()
 endif()
