@@ -7,20 +7,21 @@ shows where the stub shows it.
 import time
 
 import events as ev
+from dialog_case import CLOSE, FOLDER, OK, OVERWRITE_CHECK, PASSWORD_EDIT, UNZIP, count_box
 from driver_script import Script
 from oem_names import UTF8_NAME_FLAG, raw_names, write_oem_zip
 from rig import windows_path
 from sfx_files import build_sfx
-from stub_case import CLOSE, DIALOG_CLASS, EXIT_CODE, StubCase, main_dialog
-from stub_texts import DEFAULT_TITLE
-from unattended import tree, unattended_options, unattended_run, unattended_script
+from stub_case import DIALOG_CLASS, EXIT_CODE, StubCase, main_dialog
+from stub_texts import DEFAULT_TITLE, INSERT_DISK, PASSWORD_TITLE
+from unattended import UNATTENDED_RUN, tree, unattended_options, unattended_script
 
-UNZIP, OK = 1, 1
-FOLDER_EDIT, OVERWRITE_CHECK = 106, 102
-PASSWORD_EDIT = 402
-PASSWORD_TITLE = f"{DEFAULT_TITLE} - Password"
 PASSWORD = "Open Sesame 42"
 OVERWRITE_LABEL = "&Overwrite files without prompting"
+DRIVE = "A:"
+SET_NAME = "SETUP.EXE"
+DISK_SIZE = "40k"
+DISKS = 3
 
 # A tree as {name: bytes} for a file and {"NAME/": None} for a folder.
 EMPTY_PARTS = {
@@ -60,10 +61,13 @@ def make_tree(root, members):
             path.write_bytes(data)
     return root
 
-
-def count_box(files):
-    """The box that ends a run outside unattended mode."""
-    return ev.box(DEFAULT_TITLE, f"{files} file(s) unzipped successfully", "none", ["OK"])
+# Two files that fill three disks of DISK_SIZE when stored, the second
+# one starting on disk 2.
+SPANNED_FILES = {
+    "set/": None,
+    "set/first.bin": bytes((index * 7919 + index // 251) % 256 for index in range(60000)),
+    "set/second.bin": bytes((index * 104729 + index // 241) % 256 for index in range(30000)),
+}
 
 
 class RoundTripTest(StubCase):
@@ -87,7 +91,7 @@ class RoundTripTest(StubCase):
                 program = build_sfx(folder / "test.exe", [source / "tree"],
                                     *unattended_options(target), *options)
                 run = self.timed_play(unattended_script(program, folder), folder, "empty parts")
-                self.assertRun(run, unattended_run())
+                self.assertRun(run, UNATTENDED_RUN)
                 self.assertEqual(tree(target), EMPTY_PARTS)
 
     def test_names_in_the_oem_code_page(self):
@@ -100,7 +104,7 @@ class RoundTripTest(StubCase):
         program = build_sfx(folder / "test.exe", [], "--zip", archive,
                             *unattended_options(target))
         run = self.timed_play(unattended_script(program, folder), folder, "oem names")
-        self.assertRun(run, unattended_run())
+        self.assertRun(run, UNATTENDED_RUN)
         # Wine writes the names it is given in the ANSI code page as UTF-8.
         self.assertEqual(tree(target), OEM_MEMBERS)
 
@@ -111,18 +115,16 @@ class RoundTripTest(StubCase):
         target = folder / "unpacked"
         program = build_sfx(folder / "test.exe", [source / "secret"], "--folder",
                             windows_path(target), "--password-file", folder / "password.txt")
-        # The driver's commands act on the window seen last, the password
-        # dialog by then; the main dialog, still open after the count box,
-        # is ended by the driver when the script is done.
         script = (Script().folder(folder).start(program).expect_window().click(UNZIP)
                   .expect_window().title().type(PASSWORD_EDIT, PASSWORD).click(OK)
-                  .expect_box().press("OK"))
+                  .expect_box().press("OK").select(main_title()).click(CLOSE).expect_exit())
         run = self.timed_play(script, folder, "password")
         self.assertRun(run, [
             ev.start(), main_dialog(), ev.click(UNZIP),
             ev.window(DIALOG_CLASS, PASSWORD_TITLE), ev.title(PASSWORD_TITLE),
             ev.typed(PASSWORD_EDIT, PASSWORD), ev.click(OK),
-            count_box(2), ev.press("OK"), ev.killed()])
+            count_box(2), ev.press("OK"), ev.select(main_title()), ev.click(CLOSE),
+            ev.exit(EXIT_CODE)])
         self.assertEqual(tree(target), SECRET_FILES)
 
     def test_every_text_option_where_the_stub_shows_it(self):
@@ -132,13 +134,13 @@ class RoundTripTest(StubCase):
         options = [part for option, text in texts.items() for part in (option, text)]
         program = self.build(folder, *options, "--setup-title", "--overwrite")
         shown = (Script().folder(folder).start(program).expect_box().press("OK")
-                 .expect_window().title().read(FOLDER_EDIT).read(OVERWRITE_CHECK)
+                 .expect_window().title().read(FOLDER).read(OVERWRITE_CHECK)
                  .click(CLOSE).expect_exit())
         self.assertRun(self.timed_play(shown, folder, "texts"), [
             ev.start(),
             ev.box(texts["--title"], texts["--message"], "none", ["OK"]), ev.press("OK"),
             ev.window(DIALOG_CLASS, texts["--title"]), ev.title(texts["--title"]),
-            ev.control(FOLDER_EDIT, "Edit", texts["--folder"]),
+            ev.control(FOLDER, "Edit", texts["--folder"]),
             ev.control(OVERWRITE_CHECK, "Button", OVERWRITE_LABEL, checked=True),
             ev.click(CLOSE), ev.exit(EXIT_CODE)])
         info = (Script().folder(folder).start(program, "-info").expect_box().press("OK")
@@ -146,3 +148,39 @@ class RoundTripTest(StubCase):
         self.assertRun(self.timed_play(info, folder, "info"), [
             ev.start(), ev.box(DEFAULT_TITLE, texts["--info"], "none", ["OK"]),
             ev.press("OK"), ev.exit(EXIT_CODE)])
+
+    def test_a_set_spanned_over_three_disks(self):
+        # build options: the ZIP data in NAME.ZIP files, or in the NAME.EXE files
+        for options in ([], ["--exe-volumes"]):
+            with self.subTest(options=options):
+                folder = self.work_folder("spanned " + " ".join(options))
+                source = make_tree(folder / "payload", SPANNED_FILES)
+                target = folder / "unpacked"
+                set_folder = folder / "disks"
+                build_sfx(set_folder / SET_NAME, [source / "set"], "--volumes", DISK_SIZE,
+                          "--level", "0", "--folder", windows_path(target), *options)
+                disks = [set_folder / f"disk{number}" for number in range(1, DISKS + 1)]
+                self.assertEqual([disk.is_dir() for disk in disks], [True] * DISKS)
+                script = (Script().folder(folder).insert_disk(DRIVE, disks[0])
+                          .start_raw(f"{DRIVE}\\{SET_NAME}").expect_window().click(UNZIP))
+                expected = [ev.insert_disk(DRIVE, disks[0].name), ev.start(),
+                            main_dialog(SET_NAME), ev.click(UNZIP)]
+                for number, disk in enumerate(disks[1:], start=2):
+                    script.expect_box().insert_disk(DRIVE, disk).press("OK")
+                    expected += [disk_prompt(number), ev.insert_disk(DRIVE, disk.name),
+                                 ev.press("OK")]
+                script.expect_box().press("OK").click(CLOSE).expect_exit().eject_disk(DRIVE)
+                expected += [count_box(2), ev.press("OK"), ev.click(CLOSE), ev.exit(EXIT_CODE),
+                             ev.eject_disk(DRIVE)]
+                run = self.timed_play(script, folder, "spanned " + " ".join(options))
+                self.assertRun(run, expected)
+                self.assertEqual(tree(target), SPANNED_FILES)
+
+
+def main_title(name="test.exe"):
+    return f"{DEFAULT_TITLE} - {name}"
+
+
+def disk_prompt(number):
+    """The OK/Cancel prompt for the next disk of the set."""
+    return ev.box(DEFAULT_TITLE, INSERT_DISK.format(number, DRIVE), "none", ["OK", "Cancel"])

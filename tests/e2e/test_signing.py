@@ -13,7 +13,7 @@ from code_signing import (aligned, certificate_entry, certificate_entry_field, c
 from rig import paths
 from sfx_files import HEADER_CRC_OFFSET, HEADER_FIELDS, HEADER_MARKER, read_layout
 from stub_case import HEADER_CORRUPT_RUN, StubCase
-from unattended import tree, unattended_options, unattended_run, unattended_script
+from unattended import UNATTENDED_RUN, tree, unattended_options, unattended_script
 
 SECTIONS = ["--crc-from-sections"]
 SIGNATURE_VERIFIED = "Signature verification: ok"
@@ -75,7 +75,7 @@ class SigningTest(StubCase):
                     "wine " + " ".join(options), *options)
                 if unpacks:
                     run = self.play(unattended_script(signed, folder), folder)
-                    self.assertRun(run, unattended_run())
+                    self.assertRun(run, UNATTENDED_RUN)
                     self.assertEqual(tree(target), tree(folder / "payload"))
                 else:
                     run = self.run_answering(signed, folder, "OK")

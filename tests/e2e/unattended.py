@@ -1,14 +1,14 @@
 """Unattended runs of the real stub and what they leave on disk: a file
-built with --auto unpacks into its folder and closes by itself, so the
-driver sees the main dialog come and the program end; the tests then
-compare the unpacked tree with the source tree, byte for byte.
+built with --auto unpacks into its folder and closes by itself, without a
+box (the main dialog comes and goes meanwhile); the tests then compare the
+unpacked tree with the source tree, byte for byte.
 """
 from pathlib import Path
 
 import events as ev
 from driver_script import Script
 from rig import windows_path
-from stub_case import EXIT_CODE, main_dialog
+from stub_case import EXIT_CODE
 
 
 def unattended_options(target):
@@ -17,13 +17,12 @@ def unattended_options(target):
 
 
 def unattended_script(program, folder, tail=""):
-    """Starts the program; its main dialog comes and goes by itself."""
-    return Script().folder(folder).start(program, tail).expect_window().expect_exit()
+    """Starts the program and waits for its end; a box is a failure."""
+    return Script().folder(folder).start(program, tail).expect_exit_without_box()
 
 
-def unattended_run(name="test.exe"):
-    """The transcript of an unattended run that unpacked without a box."""
-    return [ev.start(), main_dialog(name), ev.exit(EXIT_CODE)]
+# The transcript of an unattended run that unpacked without a box.
+UNATTENDED_RUN = [ev.start(), ev.exit(EXIT_CODE)]
 
 
 def tree(root):
