@@ -7,8 +7,11 @@
 // than stored, which keeps them out of the stub's file. Beside the byte
 // table, seven more let Crc32Update fold eight bytes per step ("slicing"):
 // checking every unpacked byte would otherwise cost as much as decoding it.
+// On hosts with carry-less multiplication, longer updates fold 16 bytes a
+// step that way (crc32_wide.cpp) and finish with the tables.
 #include <string.h>
 
+#include "inflate/crc32_wide.h"
 #include "inflate/inflate_state.h"
 
 constexpr int SLICES = 8;
@@ -17,6 +20,11 @@ uint32_t Crc32Table[256];
 uint32_t RunningCrc;
 // SliceTables[k][n]: the CRC-32 remainder of byte n followed by k zero bytes.
 static uint32_t SliceTables[SLICES - 1][256];
+#ifdef FARDEL_CRC32_WIDE
+// Shorter updates are not worth the lane's set-up and final reduction.
+constexpr uint32_t WIDE_MIN_LENGTH = 4 * CRC32_WIDE_BLOCK;
+static bool UseWideFold;
+#endif
 
 void BuildCrc32Table() {
   for (uint32_t n = 0; n < 256; ++n) {
@@ -31,6 +39,9 @@ void BuildCrc32Table() {
     }
     previous = SliceTables[k];
   }
+#ifdef FARDEL_CRC32_WIDE
+  UseWideFold = Crc32WideAvailable();
+#endif
 }
 
 // Eight bytes at once: the low word is folded with the register, and each
@@ -47,9 +58,23 @@ static uint32_t FoldEight(uint32_t crc, const uint8_t* p) {
          SliceTables[0][(high >> 16) & 0xFF] ^ Crc32Table[high >> 24];
 }
 
+// Whole 16-byte blocks the wide way where it is there; the bytes done.
+static uint32_t FoldWide(uint32_t* crc, const uint8_t* buffer, uint32_t length) {
+#ifdef FARDEL_CRC32_WIDE
+  if (!UseWideFold || length < WIDE_MIN_LENGTH) return 0;
+  uint32_t blocks = length / CRC32_WIDE_BLOCK;
+  uint8_t folded[CRC32_WIDE_BLOCK];
+  Crc32WideFold(*crc, buffer, blocks, folded);
+  *crc = FoldEight(FoldEight(0, folded), folded + SLICES);
+  return blocks * CRC32_WIDE_BLOCK;
+#else
+  return 0;
+#endif
+}
+
 void Crc32Update(const uint8_t* buffer, uint32_t length) {
   uint32_t crc = RunningCrc;
-  uint32_t i = 0;
+  uint32_t i = FoldWide(&crc, buffer, length);
   for (; i + SLICES <= length; i += SLICES) crc = FoldEight(crc, buffer + i);
   for (; i < length; ++i) crc = Crc32Table[(crc ^ buffer[i]) & 0xFF] ^ (crc >> 8);
   RunningCrc = crc;
