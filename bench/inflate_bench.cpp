@@ -3,7 +3,8 @@
 // output staging (CRC-32, 2048-byte writes, the cancellation check),
 // against zlib's streaming inflate and libdeflate's whole-buffer
 // decompressor doing the same job (read the stream file, decode, CRC-32,
-// write the output file), on the same streams in the same run.
+// write the output file), on the same streams in the same run; and zlib
+// once more with the program's 2048-byte reads and writes.
 //
 // The corpus is made here, deterministically: text-like and binary kinds
 // of data, each compressed as a typical ZIP member is (zlib level 6), and
@@ -167,10 +168,13 @@ uint32_t DecodeOurs(const Stream& s, const std::string& out) {
   return CRC32_PRESET - RunningCrc;
 }
 
-uint32_t DecodeZlib(const Stream& s, const std::string& out) {
+// zlib with reads and writes of block bytes: PEER_BLOCK as a peer would
+// run it, or the program's IO_BLOCK_SIZE to show what blocks that small
+// cost any decoder.
+uint32_t DecodeZlib(const Stream& s, const std::string& out, size_t block) {
   int in = open(s.path.c_str(), O_RDONLY);
   int to = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  static Bytes input(PEER_BLOCK), output(PEER_BLOCK);
+  Bytes input(block), output(block);
   z_stream z = {};
   inflateInit2(&z, -15);
   uLong crc = crc32(0, nullptr, 0);
@@ -309,23 +313,27 @@ int main(int argc, char** argv) {
 
   libdeflate_decompressor* d = libdeflate_alloc_decompressor();
   std::string out = folder + "/out.bin";
-  double best[3] = {1e30, 1e30, 1e30};
-  int wrong[3] = {0, 0, 0};
+  constexpr int FILE_DECODERS = 4;
+  double best[FILE_DECODERS] = {1e30, 1e30, 1e30, 1e30};
+  int wrong[FILE_DECODERS] = {0, 0, 0, 0};
   for (int pass = 0; pass < PASSES; ++pass) {
-    double spent[3] = {0, 0, 0};
+    double spent[FILE_DECODERS] = {0, 0, 0, 0};
     for (const Stream& s : streams) {
       auto start = std::chrono::steady_clock::now();
       wrong[0] += DecodeOurs(s, out) != s.crc;
       spent[0] += Seconds(start);
       if (oursOnly) continue;
       start = std::chrono::steady_clock::now();
-      wrong[1] += DecodeZlib(s, out) != s.crc;
+      wrong[1] += DecodeZlib(s, out, PEER_BLOCK) != s.crc;
       spent[1] += Seconds(start);
       start = std::chrono::steady_clock::now();
       wrong[2] += DecodeLibdeflate(s, out, d) != s.crc;
       spent[2] += Seconds(start);
+      start = std::chrono::steady_clock::now();
+      wrong[3] += DecodeZlib(s, out, IO_BLOCK_SIZE) != s.crc;
+      spent[3] += Seconds(start);
     }
-    for (int i = 0; i < 3; ++i) best[i] = std::min(best[i], spent[i]);
+    for (int i = 0; i < FILE_DECODERS; ++i) best[i] = std::min(best[i], spent[i]);
   }
 
   double bestMemory[3] = {1e30, 1e30, 1e30};
@@ -359,13 +367,14 @@ int main(int argc, char** argv) {
     crcBest = std::min(crcBest, Seconds(start));
   }
 
-  const char* names[3] = {"fardel inflater (file to file, staging)", "zlib inflate (streaming)",
-                          "libdeflate (whole buffer)"};
-  for (int i = 0; i < 3; ++i)
+  const char* names[FILE_DECODERS] = {"fardel inflater (file to file, staging)", "zlib inflate (streaming)",
+                                      "libdeflate (whole buffer)", "zlib with 2048-byte reads and writes"};
+  for (int i = 0; i < FILE_DECODERS; ++i)
     printf("%-42s %8.1f MB/s%s\n", names[i], total / double(MEGABYTE) / best[i],
            wrong[i] ? "  WRONG OUTPUT" : "");
   printf("ratio fardel / zlib:       %.2f\n", best[1] / best[0]);
   printf("ratio fardel / libdeflate: %.2f\n", best[2] / best[0]);
+  printf("ratio fardel / zlib with 2048-byte reads and writes: %.2f\n", best[3] / best[0]);
   const char* memoryNames[3] = {"fardel inflater (in-memory mode)", "zlib inflate (one call)",
                                 "libdeflate (one call)"};
   printf("decoding alone, memory to memory:\n");
@@ -378,5 +387,5 @@ int main(int argc, char** argv) {
   for (const Stream& s : streams) unlink(s.path.c_str());
   unlink(out.c_str());
   rmdir(folder.c_str());
-  return wrong[0] + wrong[1] + wrong[2] == 0 ? 0 : 1;
+  return wrong[0] + wrong[1] + wrong[2] + wrong[3] == 0 ? 0 : 1;
 }
