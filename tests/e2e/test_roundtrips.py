@@ -1,8 +1,9 @@
 """Round trips through the real stub under Wine: what `fardel-sfx build`
 packs comes back out, byte for byte, under the names it went in with: a
 tree with empty files and empty folders, OEM code page names, an
-encrypted build answered in the password dialog; and every text option
-shows where the stub shows it.
+encrypted build answered in the password dialog, a set spanned over three
+disks swapped in drive A: at the stub's prompts; and every text option
+shows where the stub shows it. Each case prints how long it ran.
 """
 import time
 
@@ -49,6 +50,13 @@ SECRET_FILES = {
     "secret/plans.txt": b"Behind the third bookcase.\r\n" * 30,
     "secret/empty.txt": b"",
 }
+# Two files that fill three disks of DISK_SIZE when stored: the first runs
+# from disk 1 over the whole of disk 2 onto disk 3, where the second lies.
+SPANNED_FILES = {
+    "set/": None,
+    "set/first.bin": bytes((index * 7919 + index // 251) % 256 for index in range(60000)),
+    "set/second.bin": bytes((index * 104729 + index // 241) % 256 for index in range(30000)),
+}
 
 
 def make_tree(root, members):
@@ -60,14 +68,6 @@ def make_tree(root, members):
             path.parent.mkdir(parents=True, exist_ok=True)
             path.write_bytes(data)
     return root
-
-# Two files that fill three disks of DISK_SIZE when stored, the second
-# one starting on disk 2.
-SPANNED_FILES = {
-    "set/": None,
-    "set/first.bin": bytes((index * 7919 + index // 251) % 256 for index in range(60000)),
-    "set/second.bin": bytes((index * 104729 + index // 241) % 256 for index in range(30000)),
-}
 
 
 class RoundTripTest(StubCase):
