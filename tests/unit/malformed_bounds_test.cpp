@@ -3,11 +3,13 @@
 // target folder (OUTPUT_PATH_SIZE) and the messages and captions that name
 // them (the 500-byte message buffer, the 320-byte overwrite question, the
 // 292-byte status line, the meter's 100-byte caption), the Help text with
-// the longest program name (500 bytes), and the archiver command the
+// the longest program name (500 bytes), the main dialog's title with it
+// (300 bytes), and the archiver command the
 // launcher formats from a registry value. Each text is cut, never written
 // past its buffer (bytes behind the buffer are watched), and a text that
 // fits is whole. The Win32-only callers format with FormatText into these
-// sizes (ui/help_about.cpp, ui/meter.cpp, ui/launcher.cpp).
+// sizes (ui/help_about.cpp, ui/main_dialog.cpp, ui/meter.cpp,
+// ui/launcher.cpp).
 #include <gtest/gtest.h>
 
 #include <string.h>
@@ -26,6 +28,7 @@
 namespace {
 
 // The user interface's buffers (ui/ui_state.h, ui/launcher.cpp).
+constexpr uint32_t DIALOG_TEXT_BYTES = 300;
 constexpr uint32_t HELP_TEXT_BYTES = 500;
 constexpr uint32_t METER_CAPTION_BYTES = 100;
 constexpr uint32_t REGISTRY_VALUE_MAX = 260;   // RegQueryValueA gets 261 bytes with the zero
@@ -198,6 +201,14 @@ TEST(TextBounds, HelpTextWithTheLongestProgramNameIsCut) {
   ASSERT_GT(full.size(), HELP_TEXT_BYTES - 1);
   EXPECT_EQ(help.text(), full.substr(0, HELP_TEXT_BYTES - 1));
   EXPECT_TRUE(help.guardIntact());
+}
+
+TEST(TextBounds, WindowTitleWithTheLongestProgramNameFitsWhole) {
+  const std::string name = std::string(FOLDER_MAX_LENGTH - 3, 'p');
+  Guarded title(DIALOG_TEXT_BYTES);
+  FormatText(title.data(), DIALOG_TEXT_BYTES, "%s - %s", DefaultTitle, name.c_str());
+  EXPECT_EQ(title.text(), std::string(DefaultTitle) + " - " + name);
+  EXPECT_TRUE(title.guardIntact());
 }
 
 TEST(TextBounds, ArchiverCommandFromTheLongestRegistryValueFitsWhole) {
