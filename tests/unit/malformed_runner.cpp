@@ -52,10 +52,12 @@ void ResetStartupState() {
   Password = nullptr;
 }
 
-bool OpenEnvelopeGuarded() {
+// Runs a start-up step under a recovery point of its own; false when it
+// unwound (its message has been shown).
+bool RunGuarded(void (*step)()) {
   RecoveryContext context;
   int code = ESTABLISH_RECOVERY_POINT(context);
-  if (code == RUN_COMPLETED) OpenEnvelope();
+  if (code == RUN_COMPLETED) step();
   LeaveRecoveryPoint(&context);
   return code == RUN_COMPLETED;
 }
@@ -64,15 +66,12 @@ bool OpenEnvelopeGuarded() {
 // which is unpacked through the window as at start-up.
 void EnsureMessageTable() {
   if (MessageBlock != nullptr) return;
-  if (SlideWindow == nullptr) SlideWindow = static_cast<uint8_t*>(PlatformLocalAlloc(WINDOW_ALLOCATION));
-  if (InputBuffer == nullptr || StagingBuffer == nullptr) {
+  if (SlideWindow == nullptr || InputBuffer == nullptr || StagingBuffer == nullptr) {
     ReleaseIoState();
     SlideWindow = static_cast<uint8_t*>(PlatformLocalAlloc(WINDOW_ALLOCATION));
     AllocateIoBuffers();
   }
-  RecoveryContext context;
-  if (ESTABLISH_RECOVERY_POINT(context) == RUN_COMPLETED) LoadMessageTable();
-  LeaveRecoveryPoint(&context);
+  RunGuarded(LoadMessageTable);
 }
 
 void UsePassword(const char* password) {
@@ -101,7 +100,7 @@ void Run(const std::string& file, const std::string& target, const char* passwor
   if (SfxHeader.Flags & SFX_FLAG_SPANNED) return;
   CopyText(ArchivePath, file.c_str(), FOLDER_CAPACITY);
   run->stage = RunStage::EnvelopeFailed;
-  if (!OpenEnvelopeGuarded()) return;
+  if (!RunGuarded(OpenEnvelope)) return;
   run->stage = RunStage::EnvelopeOpened;
   if (extent == RunExtent::EnvelopeOnly) return;
   run->stage = RunStage::IncompleteStub;
