@@ -2,12 +2,10 @@
 the message boxes named on its command line): captions, texts, icons,
 buttons, the default button, presses, exit codes, timeouts and kills.
 """
-import struct
-import zlib
-
 import events as ev
 from driver_script import Script
 from e2e_case import E2eCase
+from png_image import png_pixels
 from rig import paths
 
 SAMPLE_CAPTION = "Sample"
@@ -17,27 +15,6 @@ MB_ICONSTOP, MB_ICONQUESTION, MB_ICONEXCLAMATION, MB_ICONINFORMATION = 0x10, 0x2
 MB_DEFBUTTON2 = 0x100
 IDOK, IDCANCEL, IDYES, IDNO = 1, 2, 6, 7
 SCREEN_WIDTH, SCREEN_HEIGHT = 1024, 768  # the rig's Xvfb screen
-PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
-
-
-def png_pixels(path):
-    """(width, height, RGB rows without filter bytes) of an 8-bit RGB PNG."""
-    data = path.read_bytes()
-    assert data.startswith(PNG_SIGNATURE), "not a PNG file"
-    position, chunks = len(PNG_SIGNATURE), {}
-    while position < len(data):
-        size, kind = struct.unpack_from(">I4s", data, position)
-        body = data[position + 8:position + 8 + size]
-        crc = struct.unpack_from(">I", data, position + 8 + size)[0]
-        assert zlib.crc32(kind + body) == crc, f"bad CRC in {kind}"
-        chunks[kind] = chunks.get(kind, b"") + body
-        position += 12 + size
-    width, height, depth, colour = struct.unpack_from(">IIBB", chunks[b"IHDR"])
-    assert (depth, colour) == (8, 2), "not 8-bit RGB"
-    raw = zlib.decompress(chunks[b"IDAT"])
-    stride = 1 + 3 * width
-    rows = [raw[y * stride + 1:(y + 1) * stride] for y in range(height)]
-    return width, height, rows
 
 
 def sample_tail(*boxes):

@@ -5,12 +5,11 @@ folder or the default rule (TMP, TEMP, the Windows TEMP folder), the
 overwrite check box, every control's state, Help and About, and Unzip
 refusing an empty folder. It also saves a picture of the dialog.
 """
-import shutil
-
 import events as ev
 from dialog_case import (ABOUT, BROWSE, CLOSE, FOLDER, FOLDER_LABEL, HELP, HIDDEN_CHECK,
                          INTRODUCTION, METER, OVERWRITE_CHECK, RUN_ARCHIVER, STATUS, UNUSED_STATIC,
                          UNZIP, DialogCase, make_payload, plain_box, stop_box)
+from png_image import content_box, crop, png_pixels, write_png
 from rig import paths, windows_path
 from stub_texts import (ABOUT as ABOUT_TEXT, DEFAULT_TITLE, HELP as HELP_TEXT, INTRODUCTION as
                         INTRO, NO_FOLDER, SETUP_TITLE, THIS_FILE)
@@ -136,8 +135,9 @@ class MainDialogTest(DialogCase):
             ev.control(METER, "Meter", "", visible=False),
             ev.screenshot(1024, 768),
             ev.click(CLOSE), ev.exit(0)])
-        # The picture of the dialog, for the documentation.
-        shutil.copy(picture, paths.work / "main-dialog.png")
+        # The picture of the dialog alone, for the documentation.
+        _, _, rows = png_pixels(picture)
+        write_png(paths.work / "main-dialog.png", crop(rows, *content_box(rows)))
 
     def test_help_and_about(self):
         for name in ("test.exe", LONG_NAME):
