@@ -6,18 +6,21 @@ file), or starts or stops the Wine rig, for CTest or by hand:
   run_e2e.py ... --rig start|stop
 
 Exit code 77 (skipped) when the stub build folder does not exist, 0 when
-every case passed, 1 otherwise.
+every case passed, 1 otherwise. Stopping the rig prints the suite's run
+time, counted from the rig's start.
 """
 import argparse
 import importlib
 import subprocess
 import sys
+import time
 import unittest
 from pathlib import Path
 
 import rig
 
 SKIPPED = 77
+SUITE_STARTED = "suite-started"  # in the rig folder: when the rig was started
 
 
 def arguments():
@@ -33,8 +36,18 @@ def arguments():
 
 
 def control_rig(source, host_build, action):
+    """Starts or stops the rig; the stop reports how long the suite took
+    since the start."""
     script = source / "scripts" / f"wine-{action}.sh"
-    return subprocess.run([str(script), str(host_build)]).returncode
+    code = subprocess.run([str(script), str(host_build)]).returncode
+    stamp = host_build / "e2e-rig" / SUITE_STARTED
+    if action == "start":
+        stamp.write_text(f"{time.time()}\n")
+    elif stamp.exists():
+        seconds = time.time() - float(stamp.read_text())
+        print(f"e2e suite run time: {seconds:.1f} s ({seconds / 60:.1f} min)")
+        stamp.unlink()
+    return code
 
 
 def run_group(group):
