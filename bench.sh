@@ -4,7 +4,8 @@
 # the stub's size and the built file's size. Run after ./test.sh has built
 # everything; installs the peers it needs (Debian 12, as root).
 # Environment: BENCH_RUNS (native runs, default 5), BENCH_WINE_RUNS
-# (default 3), BENCH_LARGE_MB (default 128), BENCH_SMALL_FILES (1500).
+# (default 3), BENCH_LARGE_MB (default 128), BENCH_SMALL_FILES (1500),
+# BENCH_HOST_BUILD (the host build folder holding fardel-sfx, build/host).
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$PWD
@@ -13,7 +14,7 @@ wine_runs=${BENCH_WINE_RUNS:-3}
 large_mb=${BENCH_LARGE_MB:-128}
 small_files=${BENCH_SMALL_FILES:-1500}
 data="$root/build/bench-data"
-tool="$root/build/host/fardel-sfx"
+tool="$(cd "${BENCH_HOST_BUILD:-build/host}" && pwd)/fardel-sfx"
 stub="$root/build/stub/sfxstub.exe"
 nocheck_build="$root/build/bench-stub"
 
