@@ -160,10 +160,14 @@ static inline const DecodeEntry* DecodeFast(BitReader& bits, const DecodeEntry* 
 // How a run of fast steps ends.
 enum FastRunEnd { FAST_RUN_STOPPED, FAST_RUN_END_OF_BLOCK, FAST_RUN_BAD_DATA };
 
-// Fast steps for as long as the input buffer and the window allow.
-static inline FastRunEnd DecodeFastRun(BitReader& bits, uint32_t& pos, const DecodeEntry* litTable,
+// Fast steps for as long as the input buffer and the window allow. The
+// bits are a private copy for the run: the caller's have their address
+// taken, and every byte stored into the window could then alias them,
+// which would keep the buffer in memory across each literal.
+static inline FastRunEnd DecodeFastRun(BitReader& state, uint32_t& pos, const DecodeEntry* litTable,
                                        const DecodeEntry* distTable, uint32_t litMask,
                                        uint32_t distMask) {
+  BitReader bits = state;
   uint8_t* const window = SlideWindow;
   const uint8_t* in = InputCursor;
   // Every step starts with at least FAST_INPUT_MARGIN bytes left.
@@ -214,6 +218,7 @@ static inline FastRunEnd DecodeFastRun(BitReader& bits, uint32_t& pos, const Dec
   } while (in <= lastStart && pos < FAST_WINDOW_LIMIT);
   InputAvailable -= static_cast<int32_t>(in - InputCursor);
   InputCursor = in;
+  state = bits;
   return end;
 }
 
