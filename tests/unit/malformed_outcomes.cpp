@@ -56,10 +56,23 @@ std::vector<std::string> LiteralPieces(const char* format) {
   return pieces;
 }
 
+// A text that fills the message buffer may have been cut there: it then
+// needs only to begin like the format, its first argument running to its
+// end.
+bool MatchesCutFormat(const std::string& text, const std::vector<std::string>& pieces, std::string* firstArgument) {
+  const std::string& first = pieces.front();
+  if (text.size() != MESSAGE_BUFFER_SIZE - 1 || pieces.size() < 2) return false;
+  if (text.size() <= first.size()) return first.compare(0, text.size(), text) == 0;
+  if (text.compare(0, first.size(), first) != 0) return false;
+  *firstArgument = text.substr(first.size());
+  return true;
+}
+
 // The text matches the format with any text for each conversion; the
 // first argument's text is given.
 bool MatchesFormat(const std::string& text, const char* format, std::string* firstArgument) {
   std::vector<std::string> pieces = LiteralPieces(format);
+  if (MatchesCutFormat(text, pieces, firstArgument)) return true;
   if (text.compare(0, pieces.front().size(), pieces.front()) != 0) return false;
   size_t at = pieces.front().size();
   for (size_t i = 1; i < pieces.size(); ++i) {

@@ -1,8 +1,9 @@
 // The fuzz targets' findings, fixed, each kept as a unit case: the key
 // stream byte at key values whose 16-bit product overflowed a promoted
-// int, and the saved inputs of the envelope findings (a failed check that
-// kept its block, a covered region far past the file's end) replayed as
-// whole runs of the host tool's kind, with the end each must have.
+// int, and the saved inputs of the findings (a failed envelope check that
+// kept its block, a covered region far past the file's end, a folder
+// message cut at the message buffer's end) replayed as whole runs of the
+// host tool's kind, with the end each must have.
 #include <gtest/gtest.h>
 
 #include <stdint.h>
@@ -31,6 +32,7 @@ const SavedInput SavedInputs[] = {
     {"envelope/regress-crc-block-released.exe", "stopped: header corrupt"},
     {"envelope/regress-covered-region-past-end.exe", "stopped: header corrupt"},
     {"unpack/encrypted.exe", "stopped: 6 wrong password"},
+    {"unpack/regress-cut-folder-message.exe", "stopped: 31 cannot create folder"},
 };
 
 }  // namespace
