@@ -1,11 +1,15 @@
 """The password prompt of an encrypted self-extractor (built with
 --password-file): its title, text and buttons; OK with the right password
-unpacks every encrypted member with it; Cancel returns to an idle dialog;
+unpacks every encrypted member with it, and a second run asks again;
+Cancel returns to an idle dialog (a large archive's meter stays at 0);
 OK with an empty box does nothing; a wrong password ends the run.
 """
+import os
+
 import events as ev
-from dialog_case import (CANCEL, CLOSE, FOLDER, OK, PASSWORD_EDIT, PASSWORD_PROMPT,
-                         PAYLOAD_FILES, UNZIP, DialogCase, count_box, make_payload, stop_box)
+from dialog_case import (CANCEL, CLOSE, FOLDER, METER, OK, OVERWRITE_CHECK, PASSWORD_EDIT,
+                         PASSWORD_PROMPT, PAYLOAD_FILES, STATUS, UNZIP, DialogCase, count_box,
+                         make_payload, stop_box)
 from rig import windows_path
 from sfx_files import build_sfx
 from stub_case import main_dialog
@@ -15,6 +19,7 @@ PASSWORD = "Open Sesame 42"
 PROMPT = "This self-extracting Zip file is password protected.\n\nPlease type the &password:"
 PROMPT_WINDOW = ev.window("#32770", PASSWORD_TITLE)
 MAIN_TITLE = "Fardel Self-Extractor - test.exe"
+LARGE_MEMBER = 0x80000 + 4096   # stored: the archive shows the meter at once
 
 
 class PasswordTest(DialogCase):
@@ -70,6 +75,41 @@ class PasswordTest(DialogCase):
             ev.control(CLOSE, "Button", "&Close", default=True),
             ev.click(CLOSE), ev.exit(0)])
         self.assertFalse((target / "payload" / "readme.txt").exists())
+
+    def test_asked_again_for_a_second_run(self):
+        # The last member of the first run was encrypted: the prompt comes
+        # again, empty, and the stored password is replaced by the new one.
+        folder, source, program, target = self.setup_case("again")
+        script = self.prompt_script(program, folder, target).type(PASSWORD_EDIT, PASSWORD).click(OK)
+        script.expect_box().press("OK").select(MAIN_TITLE).click(OVERWRITE_CHECK).click(UNZIP)
+        script.expect_window().read(PASSWORD_EDIT).type(PASSWORD_EDIT, PASSWORD).click(OK)
+        script.expect_box().press("OK").select(MAIN_TITLE).click(CLOSE).expect_exit()
+        self.assertRun(self.play(script, folder), self.prompt_events(target) + [
+            ev.typed(PASSWORD_EDIT, PASSWORD), ev.click(OK), count_box(PAYLOAD_FILES),
+            ev.press("OK"), ev.select(MAIN_TITLE), ev.click(OVERWRITE_CHECK), ev.click(UNZIP),
+            PROMPT_WINDOW, ev.control(PASSWORD_EDIT, "Edit", ""),
+            ev.typed(PASSWORD_EDIT, PASSWORD), ev.click(OK), count_box(PAYLOAD_FILES),
+            ev.press("OK"), ev.select(MAIN_TITLE), ev.click(CLOSE), ev.exit(0)])
+        self.assertUnpacked(source, target / "payload")
+
+    def test_cancel_leaves_the_meter_of_a_large_archive(self):
+        folder = self.work_folder("large")
+        source = make_payload(folder)
+        (source / "large.bin").write_bytes(os.urandom(LARGE_MEMBER))
+        secret = folder / "password.txt"
+        secret.write_text(PASSWORD + "\n")
+        program = build_sfx(folder / "test.exe", [source], "--password-file", secret,
+                            "--level", "0")
+        target = folder / "target"
+        script = (self.prompt_script(program, folder, target).click(CANCEL).select(MAIN_TITLE)
+                  .meter(METER).read(STATUS).click(CLOSE).expect_exit())
+        run = self.play(script, folder)
+        meter = next(event for event in run.events if event["event"] == "meter")
+        self.assertEqual((meter["position"], meter["visible"]), (0, True))
+        self.assertRun(run, self.prompt_events(target) + [
+            ev.click(CANCEL), ev.select(MAIN_TITLE), meter,
+            ev.control(STATUS, "Static", "", visible=False),
+            ev.click(CLOSE), ev.exit(0)])
 
     def test_a_wrong_password(self):
         folder, source, program, target = self.setup_case("wrong")

@@ -58,7 +58,8 @@ class ProgressTest(DialogCase):
 
     def test_the_abort_question(self):
         # how the user interrupts, answer, the run completes
-        table = [("click", "No", True), ("click", "Yes", False), ("key", "Yes", False)]
+        table = [("click", "No", True), ("click", "Yes", False), ("key", "Yes", False),
+                 ("meter click", "Yes", False)]
         data = os.urandom(LONG_MEMBER)
         for how, answer, completes in table:
             with self.subTest(how=how, answer=answer):
@@ -67,9 +68,10 @@ class ProgressTest(DialogCase):
                 script, events = self.running(program, folder, target)
                 script.wait_visible(METER)
                 events.append(ev.control(METER, "Meter", ""))
-                if how == "click":
-                    script.mouse_click(CLOSE)
-                    events.append(ev.mouse_click(CLOSE))
+                if how in ("click", "meter click"):
+                    clicked = CLOSE if how == "click" else METER
+                    script.mouse_click(clicked)
+                    events.append(ev.mouse_click(clicked))
                 else:
                     script.key(FOLDER, "Space")
                     events.append(ev.key(FOLDER, "Space"))

@@ -1,6 +1,7 @@
 """Unattended runs of the real stub through its main dialog: the header
 flag (--auto) and the command-line switch /AUTO, with and without a
-folder, a quoted folder with blanks, and /NOAUTO, which turns the flag
+folder, a quoted folder with blanks, a word run on into the folder, an
+empty quoted folder (the default rule then applies), and /NOAUTO, which turns the flag
 off. An unattended run shows no count box; its dialog closes by itself.
 """
 import events as ev
@@ -27,22 +28,28 @@ class UnattendedTest(DialogCase):
              lambda tail: f"/AUTO {tail}", "tail folder"),
             ("flag and a quoted folder", lambda default: ["--auto", "--folder", default],
              lambda tail: f'/AUTO "{tail}" /x', "tail folder"),
+            ("switch word run on", lambda default: ["--folder", default],
+             lambda tail: "/automatic", "MATIC"),
+            ("switch with an empty quoted folder", lambda default: ["--folder", default],
+             lambda tail: '/AUTO ""', "TMP"),
         ]
         for name, options, tail, where in table:
             with self.subTest(name):
                 folder = self.work_folder(name)
                 source = make_payload(folder)
-                targets = {"default": folder / "default", "tail folder": folder / "a tail folder"}
+                targets = {"default": folder / "default", "tail folder": folder / "a tail folder",
+                           "MATIC": folder / "MATIC", "TMP": folder / "from TMP"}
                 program = build_sfx(folder / "test.exe", [source],
                                     *options(windows_path(targets["default"])))
                 # The dialog may come and go faster than the driver looks.
-                script = (Script().folder(folder)
+                script = (Script().env("TMP", windows_path(targets["TMP"])).folder(folder)
                           .start(program, tail(windows_path(targets["tail folder"])))
                           .expect_exit_without_box())
                 self.assertRun(self.play(script, folder), [ev.start(), ev.exit(0)])
                 self.assertUnpacked(source, targets[where] / "payload")
-                other = targets["tail folder" if where == "default" else "default"]
-                self.assertFalse(other.exists())
+                for other, path in targets.items():
+                    if other != where:
+                        self.assertFalse(path.exists(), other)
 
     def test_noauto_waits_for_the_user(self):
         folder = self.work_folder("noauto")
