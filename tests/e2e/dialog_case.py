@@ -10,7 +10,7 @@ from pathlib import Path
 
 import events as ev
 from driver_script import Script
-from stub_case import StubCase, stop_box
+from stub_case import StubCase
 from stub_texts import DEFAULT_TITLE, FILES_UNZIPPED
 from unattended import tree
 
@@ -78,5 +78,3 @@ class DialogCase(StubCase):
                 self.assertTrue(0 <= difference < DOS_TIME_STEP,
                                 f"{unpacked}: time off by {difference} s")
 
-
-__all__ = ["stop_box"]

@@ -2,15 +2,16 @@
 name, or the custom title of a setup file), the introduction line for
 short and long names, the target folder from the file, the current
 folder or the default rule (TMP, TEMP, the Windows TEMP folder), the
-overwrite check box, every control's state, Help and About, and Unzip
-refusing an empty folder. It also saves a picture of the dialog.
+overwrite check box, every control's state, Help, About, a cancelled
+Browse, Escape, and Unzip refusing an empty folder. It also saves a picture of the dialog.
 """
 import events as ev
-from dialog_case import (ABOUT, BROWSE, CLOSE, FOLDER, FOLDER_LABEL, HELP, HIDDEN_CHECK,
-                         INTRODUCTION, METER, OVERWRITE_CHECK, RUN_ARCHIVER, STATUS, UNUSED_STATIC,
-                         UNZIP, DialogCase, make_payload, plain_box, stop_box)
+from dialog_case import (ABOUT, BROWSE, CANCEL, CLOSE, FOLDER, FOLDER_LABEL, HELP,
+                         HIDDEN_CHECK, INTRODUCTION, METER, OVERWRITE_CHECK, RUN_ARCHIVER, STATUS,
+                         UNUSED_STATIC, UNZIP, DialogCase, make_payload, plain_box)
 from png_image import content_box, crop, png_pixels, write_png
 from rig import paths, windows_path
+from stub_case import stop_box
 from stub_texts import (ABOUT as ABOUT_TEXT, DEFAULT_TITLE, HELP as HELP_TEXT, INTRODUCTION as
                         INTRO, NO_FOLDER, SETUP_TITLE, THIS_FILE)
 
@@ -151,6 +152,19 @@ class MainDialogTest(DialogCase):
                     ev.click(HELP), plain_box(HELP_TEXT.format(name)), ev.press("OK"),
                     ev.click(ABOUT), plain_box(ABOUT_TEXT), ev.press("OK"),
                     ev.click(CLOSE), ev.exit(0)])
+
+    def test_browse_cancelled_keeps_the_folder(self):
+        folder = self.work_folder("browse")
+        program = self.build(folder, "--folder", "C:\\Kept")
+        script = (self.dialog_script(program, folder).click(BROWSE).expect_window().click(CANCEL)
+                  .select(title_of("test.exe")).read(FOLDER).click(CLOSE).expect_exit())
+        self.assertRun(self.play(script, folder), [
+            ev.start(), ev.window("#32770", title_of("test.exe")),
+            # The system's folder browser, under Wine's title.
+            ev.click(BROWSE), ev.window("#32770", "Browse for Folder"), ev.click(CANCEL),
+            ev.select(title_of("test.exe")),
+            ev.control(FOLDER, "Edit", "C:\\Kept"),
+            ev.click(CLOSE), ev.exit(0)])
 
     def test_escape_closes_the_dialog(self):
         folder = self.work_folder("escape")

@@ -9,10 +9,10 @@ import os
 import events as ev
 from dialog_case import (CANCEL, CLOSE, FOLDER, METER, OK, OVERWRITE_CHECK, PASSWORD_EDIT,
                          PASSWORD_PROMPT, PAYLOAD_FILES, STATUS, UNZIP, DialogCase, count_box,
-                         make_payload, stop_box)
+                         make_payload)
 from rig import windows_path
 from sfx_files import build_sfx
-from stub_case import main_dialog
+from stub_case import main_dialog, stop_box
 from stub_texts import PASSWORD_TITLE, WRONG_PASSWORD
 
 PASSWORD = "Open Sesame 42"

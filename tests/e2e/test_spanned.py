@@ -9,7 +9,7 @@ import shutil
 import subprocess
 
 import events as ev
-from dialog_case import FOLDER, METER, UNZIP, CLOSE, DialogCase, count_box, make_payload, plain_box
+from dialog_case import CLOSE, FOLDER, METER, UNZIP, DialogCase, count_box, make_payload
 from driver_script import Script
 from rig import paths, windows_path
 from stub_case import main_dialog

@@ -10,10 +10,10 @@ import zlib
 
 import events as ev
 from dialog_case import (CLOSE, FOLDER, METER, OVERWRITE_CHECK, PAYLOAD_FILES, STATUS, UNZIP,
-                         DialogCase, count_box, make_payload, plain_box, stop_box)
+                         DialogCase, count_box, make_payload, plain_box)
 from rig import windows_path
 from sfx_files import build_sfx
-from stub_case import main_dialog
+from stub_case import main_dialog, stop_box
 from stub_texts import (BAD_CRC, CANNOT_CREATE, FILES_UNZIPPED, OVERWRITE, UNSUPPORTED_METHOD)
 
 LOCAL_HEADER_SIZE = 30
