@@ -20,7 +20,7 @@ STATUS, HIDDEN_CHECK, ABOUT, RUN_ARCHIVER, BROWSE, METER = 109, 111, 112, 113, 1
 UNZIP, CLOSE = 1, 2
 # Controls of the password prompt.
 PASSWORD_PROMPT, PASSWORD_EDIT, OK, CANCEL = 401, 402, 1, 2
-# A file time of the payload: local time, on a two-second step.
+# The first file time of the payload: local time, on a two-second step.
 PAYLOAD_TIME = time.mktime((2024, 3, 1, 12, 34, 56, 0, 0, -1))
 DOS_TIME_STEP = 2
 
@@ -36,7 +36,8 @@ def plain_box(text, buttons=("OK",)):
 
 
 def make_payload(folder, seed=1):
-    """A folder "payload" of files and folders with known bytes and times:
+    """A folder "payload" of files and folders with known bytes and times
+    (local times, some between two-second steps):
     four files (text, deflatable, incompressible, empty), a sub-folder two
     levels down and an empty folder. Returns its path."""
     source = Path(folder) / "payload"
@@ -51,7 +52,8 @@ def make_payload(folder, seed=1):
         path = source / name
         path.parent.mkdir(parents=True, exist_ok=True)
         path.write_bytes(data)
-        stamp = PAYLOAD_TIME + DOS_TIME_STEP * 1000 * offset
+        # Every other file on an odd second, which the archive rounds down.
+        stamp = PAYLOAD_TIME + DOS_TIME_STEP * 1000 * offset + offset % 2
         os.utime(path, (stamp, stamp))
     (source / "empty").mkdir()
     return source
