@@ -31,13 +31,20 @@ if(FARDEL_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     target_link_libraries(unpack_fuzzer PRIVATE fardel_tool_lib)
   endif()
 
-  # A short bounded run over each seed corpus as a test of its own.
-  add_test(NAME inflate_fuzzer_smoke
-           COMMAND inflate_fuzzer -runs=2000 -max_len=16384 ${FUZZ_DIR}/corpus/inflate)
-  foreach(target IN ITEMS envelope unpack)
+  # A short bounded run over each seed corpus as a test of its own. New
+  # inputs go to the first folder given, one in the build tree, so that the
+  # seed corpus is only read.
+  foreach(target IN ITEMS inflate envelope unpack)
     if(TARGET ${target}_fuzzer)
+      set(smoke_corpus ${CMAKE_CURRENT_BINARY_DIR}/smoke-corpus/${target})
+      file(MAKE_DIRECTORY ${smoke_corpus})
+      if(target STREQUAL "inflate")
+        set(smoke_options -runs=2000 -max_len=16384)
+      else()
+        set(smoke_options -runs=500 -max_len=8192)
+      endif()
       add_test(NAME ${target}_fuzzer_smoke
-               COMMAND ${target}_fuzzer -runs=500 -max_len=8192 ${FUZZ_DIR}/corpus/${target})
+               COMMAND ${target}_fuzzer ${smoke_options} ${smoke_corpus} ${FUZZ_DIR}/corpus/${target})
     endif()
   endforeach()
 endif()
