@@ -16,6 +16,13 @@ endif()
 # that fardel-sfx can be one static program: no shared libraries to load
 # and relocate at every start, and a smaller resident set while it unpacks.
 find_package(PkgConfig REQUIRED)
+# A build folder configured when the shared libraries were linked keeps
+# their paths in its cache; forget them so the archives are found.
+foreach(cached pkgcfg_lib_LIBDEFLATE_deflate ZLIB_LIBRARY ZLIB_LIBRARY_RELEASE ZLIB_LIBRARY_DEBUG)
+  if("${${cached}}" MATCHES "\\.so")
+    unset(${cached} CACHE)
+  endif()
+endforeach()
 set(FARDEL_SHARED_SUFFIXES ${CMAKE_FIND_LIBRARY_SUFFIXES})
 set(CMAKE_FIND_LIBRARY_SUFFIXES .a ${FARDEL_SHARED_SUFFIXES})
 pkg_check_modules(LIBDEFLATE REQUIRED IMPORTED_TARGET libdeflate)
