@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "builder_support.h"
+#include "tools/fardel-sfx/build_options.h"
 #include "unit/host_fixture.h"
 
 namespace {
@@ -120,6 +121,31 @@ TEST(BuilderOptions, HelpListsTheOptionsAndExitsWithZero) {
   ToolRun none = RunFardelSfx({});
   EXPECT_EQ(none.exitCode, 2);
   EXPECT_EQ(none.err.rfind("usage: fardel-sfx COMMAND", 0), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// "--volumes SIZE DIR" without -o: the set goes into DIR, named SETUP.EXE,
+// and DIR is not packed; -o DIR/NAME.EXE names the set itself.
+TEST(BuilderOptions, VolumesTakeTheSetFolderWhenNoOutputIsGiven) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string output;
+    std::vector<std::string> inputs;
+  } cases[] = {
+      {{"--volumes", "1440k", "set", "payload"}, "set/SETUP.EXE", {"payload"}},
+      {{"--volumes", "1440k", "set", "a", "b"}, "set/SETUP.EXE", {"a", "b"}},
+      {{"-o", "set/INSTALL.EXE", "--volumes", "1440k", "payload"}, "set/INSTALL.EXE", {"payload"}},
+      {{"-o", "out.exe", "payload", "more"}, "out.exe", {"payload", "more"}},
+  };
+  for (const Case& c : cases) {
+    BuildOptions options;
+    ASSERT_TRUE(ParseBuildOptions(c.args, &options));
+    EXPECT_EQ(options.output, c.output);
+    EXPECT_EQ(options.inputs, c.inputs);
+  }
 }
 
 }  // namespace

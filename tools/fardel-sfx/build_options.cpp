@@ -14,6 +14,9 @@
 
 namespace {
 
+// The volume file name of a set written with "--volumes SIZE DIR".
+const char DEFAULT_SET_NAME[] = "SETUP.EXE";
+
 struct FlagSwitch {
   const char* name;
   uint32_t flag;
@@ -148,6 +151,14 @@ void CheckCombinations(const BuildOptions& options) {
   if (!options.writeTrailer && anyText) Refuse(EXIT_USAGE, "--no-trailer leaves no room for --folder, --message, --title or --info");
 }
 
+// "--volumes SIZE DIR INPUT..." without -o: the first operand is the folder
+// the set goes into, and its volumes are named after DEFAULT_SET_NAME.
+void TakeSetFolder(BuildOptions* options) {
+  if (options->volumeSize == 0 || !options->output.empty() || options->inputs.size() < 2) return;
+  options->output = options->inputs.front() + "/" + DEFAULT_SET_NAME;
+  options->inputs.erase(options->inputs.begin());
+}
+
 }  // namespace
 
 bool ParseBuildOptions(const std::vector<std::string>& args, BuildOptions* options) {
@@ -165,6 +176,7 @@ bool ParseBuildOptions(const std::vector<std::string>& args, BuildOptions* optio
     if (!ApplyFlagSwitch(option.definition->name, options)) ApplyOption(option.definition->name, option.value, options);
   }
   options->inputs = parsed.operands;
+  TakeSetFolder(options);
   CheckCombinations(*options);
   return true;
 }
@@ -174,9 +186,10 @@ void PrintBuildHelp(std::FILE* stream) {
                "usage: fardel-sfx build -o OUT.exe [options] FILE-OR-FOLDER...\n"
                "       fardel-sfx build -o OUT.exe [options] --zip IN.zip\n"
                "       fardel-sfx build -o DIR/NAME.EXE --volumes SIZE [options] FILE-OR-FOLDER...\n"
+               "       fardel-sfx build --volumes SIZE DIR [options] FILE-OR-FOLDER...   (volumes named %s)\n"
                "Makes a self-extractor: the stub, the settings trailer and a ZIP archive.\n"
                "A folder is stored under its own name with everything below it.\n\n"
-               "options:\n");
+               "options:\n", DEFAULT_SET_NAME);
   PrintOptionHelp(stream, BuildOptionDefinitions());
   std::fprintf(stream,
                "\nexit codes: %d done; %d wrong command line; %d an input, the stub or the output cannot be read\n"
