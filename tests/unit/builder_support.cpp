@@ -2,6 +2,8 @@
 // runner and the record walker.
 #include "builder_support.h"
 
+#include "unzip_support.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -171,14 +173,7 @@ void SwapDisksOnPrompt(const std::string& setFolder) {
 }
 
 void SetSampleTime(const std::string& path) {
-  std::tm local{};
-  local.tm_year = 2024 - 1900;
-  local.tm_mon = 2;
-  local.tm_mday = 15;
-  local.tm_hour = 14;
-  local.tm_min = 30;
-  local.tm_sec = 46;
-  local.tm_isdst = -1;
-  utimbuf times{std::mktime(&local), std::mktime(&local)};
+  time_t moment = LocalTime(2024, 3, 15, 14, 30, 46);
+  utimbuf times{moment, moment};
   ASSERT_EQ(utime(path.c_str(), &times), 0) << path;
 }

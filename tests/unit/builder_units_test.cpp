@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "builder_support.h"
+#include "unzip_support.h"
 #include "tools/fardel-sfx/dos_time.h"
 #include "tools/fardel-sfx/member_deflate.h"
 #include "tools/fardel-sfx/refuse.h"
@@ -15,18 +16,6 @@
 #include "unit/host_fixture.h"
 
 namespace {
-
-std::time_t LocalMoment(int year, int month, int day, int hour, int minute, int second) {
-  std::tm local{};
-  local.tm_year = year - 1900;
-  local.tm_mon = month - 1;
-  local.tm_mday = day;
-  local.tm_hour = hour;
-  local.tm_min = minute;
-  local.tm_sec = second;
-  local.tm_isdst = -1;
-  return std::mktime(&local);
-}
 
 TEST(BuilderUnits, DosTimesAreLocalWithTwoSecondStepsAndClampedToTheDosYears) {
   struct Case {
@@ -42,7 +31,7 @@ TEST(BuilderUnits, DosTimesAreLocalWithTwoSecondStepsAndClampedToTheDosYears) {
       {2120, 6, 1, 12, 0, 0, (23 << 11) | (59 << 5) | 29, (127 << 9) | (12 << 5) | 31},   // after 2107
   };
   for (const Case& c : cases) {
-    DosDateTime dos = ToDosDateTime(LocalMoment(c.year, c.month, c.day, c.hour, c.minute, c.second));
+    DosDateTime dos = ToDosDateTime(LocalTime(c.year, c.month, c.day, c.hour, c.minute, c.second));
     EXPECT_EQ(dos.time, c.time) << c.year << "-" << c.month << "-" << c.day;
     EXPECT_EQ(dos.date, c.date) << c.year << "-" << c.month << "-" << c.day;
   }

@@ -21,23 +21,7 @@
 
 namespace {
 
-time_t FixtureTime() {
-  struct tm local = {};
-  local.tm_year = 2024 - 1900;
-  local.tm_mon = 4;
-  local.tm_mday = 6;
-  local.tm_hour = 11;
-  local.tm_min = 17;
-  local.tm_sec = 56;
-  local.tm_isdst = -1;
-  return mktime(&local);
-}
-
-time_t ModificationTime(const std::string& path) {
-  struct stat s;
-  if (stat(path.c_str(), &s) != 0) return 0;
-  return s.st_mtime;
-}
+time_t FixtureTime() { return LocalTime(2024, 5, 6, 11, 17, 56); }
 
 ZipMember Member(const std::string& name, std::vector<uint8_t> content, uint16_t method) {
   ZipMember m;

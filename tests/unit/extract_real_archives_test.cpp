@@ -49,22 +49,7 @@ const std::vector<SourceFile>& SourceFiles() {
 }
 
 // 2023-03-04 05:06:08 local time, plus two seconds more for each file.
-time_t SourceTime(size_t index) {
-  struct tm local = {};
-  local.tm_year = 2023 - 1900;
-  local.tm_mon = 2;
-  local.tm_mday = 4;
-  local.tm_hour = 5;
-  local.tm_min = 6;
-  local.tm_sec = 8 + static_cast<int>(2 * index);
-  local.tm_isdst = -1;
-  return mktime(&local);
-}
-
-time_t ModificationTime(const std::string& path) {
-  struct stat s;
-  return stat(path.c_str(), &s) == 0 ? s.st_mtime : 0;
-}
+time_t SourceTime(size_t index) { return LocalTime(2023, 3, 4, 5, 6, 8 + static_cast<int>(2 * index)); }
 
 std::string MakeSourceTree() {
   std::string root = MakeTempFolder() + "/src";

@@ -1,6 +1,8 @@
 // Support of the unpacking-run tests (see unzip_support.h).
 #include "unzip_support.h"
 
+#include <sys/stat.h>
+
 #include <string.h>
 #include <zlib.h>
 
@@ -43,6 +45,24 @@ std::vector<uint8_t> Pattern(uint32_t size) {
     bytes[i] = static_cast<uint8_t>("abcdefgh\n "[(state >> 16) % 10]);
   }
   return bytes;
+}
+
+time_t LocalTime(int year, int month, int day, int hour, int minute, int second) {
+  struct tm local = {};
+  local.tm_year = year - 1900;
+  local.tm_mon = month - 1;
+  local.tm_mday = day;
+  local.tm_hour = hour;
+  local.tm_min = minute;
+  local.tm_sec = second;
+  local.tm_isdst = -1;
+  return mktime(&local);
+}
+
+time_t ModificationTime(const std::string& path) {
+  struct stat s;
+  if (stat(path.c_str(), &s) != 0) return 0;
+  return s.st_mtime;
 }
 
 // ---- Traditional encryption, written for the fixtures ------------------------

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <stdint.h>
+#include <time.h>
 
 #include <optional>
 #include <string>
@@ -37,6 +38,10 @@ uint32_t Crc32Of(const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> DeflateRaw(const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> Bytes(const std::string& text);
 std::vector<uint8_t> Pattern(uint32_t size);   // varied, compressible bytes
+// A moment in local time (month 1..12), as fixtures set file times.
+time_t LocalTime(int year, int month, int day, int hour, int minute, int second);
+// A file's last-write time, or 0 when it cannot be read.
+time_t ModificationTime(const std::string& path);
 
 // Traditional encryption of data (12-byte header first). The header's
 // random part is fixed so fixtures are stable; its last byte is checkByte.
