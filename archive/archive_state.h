@@ -160,8 +160,8 @@ bool WindowsTempFolder(char* buffer, uint32_t capacity);
 bool DefaultUnzipFolder(char* folder);
 bool JoinOutputPath();
 // The stored name in OutputPath joined below UnzipFolder, into work; shared
-// by files and directory entries. Ends the run for a name that would lead
-// out of the folder.
+// by files and directory entries. Ends the run for a name that Windows
+// cannot hold below the folder (name_rules.h).
 void JoinMemberPath(char* work, uint32_t capacity);
 bool CreateOutputFolders();
 

@@ -3,10 +3,11 @@
 //
 // Paths accept "\" and "/" as separators and are built with "\". A stored
 // member name is a path below the target folder: it is joined without its
-// leading separators and with every run of separators made one, and a name
-// that could lead out of the folder (a ".." component, a drive in front)
-// ends the run with the invalid-header message.
+// leading separators and with every run of separators made one. A name
+// that Windows cannot hold there (name_rules.h) ends the run before
+// anything is created for it.
 #include "archive/archive_state.h"
+#include "archive/name_rules.h"
 #include "startup/message_numbers.h"
 #include "startup/recovery.h"
 #include "startup/startup_state.h"
@@ -40,33 +41,23 @@ void StripTrailingSeparator(char* path) {
   path[length - 1] = 0;
 }
 
-// A component that names the folder above: "..", or, since Windows drops
-// trailing dots and blanks from names, ".." followed by dots and blanks.
-static bool IsParentComponent(const char* start, const char* end) {
-  if (end - start < 2 || start[0] != '.' || start[1] != '.') return false;
-  for (const char* p = start + 2; p < end; ++p) {
-    if (*p != '.' && *p != ' ') return false;
-  }
-  return true;
-}
-
 static const char* SkipSeparators(const char* text) {
   while (IsSeparator(*text)) ++text;
   return text;
 }
 
-// Ends the run when the stored name could lead out of the target folder:
-// a component that climbs up, or a drive in front of the name.
-static void RefuseEscapingName(const char* name) {
-  const char* relative = SkipSeparators(name);
-  if (relative[0] != 0 && relative[1] == ':') FatalMessage(MSG_INVALID_HEADER);
-  const char* start = name;
-  for (const char* p = name;; ++p) {
-    if (*p == 0 || IsSeparator(*p)) {
-      if (IsParentComponent(start, p)) FatalMessage(MSG_INVALID_HEADER);
-      if (*p == 0) return;
-      start = p + 1;
-    }
+// A name that leads out of the target folder (a ".." component, a drive
+// in front) keeps the invalid-header message: the archive is taken as
+// damaged, as it always was. A name that only cannot be a file on Windows
+// (a device, a colon past the drive, a reserved character) is named in a
+// message of its own, in CurrentFileName's form, as messages show members.
+static void RefuseUnwritableName(const char* name) {
+  switch (ClassifyMemberName(name)) {
+    case NAME_ACCEPTABLE: return;
+    case NAME_PARENT_COMPONENT:
+    case NAME_DRIVE: FatalMessage(MSG_INVALID_HEADER);
+    case NAME_RESERVED_CHARACTER:
+    case NAME_DEVICE: FatalMessage(MSG_NAME_NOT_ALLOWED, CurrentFileName);
   }
 }
 
@@ -88,7 +79,7 @@ static void AppendMemberName(char* work, const char* name, uint32_t capacity) {
 // The stored name in OutputPath below UnzipFolder, in work: the folder, a
 // separator unless it is empty or ends with one, then the name.
 void JoinMemberPath(char* work, uint32_t capacity) {
-  RefuseEscapingName(OutputPath);
+  RefuseUnwritableName(OutputPath);
   CopyText(work, UnzipFolder, capacity);
   if (work[0] != 0) AppendSeparator(work, capacity);
   AppendMemberName(work, OutputPath, capacity);

@@ -43,7 +43,7 @@ enum MessageNumber : int {
   MSG_SEEK_ERROR = 36,
   MSG_HELP = 37,
   MSG_ARCHIVE_DAMAGED = 38,
-  MSG_FREE_39 = 39,                // not used
+  MSG_NAME_NOT_ALLOWED = 39,
   MSG_FREE_40 = 40,                // not used
   MSG_FREE_41 = 41,                // not used
   MSG_ABOUT = 42,

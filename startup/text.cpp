@@ -38,7 +38,7 @@ int CompareText(const char* a, const char* b) {
   return static_cast<int>(static_cast<uint8_t>(*a)) - static_cast<int>(static_cast<uint8_t>(*b));
 }
 
-static char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
 
 int CompareTextIgnoringCase(const char* a, const char* b) {
   while (*a != 0 && LowerAscii(*a) == LowerAscii(*b)) {

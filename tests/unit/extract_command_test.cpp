@@ -203,6 +203,37 @@ TEST(ExtractCommand, SpannedAndUnfinishedFilesAreRefused) {
             "fardel-sfx: This is an incomplete self-extractor;\nplease re-create the file and try again.\n");
 }
 
+// Names that the host could write but Windows cannot hold: extract and
+// test stop at them exactly as the stub does, with its message, after the
+// member before; the member after is never reached.
+TEST(ExtractCommand, NamesWindowsCannotHoldStopExtractAndTest) {
+  for (const std::string name : {"nul.txt", "sub/COM1", "a.txt:evil", "what?.txt"}) {
+    SCOPED_TRACE(name);
+    std::string folder = MakeTempFolder();
+    ASSERT_TRUE(RunPython("import zipfile\nwith zipfile.ZipFile('" + folder + "/in.zip', 'w') as z:\n"
+                          "    z.writestr('before.txt', 'before')\n"
+                          "    z.writestr('" + name + "', 'elsewhere')\n"
+                          "    z.writestr('after.txt', 'after')\n"));
+    std::string file = folder + "/hostile.exe";
+    ToolRun built = RunFardelSfx({"build", "-q", "--stub", WriteFakeStub(folder), "-o", file, "--zip", folder + "/in.zip"});
+    ASSERT_EQ(built.exitCode, 0) << built.err;
+    std::string stop = "fardel-sfx: File name \"" + name +
+                       "\" names a device or holds a character that Windows does not allow, unzip operation "
+                       "cancelled.\nfardel-sfx: Unzip Aborted\n";
+    ToolRun extracted = RunFardelSfx({"extract", file, "-d", folder + "/out"});
+    EXPECT_EQ(extracted.exitCode, EXIT_RUN_FAILED);
+    EXPECT_EQ(extracted.err, stop);
+    std::vector<std::string> written;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder + "/out")) {
+      written.push_back(std::filesystem::relative(entry.path(), folder + "/out").string());
+    }
+    EXPECT_EQ(written, std::vector<std::string>{"before.txt"});
+    ToolRun tested = RunFardelSfx({"test", file});
+    EXPECT_EQ(tested.exitCode, EXIT_RUN_FAILED);
+    EXPECT_EQ(tested.err, stop);
+  }
+}
+
 // Archives with encrypted members, made by zip and copied in.
 TEST(ExtractCommand, Passwords) {
   if (system("zip -v >/dev/null 2>&1") != 0) GTEST_SKIP() << "zip is not installed";

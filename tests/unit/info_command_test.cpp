@@ -138,9 +138,13 @@ const DamageCase DamageCases[] = {
     {"a name that climbs out of the target folder", {},
      [](std::vector<uint8_t>& f) { std::memcpy(f.data() + ZIP_START + LOCAL_HEADER_SIZE, "..\\xt", 5); }, 4,
      {"walk             the run would stop: member name has a \"..\" component: ..\\xt"}, {"problem"}},
-    {"a name with an escape character", {},
-     [](std::vector<uint8_t>& f) { f[ZIP_START + LOCAL_HEADER_SIZE] = 0x1b; }, 0,
-     {"           6           6  stored    no         2024-03-15 14:30:46  \\x1b.txt"}, {}},
+    {"a name with an escape character, which Windows does not allow", {},
+     [](std::vector<uint8_t>& f) { f[ZIP_START + LOCAL_HEADER_SIZE] = 0x1b; }, 4,
+     {"           6           6  stored    no         2024-03-15 14:30:46  \\x1b.txt",
+      "walk             the run would stop: member name holds a character that Windows does not allow: \\x1b.txt"},
+     {}},
+    {"a device name", {}, [](std::vector<uint8_t>& f) { std::memcpy(f.data() + ZIP_START + LOCAL_HEADER_SIZE, "nul.t", 5); },
+     4, {"walk             the run would stop: member name names a device on Windows: nul.t"}, {"problem"}},
 };
 
 void Replace(std::string& line, const std::string& name, const std::function<std::string()>& value) {

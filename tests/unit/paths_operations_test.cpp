@@ -104,12 +104,14 @@ TEST(PathsProbe, ProbeDrivesAndCurrentFolder) {
 }
 
 // The stored name below the target folder; names that could lead out of
-// it are refused with the invalid-header message before anything exists.
+// it are refused with the invalid-header message before anything exists,
+// names Windows cannot hold with the message that names them.
 TEST(PathsJoin, OutputPathOfAMember) {
   struct Join {
     const char* folder;
     std::string name;
     std::string path;   // empty: refused
+    std::string box = INVALID_HEADER;
   };
   const std::string folder260 = "C:\\" + std::string(257, 'f');
   const std::vector<Join> joins = {
@@ -125,7 +127,6 @@ TEST(PathsJoin, OutputPathOfAMember) {
       {"C:\\OUT", "docs/..x.txt", "C:\\OUT\\docs\\..x.txt"},
       {"C:\\OUT", "docs/x..txt", "C:\\OUT\\docs\\x..txt"},
       {"C:\\OUT", "./a.txt", "C:\\OUT\\.\\a.txt"},
-      {"C:\\OUT", "ab:c.txt", "C:\\OUT\\ab:c.txt"},
       {folder260.c_str(), std::string(200, 'n'), folder260 + "\\" + std::string(200, 'n')},
       {"C:\\OUT", "../x.txt", ""},
       {"C:\\OUT", "docs/../../x.txt", ""},
@@ -137,6 +138,9 @@ TEST(PathsJoin, OutputPathOfAMember) {
       {"C:\\OUT", "C:/x", ""},
       {"C:\\OUT", "C:x", ""},
       {"C:\\OUT", "a:b.txt", ""},
+      {"C:\\OUT", "ab:c.txt", "",
+       "File name \"ab:c.txt\" names a device or holds a character that Windows does not allow, unzip "
+       "operation cancelled."},
       {"C:\\OUT", "/C:/x", ""},
       {"", "C:\\x", ""},
       {"OUT", "", ""},
@@ -146,11 +150,12 @@ TEST(PathsJoin, OutputPathOfAMember) {
     PrepareUnzip();
     strcpy(UnzipFolder, j.folder);
     strcpy(OutputPath, j.name.c_str());
+    strcpy(CurrentFileName, j.name.c_str());
     int code = Guarded(JoinOutputPath);
     if (j.path.empty()) {
       EXPECT_EQ(code, UNWIND_FAILED);
       ASSERT_EQ(RecordedBoxes.size(), 1u);
-      EXPECT_EQ(RecordedBoxes[0].text, INVALID_HEADER);
+      EXPECT_EQ(RecordedBoxes[0].text, j.box);
     } else {
       EXPECT_EQ(code, RUN_COMPLETED);
       EXPECT_TRUE(RecordedBoxes.empty());

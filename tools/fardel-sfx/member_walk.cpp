@@ -59,8 +59,8 @@ bool LocalRecord(Walker& walker) {
                       GetLe16(fixed + LOCAL_TIME), GetLe16(fixed + LOCAL_DATE), GetLe32(fixed + LOCAL_CRC),
                       GetLe32(fixed + LOCAL_COMPRESSED_SIZE), GetLe32(fixed + LOCAL_UNCOMPRESSED_SIZE)};
   walker.walk.members.push_back(member);
-  std::string escape = NameEscapeProblem(name);
-  if (!escape.empty()) return Stop(walker, escape);
+  std::string nameProblem = MemberNameProblem(name);
+  if (!nameProblem.empty()) return Stop(walker, nameProblem);
   bool folder = !name.empty() && (name.back() == '/' || name.back() == '\\');
   if (!folder && member.method != ZIP_METHOD_STORED && member.method != ZIP_METHOD_DEFLATED) {
     return Stop(walker, "member " + name + " has method " + std::to_string(member.method) +

@@ -1,0 +1,113 @@
+// The rules a stored member name must meet for Windows to write it where
+// its path says, below the target folder (see name_rules.h).
+//
+// Windows drops trailing dots and blanks from a name, so "..." and ".. "
+// climb up like ".." does, and "Aux." or "nul .txt" name devices like AUX
+// and NUL. A device name is recognised whatever follows its first dot: the
+// data of "nul.txt" or "sub/COM1" would go to the device, not to a file.
+// The tests are on single bytes: every byte they look for is ASCII, and
+// letters are compared without regard to case in ASCII only, never
+// through a locale.
+#include "archive/name_rules.h"
+
+#include <stdint.h>
+
+#include "startup/text.h"
+
+constexpr uint8_t FIRST_NAME_BYTE = 0x20;        // bytes below are control codes
+static const char RESERVED_CHARACTERS[] = ":<>\"|?*";   // besides the separators
+// Devices without a number, in lower case.
+static const char* const PLAIN_DEVICES[] = {"con", "prn", "aux", "nul", "conin$", "conout$"};
+// Devices with a number 1 to 9 after them.
+static const char* const NUMBERED_DEVICES[] = {"com", "lpt"};
+
+static bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// The component [start, end) is the lower-case text word, letters in any
+// case.
+static bool IsWord(const char* start, const char* end, const char* word) {
+  for (; start < end; ++start, ++word) {
+    if (*word == 0 || LowerAscii(*start) != *word) return false;
+  }
+  return *word == 0;
+}
+
+// ".." alone or followed by dots and blanks only.
+static bool IsParentComponent(const char* start, const char* end) {
+  if (end - start < 2 || start[0] != '.' || start[1] != '.') return false;
+  for (const char* p = start + 2; p < end; ++p) {
+    if (*p != '.' && *p != ' ') return false;
+  }
+  return true;
+}
+
+static bool IsReservedCharacter(char c) {
+  if (static_cast<uint8_t>(c) < FIRST_NAME_BYTE) return true;
+  for (const char* r = RESERVED_CHARACTERS; *r != 0; ++r) {
+    if (c == *r) return true;
+  }
+  return false;
+}
+
+static bool HasReservedCharacter(const char* start, const char* end) {
+  for (const char* p = start; p < end; ++p) {
+    if (IsReservedCharacter(*p)) return true;
+  }
+  return false;
+}
+
+// The part Windows compares with the device names: up to the first dot,
+// without the blanks before it.
+static const char* DeviceStemEnd(const char* start, const char* end) {
+  const char* p = start;
+  while (p < end && *p != '.') ++p;
+  while (p > start && p[-1] == ' ') --p;
+  return p;
+}
+
+static bool IsDeviceComponent(const char* start, const char* end) {
+  const char* stemEnd = DeviceStemEnd(start, end);
+  for (const char* device : PLAIN_DEVICES) {
+    if (IsWord(start, stemEnd, device)) return true;
+  }
+  if (stemEnd - start != 4 || stemEnd[-1] < '1' || stemEnd[-1] > '9') return false;
+  for (const char* device : NUMBERED_DEVICES) {
+    if (IsWord(start, stemEnd - 1, device)) return true;
+  }
+  return false;
+}
+
+static bool HasDrive(const char* name) {
+  while (IsSeparator(*name)) ++name;
+  return name[0] != 0 && name[1] == ':';
+}
+
+static MemberNameVerdict ClassifyComponent(const char* start, const char* end) {
+  if (HasReservedCharacter(start, end)) return NAME_RESERVED_CHARACTER;
+  if (IsDeviceComponent(start, end)) return NAME_DEVICE;
+  return NAME_ACCEPTABLE;
+}
+
+// Calls judge on every component of name (the text between separators,
+// before the first and after the last) until one gives a verdict.
+static MemberNameVerdict FirstComponentVerdict(const char* name,
+                                               MemberNameVerdict (*judge)(const char*, const char*)) {
+  const char* start = name;
+  for (const char* p = name;; ++p) {
+    if (*p != 0 && !IsSeparator(*p)) continue;
+    MemberNameVerdict verdict = judge(start, p);
+    if (verdict != NAME_ACCEPTABLE || *p == 0) return verdict;
+    start = p + 1;
+  }
+}
+
+static MemberNameVerdict ClimbsUp(const char* start, const char* end) {
+  return IsParentComponent(start, end) ? NAME_PARENT_COMPONENT : NAME_ACCEPTABLE;
+}
+
+MemberNameVerdict ClassifyMemberName(const char* name) {
+  MemberNameVerdict verdict = FirstComponentVerdict(name, ClimbsUp);
+  if (verdict != NAME_ACCEPTABLE) return verdict;
+  if (HasDrive(name)) return NAME_DRIVE;
+  return FirstComponentVerdict(name, ClassifyComponent);
+}
