@@ -134,6 +134,24 @@ std::string WithPythonZip(const std::string& folder, const std::string& body) {
 
 const std::string Long201(201 - 2, 'n');
 
+// A folder t in folder holding the given entries (a name ending in "/" is
+// a folder; files hold "x"); gives its path.
+std::string WithTree(const std::string& folder, std::initializer_list<std::string> entries) {
+  std::string tree = folder + "/t";
+  std::filesystem::create_directories(tree);
+  for (const std::string& entry : entries) {
+    std::filesystem::path path = tree + "/" + entry;
+    std::filesystem::create_directories(path.parent_path());
+    if (entry.back() != '/') WriteFile(path.string(), std::string("x"));
+  }
+  return tree;
+}
+
+const std::string WindowsNames = "input names that Windows cannot hold as files:";
+const std::string SameOnWindows = " are one name on Windows, which ignores case and trailing dots and blanks";
+const std::string Device = ": is a device name on Windows";
+const std::string Reserved = ": holds a character that Windows does not allow in file names";
+
 const RefusalCase RefusalCases[] = {
     // The command line.
     {"no output", [](auto& d, auto& s) { return Args({"--stub", s, WithFile(d)}); }, 2,
@@ -233,6 +251,47 @@ const RefusalCase RefusalCases[] = {
        return Args({"--stub", s, d + "/a/x.txt", d + "/b/x.txt"});
      },
      4, "duplicate member name: x.txt"},
+    // Names Windows cannot hold, each offending path named.
+    {"names one on Windows but for case",
+     [](auto& d, auto& s) { return Args({"--stub", s, WithTree(d, {"Readme.txt", "README.TXT", "docs/", "DOCS/x"})}); },
+     4,
+     WindowsNames + "\n  \"{dir}/t/DOCS\" and \"{dir}/t/docs\"" + SameOnWindows + "\n  \"{dir}/t/README.TXT\" and "
+         "\"{dir}/t/Readme.txt\"" + SameOnWindows},
+    {"names one on Windows but for trailing dots and blanks",
+     [](auto& d, auto& s) { return Args({"--stub", s, WithTree(d, {"a.txt", "a.txt.", "a.txt "})}); }, 4,
+     WindowsNames + "\n  \"{dir}/t/a.txt\", \"{dir}/t/a.txt \" and \"{dir}/t/a.txt.\"" + SameOnWindows +
+         "\n  \"{dir}/t/a.txt \": ends with a blank, which Windows drops"
+         "\n  \"{dir}/t/a.txt.\": ends with a dot, which Windows drops"},
+    {"a folder name ending in a dot",
+     [](auto& d, auto& s) { return Args({"--stub", s, WithTree(d, {"dir./in.txt"})}); }, 4,
+     WindowsNames + "\n  \"{dir}/t/dir.\": ends with a dot, which Windows drops"},
+    {"device names with any extension",
+     [](auto& d, auto& s) {
+       return Args({"--stub", s,
+                    WithTree(d, {"Aux.", "CON/", "CON/inside.txt", "CONOUT$.log", "lpt1.log", "nul .txt", "sub/COM1",
+                                 "com0.txt", "com10", "connect.txt"})});
+     },
+     4,
+     WindowsNames + "\n  \"{dir}/t/Aux.\"" + Device + "\n  \"{dir}/t/CON\"" + Device + "\n  \"{dir}/t/CONOUT$.log\"" +
+         Device + "\n  \"{dir}/t/lpt1.log\"" + Device + "\n  \"{dir}/t/nul .txt\"" + Device +
+         "\n  \"{dir}/t/sub/COM1\"" + Device},
+    {"an input that is itself a device name",
+     [](auto& d, auto& s) {
+       WriteFile(d + "/prn.txt", std::string("p"));
+       return Args({"--stub", s, d + "/prn.txt"});
+     },
+     4, WindowsNames + "\n  \"{dir}/prn.txt\"" + Device},
+    {"reserved characters and control bytes",
+     [](auto& d, auto& s) {
+       return Args({"--stub", s,
+                    WithTree(d, {"a:b", "a<b", "a>b", "a\"b", "a|b", "a?b", "a*b", "a\\b", "tab\tx", "\x1f", "ok b;c,d=e+f[g]"})});
+     },
+     4,
+     WindowsNames + "\n  \"{dir}/t/\\x1f\"" + Reserved + "\n  \"{dir}/t/a\"b\"" + Reserved + "\n  \"{dir}/t/a*b\"" +
+         Reserved + "\n  \"{dir}/t/a:b\"" + Reserved + "\n  \"{dir}/t/a<b\"" + Reserved + "\n  \"{dir}/t/a>b\"" +
+         Reserved + "\n  \"{dir}/t/a?b\"" + Reserved +
+         "\n  \"{dir}/t/a\\b\": holds \\, which the program reads as a folder separator"
+         "\n  \"{dir}/t/a|b\"" + Reserved + "\n  \"{dir}/t/tab\\x09x\"" + Reserved},
     {"special file",
      [](auto& d, auto& s) {
        std::filesystem::create_directories(d + "/t");
@@ -376,6 +435,25 @@ TEST(BuilderRefusal, EachBadInputGivesItsMessageAndExitCodeAndNoOutput) {
     EXPECT_EQ(run.out, "") << c.label;
     EXPECT_FALSE(FileExists(out)) << c.label;
   }
+}
+
+// Near misses of the Windows name rules build, the same name in two
+// folders too, and a name left out by --exclude is never judged.
+TEST(BuilderRefusal, NamesWindowsCanHoldAreKept) {
+  std::string folder = MakeTempFolder();
+  std::string tree = WithTree(folder, {"com0.txt", "com10", "connect.txt", "xnul", ".nul", "a b;c,d=e+f[g].txt",
+                                       "x/read.me", "y/READ.ME", "Readme.txt", "Readme.txt.bak", "nul.txt",
+                                       "A.TXT", "a.txt"});
+  std::string out = folder + "/out.exe";
+  ToolRun run = RunFardelSfx({"build", "-q", "-o", out, "--stub", WriteFakeStub(folder), "--exclude", "t/nul.txt",
+                              "--exclude", "t/A.TXT", tree});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  std::vector<uint8_t> file = ReadFile(out);
+  std::vector<std::string> names;
+  for (const WalkedMember& member : WalkZip(file, HeaderOf(file).ZipStart).members) names.push_back(member.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"t/", "t/.nul", "t/Readme.txt", "t/Readme.txt.bak", "t/a b;c,d=e+f[g].txt",
+                                             "t/a.txt", "t/com0.txt", "t/com10", "t/connect.txt", "t/x/",
+                                             "t/x/read.me", "t/xnul", "t/y/", "t/y/READ.ME"}));
 }
 
 TEST(BuilderRefusal, AnOutputThatCannotBeCreatedIsRefused) {

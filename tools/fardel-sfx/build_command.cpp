@@ -23,6 +23,7 @@
 #include "tools/fardel-sfx/stub_image.h"
 #include "tools/fardel-sfx/trailer_writer.h"
 #include "tools/fardel-sfx/volume_set.h"
+#include "tools/fardel-sfx/windows_names.h"
 #include "tools/fardel-sfx/zip_copier.h"
 #include "tools/fardel-sfx/zip_writer.h"
 
@@ -64,6 +65,7 @@ std::vector<MemberSource> CheckedMembers(const BuildOptions& options) {
     CheckMemberName(member.name);
     CheckUniqueName(member.name, seen);
   }
+  CheckWindowsNames(members);
   return members;
 }
 
