@@ -5,13 +5,17 @@
 // climb up like ".." does, and "Aux." or "nul .txt" name devices like AUX
 // and NUL. A device name is recognised whatever follows its first dot: the
 // data of "nul.txt" or "sub/COM1" would go to the device, not to a file.
-// The tests are on single bytes: every byte they look for is ASCII, and
-// letters are compared without regard to case in ASCII only, never
-// through a locale.
+// Every byte the rules look for is ASCII. Letters are compared without
+// regard to case in ASCII only, never through a locale. Components are
+// split at single bytes, as the path join splits them; reserved characters
+// are looked for character by character, so that the second byte of a
+// double-byte character (0x7C, "|", is one in several code pages) is never
+// taken for one.
 #include "archive/name_rules.h"
 
 #include <stdint.h>
 
+#include "platform/platform.h"
 #include "startup/text.h"
 
 constexpr uint8_t FIRST_NAME_BYTE = 0x20;        // bytes below are control codes
@@ -50,7 +54,7 @@ static bool IsReservedCharacter(char c) {
 }
 
 static bool HasReservedCharacter(const char* start, const char* end) {
-  for (const char* p = start; p < end; ++p) {
+  for (const char* p = start; p < end; p = PlatformCharNext(p)) {
     if (IsReservedCharacter(*p)) return true;
   }
   return false;
