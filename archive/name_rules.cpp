@@ -2,9 +2,10 @@
 // its path says, below the target folder (see name_rules.h).
 //
 // Windows drops trailing dots and blanks from a name, so "..." and ".. "
-// climb up like ".." does, and "Aux." or "nul .txt" name devices like AUX
-// and NUL. A device name is recognised whatever follows its first dot: the
-// data of "nul.txt" or "sub/COM1" would go to the device, not to a file.
+// climb up like ".." does. A device name is recognised up to the first
+// dot, blanks before it ignored, whatever follows ("Aux.", "nul .txt",
+// "lpt1.log"): the data of "nul.txt" or "sub/COM1" would go to the device,
+// not to a file.
 // Every byte the rules look for is ASCII. Letters are compared without
 // regard to case in ASCII only, never through a locale. Components are
 // split at single bytes, as the path join splits them; reserved characters
