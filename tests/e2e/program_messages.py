@@ -26,6 +26,8 @@ MESSAGES = [
     ("35 read error", READ_ERROR, "program"),
     ("36 seek error", "I/O error on file.  Possible cause: file transfer error.", None),
     ("38 archive damaged", ZIP_DAMAGED, None),
+    ("40 unusable name", "Cannot unzip \"%s\": its name is not valid UTF-8, or has characters "
+                         "that the code page of this system lacks.", None),
     ("44 invalid drive", "Drive %s is not a valid drive, unzip operation cancelled.", None),
     ("49 name too long", "Zip contains filenames longer than are allowed by\nWindows. Fardel "
                          "Self-Extractor cannot process this\nZip file.", None),
