@@ -203,7 +203,7 @@ TEST(InfoCommand, JsonCarriesTheSameFieldsForAGoodAndADamagedFile) {
       "    'info': 'Info 1'}, good['trailer']\n"
       "assert [m['name'] for m in good['members']] == ['a.txt', 'd/', 'd/b.txt']\n"
       "m = good['members'][2]\n"
-      "assert m == {'name': 'd/b.txt', 'offset': 1122, 'packedSize': 4, 'unpackedSize': 4, 'method': 0,\n"
+      "assert m == {'name': 'd/b.txt', 'utf8Name': False, 'offset': 1122, 'packedSize': 4, 'unpackedSize': 4, 'method': 0,\n"
       "    'methodName': 'stored', 'encrypted': False, 'dataDescriptor': False, 'crc32': 0x6289fa3,\n"
       "    'dosTime': (14 << 11) | (30 << 5) | 23, 'dosDate': (44 << 9) | (3 << 5) | 15,\n"
       "    'modified': '2024-03-15 14:30:46'}, m\n"
