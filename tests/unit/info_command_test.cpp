@@ -8,7 +8,6 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <sstream>
 
 #include "builder_support.h"
 #include "tools/fardel-sfx/byte_order.h"
@@ -47,13 +46,6 @@ std::string Hex32(uint32_t value) {
   char text[16];
   std::snprintf(text, sizeof(text), "0x%08x", value);
   return text;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream stream(text);
-  for (std::string line; std::getline(stream, line);) lines.push_back(line);
-  return lines;
 }
 
 TEST(InfoCommand, AGoodFileIsDescribedLineByLineAndExitsWithZero) {
