@@ -66,7 +66,7 @@ constexpr uint32_t OUTPUT_PATH_SIZE =
 // The 26 bytes after a local file header's signature, as in the file.
 struct __attribute__((packed)) LocalHeaderRecord {
   uint16_t VersionNeeded;
-  uint16_t Flags;              // bit 0 encrypted, bit 3 data descriptor follows
+  uint16_t Flags;              // bit 0 encrypted, bit 3 data descriptor follows, bit 11 UTF-8 name
   uint16_t Method;             // 0 stored, 8 deflated
   uint16_t ModTime;            // DOS time
   uint16_t ModDate;            // DOS date
@@ -80,6 +80,7 @@ static_assert(sizeof(LocalHeaderRecord) == 26, "a local header is 26 bytes after
 
 constexpr uint16_t ZIP_FLAG_ENCRYPTED = 0x0001;
 constexpr uint16_t ZIP_FLAG_DATA_DESCRIPTOR = 0x0008;
+constexpr uint16_t ZIP_FLAG_UTF8_NAME = 0x0800;      // bit 11: the name is UTF-8, not OEM
 constexpr uint16_t ZIP_METHOD_STORED = 0;
 constexpr uint16_t ZIP_METHOD_DEFLATED = 8;
 constexpr uint32_t CENTRAL_HEADER_SIZE = 42;       // after the signature

@@ -115,10 +115,26 @@ static bool NameIsFolder(const char* name) {
   return length > 0 && (name[length - 1] == '/' || name[length - 1] == '\\');
 }
 
-// Member names are stored in the OEM code page. CurrentFileName gets the
-// system's form for messages; the output path uses it too when it converts
-// back unchanged, else the raw bytes.
+// A name flagged as UTF-8 must come through whole into the system's code
+// page: a name that is not UTF-8, or that the code page cannot hold, ends
+// the run before anything is created for it, never written under another
+// name. The message shows it as far as the system can.
+static void ConvertUtf8Name() {
+  static_assert(MEMBER_NAME_MAX <= UTF8_NAME_MAX, "every member name fits the conversion");
+  if (!PlatformUtf8ToAnsi(OutputPath, CurrentFileName, OUTPUT_PATH_SIZE)) {
+    FatalMessage(MSG_UNUSABLE_NAME, CurrentFileName);
+  }
+  CopyText(OutputPath, CurrentFileName, OUTPUT_PATH_SIZE);
+}
+
+// Member names are stored in the OEM code page unless flagged as UTF-8.
+// CurrentFileName gets the system's form for messages; the output path
+// uses it too when it converts back unchanged, else the raw bytes.
 static void ConvertNameCodePage() {
+  if (CurrentLocalHeader.Flags & ZIP_FLAG_UTF8_NAME) {
+    ConvertUtf8Name();
+    return;
+  }
   char roundTrip[OUTPUT_PATH_SIZE];
   PlatformOemToAnsi(OutputPath, CurrentFileName, OUTPUT_PATH_SIZE);
   PlatformAnsiToOem(CurrentFileName, roundTrip, sizeof(roundTrip));
@@ -161,6 +177,8 @@ void ProcessLocalHeader() {
   if (DataDescriptorFlag) SkipForward(DATA_DESCRIPTOR_SIZE);
 }
 
+// The central directory's names are read past unused: nothing is created
+// from them, so neither their encoding nor their code page is checked.
 void SkipCentralEntry() {
   uint8_t record[CENTRAL_HEADER_SIZE];
   if (!ReadWhole(record, sizeof(record))) ReportReadError(READ_ERROR_CENTRAL_HEADER);

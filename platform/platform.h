@@ -127,6 +127,13 @@ const char* PlatformCharNext(const char* text);   // CharNextA
 void PlatformOemToAnsi(const char* source, char* destination, uint32_t capacity);
 void PlatformAnsiToOem(const char* source, char* destination, uint32_t capacity);
 void PlatformOemToAnsiInPlace(char* buffer, uint32_t length);
+// A UTF-8 text (at most UTF8_NAME_MAX bytes) to the system's text encoding,
+// through UTF-16 and without best-fit look-alikes. 1 when every character
+// came through; 0 when the source is not valid UTF-8 or the system's code
+// page lacks one of its characters, and the destination then holds the
+// text as far as it can be shown, "?" for what cannot.
+constexpr uint32_t UTF8_NAME_MAX = 255;
+int PlatformUtf8ToAnsi(const char* source, char* destination, uint32_t capacity);
 
 // ---- Messages --------------------------------------------------------------
 

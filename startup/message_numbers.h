@@ -44,7 +44,7 @@ enum MessageNumber : int {
   MSG_HELP = 37,
   MSG_ARCHIVE_DAMAGED = 38,
   MSG_NAME_NOT_ALLOWED = 39,
-  MSG_FREE_40 = 40,                // not used
+  MSG_UNUSABLE_NAME = 40,
   MSG_FREE_41 = 41,                // not used
   MSG_ABOUT = 42,
   MSG_FREE_43 = 43,                // not used

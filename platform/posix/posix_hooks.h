@@ -36,3 +36,8 @@ void PosixSetMainDialog(void (*dialog)());
 // Converts a path of the core (Win32 semantics) to the host's form;
 // returns false when it names an unmapped drive.
 bool PosixHostPath(const char* path, char* hostPath, uint32_t capacity);
+// The well-formed UTF-8 character at text: its length (1 to 4 bytes) with
+// its code point, or 0 when the bytes there are none (a stray continuation
+// byte, a sequence cut short, an overlong form, a surrogate, a code point
+// past U+10FFFF). The host's text encoding; the tool's name checks use it.
+uint32_t PosixUtf8Character(const char* text, uint32_t* codePoint);

@@ -1,8 +1,10 @@
 // Host text encoding. Member names of ZIP files are in the OEM code page
-// (437); on the host they become UTF-8 file names and messages. Every OEM
-// byte has a UTF-8 form and back, so the name check of the walker (there
-// and back unchanged) keeps the converted name.
-#include "platform/platform.h"
+// (437) unless flagged as UTF-8; on the host they become UTF-8 file names
+// and messages. Every OEM byte has a UTF-8 form and back, so the name check
+// of the walker (there and back unchanged) keeps the converted name; a
+// UTF-8 name stays as it is once it is known to be well formed, as the
+// host's text encoding holds every character.
+#include "platform/posix/posix_hooks.h"
 
 // Unicode code points of OEM bytes 0x80..0xFF.
 static const uint16_t OEM_UPPER_HALF[128] = {
@@ -45,23 +47,50 @@ static uint32_t PutUtf8(uint32_t codePoint, char* out, uint32_t room) {
   return 3;
 }
 
-// Decodes one UTF-8 character (at most three bytes are ever produced here);
-// a malformed byte stands for itself.
-static uint32_t TakeUtf8(const char* text, uint32_t* codePoint) {
+// The lead byte of each UTF-8 sequence length: its fixed bits, the mask
+// that selects them, and the lowest code point the length may carry
+// (anything lower is an overlong form).
+struct Utf8Form {
+  uint8_t mask;
+  uint8_t lead;
+  uint32_t lowest;
+};
+static const Utf8Form UTF8_FORMS[] = {{0xE0, 0xC0, 0x80}, {0xF0, 0xE0, 0x800}, {0xF8, 0xF0, 0x10000}};
+constexpr uint8_t CONTINUATION_MASK = 0xC0;
+constexpr uint8_t CONTINUATION_BITS = 0x80;
+constexpr uint32_t CONTINUATION_SHIFT = 6;
+constexpr uint32_t FIRST_SURROGATE = 0xD800;
+constexpr uint32_t LAST_SURROGATE = 0xDFFF;
+constexpr uint32_t LAST_CODE_POINT = 0x10FFFF;
+
+uint32_t PosixUtf8Character(const char* text, uint32_t* codePoint) {
   const uint8_t* p = reinterpret_cast<const uint8_t*>(text);
-  if (p[0] < 0x80) {
+  if (p[0] < FIRST_NON_ASCII) {
     *codePoint = p[0];
     return 1;
   }
-  if ((p[0] & 0xE0) == 0xC0 && (p[1] & 0xC0) == 0x80) {
-    *codePoint = ((p[0] & 0x1Fu) << 6) | (p[1] & 0x3Fu);
-    return 2;
+  for (uint32_t form = 0; form < sizeof(UTF8_FORMS) / sizeof(UTF8_FORMS[0]); ++form) {
+    if ((p[0] & UTF8_FORMS[form].mask) != UTF8_FORMS[form].lead) continue;
+    uint32_t length = form + 2;
+    uint32_t value = p[0] & static_cast<uint8_t>(~UTF8_FORMS[form].mask);
+    for (uint32_t i = 1; i < length; ++i) {   // a terminator ends the sequence as no continuation
+      if ((p[i] & CONTINUATION_MASK) != CONTINUATION_BITS) return 0;
+      value = (value << CONTINUATION_SHIFT) | (p[i] & static_cast<uint8_t>(~CONTINUATION_MASK));
+    }
+    bool surrogate = value >= FIRST_SURROGATE && value <= LAST_SURROGATE;
+    if (value < UTF8_FORMS[form].lowest || value > LAST_CODE_POINT || surrogate) return 0;
+    *codePoint = value;
+    return length;
   }
-  if ((p[0] & 0xF0) == 0xE0 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
-    *codePoint = ((p[0] & 0x0Fu) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
-    return 3;
-  }
-  *codePoint = p[0];
+  return 0;
+}
+
+// One character of a text in the host's encoding; a malformed byte stands
+// for itself.
+static uint32_t TakeUtf8(const char* text, uint32_t* codePoint) {
+  uint32_t length = PosixUtf8Character(text, codePoint);
+  if (length != 0) return length;
+  *codePoint = static_cast<uint8_t>(text[0]);
   return 1;
 }
 
@@ -102,3 +131,27 @@ void PlatformAnsiToOem(const char* source, char* destination, uint32_t capacity)
 
 // The message table is plain ASCII, which both code pages share.
 void PlatformOemToAnsiInPlace(char*, uint32_t) {}
+
+// Well-formed characters are copied; each byte of a malformed sequence is
+// shown as "?". A text that does not fit is cut and counts as failed.
+int PlatformUtf8ToAnsi(const char* source, char* destination, uint32_t capacity) {
+  int complete = 1;
+  uint32_t length = 0;
+  while (*source != 0) {
+    uint32_t codePoint;
+    uint32_t size = PosixUtf8Character(source, &codePoint);
+    const char* shown = size != 0 ? source : "?";
+    if (size == 0) {
+      complete = 0;
+      size = 1;
+    }
+    if (length + size >= capacity) {
+      complete = 0;
+      break;
+    }
+    for (uint32_t i = 0; i < size; ++i) destination[length++] = shown[i];
+    source += size;
+  }
+  destination[length] = 0;
+  return complete;
+}

@@ -1,7 +1,7 @@
 """ZIP archives whose member names are in the OEM code page (cp437), with
-general purpose bit 11 clear, as DOS-era archivers wrote them. Python's
-zipfile writes a non-ASCII name as UTF-8 with bit 11 set; the ZipInfo
-here stores the cp437 bytes instead.
+general purpose bit 11 clear, as DOS-era archivers wrote them, and the
+same with Python's zipfile as it is, which writes a non-ASCII name as UTF-8
+with bit 11 set; the ZipInfo here stores the cp437 bytes instead.
 """
 import zipfile
 
@@ -19,9 +19,15 @@ class OemZipInfo(zipfile.ZipInfo):
 def write_oem_zip(path, members):
     """members: {name: bytes, or None for a folder ("NAME/")}; stored, in
     the order given."""
+    return write_named_zip(path, members, OemZipInfo)
+
+
+def write_named_zip(path, members, info_class=zipfile.ZipInfo):
+    """As write_oem_zip, the names written the way info_class writes them
+    (zipfile's own: UTF-8 with bit 11 for names that are not ASCII)."""
     with zipfile.ZipFile(path, "w", zipfile.ZIP_STORED) as archive:
         for name, data in members.items():
-            info = OemZipInfo(name, date_time=(2024, 3, 15, 14, 30, 46))
+            info = info_class(name, date_time=(2024, 3, 15, 14, 30, 46))
             if data is None:
                 info.external_attr = 0o40755 << 16 | 0x10
                 archive.writestr(info, b"")

@@ -28,6 +28,8 @@ MESSAGES = [
     ("38 archive damaged", ZIP_DAMAGED, None),
     ("39 name not allowed", "File name \"%s\" names a device or holds a character that Windows "
                             "does not allow, unzip operation cancelled.", None),
+    ("40 unusable name", "Cannot unzip \"%s\": its name is not valid UTF-8, or has characters "
+                         "that the code page of this system lacks.", None),
     ("44 invalid drive", "Drive %s is not a valid drive, unzip operation cancelled.", None),
     ("49 name too long", "Zip contains filenames longer than are allowed by\nWindows. Fardel "
                          "Self-Extractor cannot process this\nZip file.", None),

@@ -40,6 +40,8 @@ CANNOT_CREATE = "Can't create output file: {}"
 UNSUPPORTED_METHOD = "Unsupported compression method"
 BAD_CRC = ("ZIP damaged: file {}: Bad CRC {:08x} (should be {:08x}).  Possible cause: file "
            "transfer error.")
+UNUSABLE_NAME = ("Cannot unzip \"{}\": its name is not valid UTF-8, or has characters that the "
+                 "code page of this system lacks.")
 # Disks of a spanned set.
 INSERT_DISK = "Please insert disk {} in drive {}."
 DISK_UNLABELLED = ("The disk in the drive appears to be\nmissing or has an incorrect label.\n"

@@ -15,7 +15,7 @@ from rig import windows_path
 from sfx_files import build_sfx
 from stub_case import DIALOG_CLASS, EXIT_CODE, StubCase, main_dialog
 from stub_texts import DEFAULT_TITLE, INSERT_DISK, PASSWORD_TITLE
-from unattended import UNATTENDED_RUN, tree, unattended_options, unattended_script
+from unattended import UNATTENDED_RUN, make_tree, tree, unattended_options, unattended_script
 
 PASSWORD = "Open Sesame 42"
 OVERWRITE_LABEL = "&Overwrite files without prompting"
@@ -57,17 +57,6 @@ SPANNED_FILES = {
     "set/first.bin": bytes((index * 7919 + index // 251) % 256 for index in range(60000)),
     "set/second.bin": bytes((index * 104729 + index // 241) % 256 for index in range(30000)),
 }
-
-
-def make_tree(root, members):
-    for name, data in members.items():
-        path = root / name
-        if data is None:
-            path.mkdir(parents=True, exist_ok=True)
-        else:
-            path.parent.mkdir(parents=True, exist_ok=True)
-            path.write_bytes(data)
-    return root
 
 
 class RoundTripTest(StubCase):

@@ -37,3 +37,16 @@ def tree(root):
         else:
             found[name] = path.read_bytes()
     return found
+
+
+def make_tree(root, members):
+    """Makes the files and folders of a tree as tree() gives it below root;
+    returns root."""
+    for name, data in members.items():
+        path = root / name
+        if data is None:
+            path.mkdir(parents=True, exist_ok=True)
+        else:
+            path.parent.mkdir(parents=True, exist_ok=True)
+            path.write_bytes(data)
+    return root

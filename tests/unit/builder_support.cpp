@@ -14,6 +14,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -87,6 +88,13 @@ bool RunPython(const std::string& script) {
   ToolRun run = RunProgram("python3", {folder + "/script.py"});
   if (run.exitCode != 0) ADD_FAILURE() << "python3 failed:\n" << run.err;
   return run.exitCode == 0;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  return lines;
 }
 
 SfxHeaderRecord HeaderOf(const std::vector<uint8_t>& file) {

@@ -36,6 +36,9 @@ ToolRun RunProgram(const std::string& program, const std::vector<std::string>& a
 // when it exits with 0.
 bool RunPython(const std::string& script);
 
+// The lines of a tool's output, without their line ends.
+std::vector<std::string> Lines(const std::string& text);
+
 // The header record of a file built on the fake stub.
 SfxHeaderRecord HeaderOf(const std::vector<uint8_t>& file);
 // CRC-32 of [start, ZipStart) with the header's CRC field as zeros.

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <sstream>
 
 #include "builder_support.h"
 #include "tools/fardel-sfx/byte_order.h"
@@ -47,13 +46,6 @@ std::string Hex32(uint32_t value) {
   char text[16];
   std::snprintf(text, sizeof(text), "0x%08x", value);
   return text;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream stream(text);
-  for (std::string line; std::getline(stream, line);) lines.push_back(line);
-  return lines;
 }
 
 TEST(InfoCommand, AGoodFileIsDescribedLineByLineAndExitsWithZero) {
@@ -207,7 +199,7 @@ TEST(InfoCommand, JsonCarriesTheSameFieldsForAGoodAndADamagedFile) {
       "    'info': 'Info 1'}, good['trailer']\n"
       "assert [m['name'] for m in good['members']] == ['a.txt', 'd/', 'd/b.txt']\n"
       "m = good['members'][2]\n"
-      "assert m == {'name': 'd/b.txt', 'offset': 1122, 'packedSize': 4, 'unpackedSize': 4, 'method': 0,\n"
+      "assert m == {'name': 'd/b.txt', 'utf8Name': False, 'offset': 1122, 'packedSize': 4, 'unpackedSize': 4, 'method': 0,\n"
       "    'methodName': 'stored', 'encrypted': False, 'dataDescriptor': False, 'crc32': 0x6289fa3,\n"
       "    'dosTime': (14 << 11) | (30 << 5) | 23, 'dosDate': (44 << 9) | (3 << 5) | 15,\n"
       "    'modified': '2024-03-15 14:30:46'}, m\n"

@@ -33,6 +33,7 @@ const StopMessage StopMessages[] = {
     {MSG_SEEK_ERROR, "36 seek error", false},
     {MSG_ARCHIVE_DAMAGED, "38 archive damaged", false},
     {MSG_NAME_NOT_ALLOWED, "39 name not allowed", false},
+    {MSG_UNUSABLE_NAME, "40 unusable name", false},
     {MSG_INVALID_DRIVE, "44 invalid drive", false},
     {MSG_NAME_TOO_LONG, "49 name too long", false},
 };

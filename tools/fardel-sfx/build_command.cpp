@@ -62,6 +62,7 @@ std::vector<MemberSource> CheckedMembers(const BuildOptions& options) {
   if (options.volumeSize != 0) LeaveOutEarlierSet(members, VolumeSettingsOf(options));
   std::set<std::string> seen;
   for (const MemberSource& member : members) {
+    CheckInputNameEncoding(member.name, member.path);
     CheckMemberName(member.name);
     CheckUniqueName(member.name, seen);
   }

@@ -2,32 +2,63 @@
 // numbers, the checks, the trailer texts, the members and the verdict.
 // Texts from the file are escaped byte for byte; bytes from 0x80 on are
 // written as the code points of the same value, so that the output is
-// valid JSON whatever the file holds.
+// valid JSON whatever the file holds. Member names are written as they
+// unpack, in UTF-8: their characters as \u escapes, a malformed byte of a
+// name flagged as UTF-8 as the code point of its value.
 #include <cstdio>
 
+#include "platform/posix/posix_hooks.h"
 #include "tools/fardel-sfx/dos_time.h"
 #include "tools/fardel-sfx/info_report.h"
+#include "tools/fardel-sfx/member_names.h"
 #include "tools/fardel-sfx/zip_format.h"
 
 namespace {
 
 constexpr unsigned char FIRST_PLAIN = 0x20;
 constexpr unsigned char LAST_PLAIN = 0x7E;
+constexpr uint32_t FIRST_SUPPLEMENTARY = 0x10000;   // written as a surrogate pair
+constexpr uint32_t HIGH_SURROGATE = 0xD800;
+constexpr uint32_t LOW_SURROGATE = 0xDC00;
+constexpr uint32_t SURROGATE_BITS = 10;
+constexpr uint32_t SURROGATE_MASK = 0x3FF;
+
+void AppendEscape(std::string& out, uint32_t unit) {
+  char escape[8];
+  std::snprintf(escape, sizeof(escape), "\\u%04x", unit);
+  out += escape;
+}
+
+void AppendCodePoint(std::string& out, uint32_t codePoint) {
+  if (codePoint == '"' || codePoint == '\\') {
+    out += '\\';
+    out += char(codePoint);
+  } else if (codePoint >= FIRST_PLAIN && codePoint <= LAST_PLAIN) {
+    out += char(codePoint);
+  } else if (codePoint < FIRST_SUPPLEMENTARY) {
+    AppendEscape(out, codePoint);
+  } else {
+    uint32_t offset = codePoint - FIRST_SUPPLEMENTARY;
+    AppendEscape(out, HIGH_SURROGATE | (offset >> SURROGATE_BITS));
+    AppendEscape(out, LOW_SURROGATE | (offset & SURROGATE_MASK));
+  }
+}
 
 std::string Json(const std::string& text) {
   std::string out = "\"";
-  for (char c : text) {
-    unsigned char byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte >= FIRST_PLAIN && byte <= LAST_PLAIN) {
-      out += c;
-    } else {
-      char escape[8];
-      std::snprintf(escape, sizeof(escape), "\\u%04x", unsigned(byte));
-      out += escape;
-    }
+  for (char c : text) AppendCodePoint(out, static_cast<unsigned char>(c));
+  return out + "\"";
+}
+
+std::string JsonName(const ListedMember& member) {
+  std::string name = UnpackedName(member.name, member.flags);
+  std::string out = "\"";
+  for (size_t at = 0; at < name.size();) {
+    uint32_t codePoint;
+    uint32_t length = PosixUtf8Character(name.c_str() + at, &codePoint);
+    if (length == 0) codePoint = static_cast<unsigned char>(name[at]);
+    AppendCodePoint(out, codePoint);
+    at += length == 0 ? 1 : length;
   }
   return out + "\"";
 }
@@ -72,12 +103,12 @@ void PrintChecks(const EnvelopeCheck& check) {
 }
 
 void PrintMember(const ListedMember& member, bool last) {
-  std::printf("    {\"name\": %s, \"offset\": %llu, \"packedSize\": %u, \"unpackedSize\": %u, \"method\": %u, "
-              "\"methodName\": %s, \"encrypted\": %s, \"dataDescriptor\": %s, \"crc32\": %u, \"dosTime\": %u, "
-              "\"dosDate\": %u, \"modified\": %s}%s\n",
-              Json(member.name).c_str(), (unsigned long long)member.offset, member.packedSize, member.unpackedSize,
-              member.method, Json(MethodName(member.method)).c_str(),
-              (member.flags & ZIP_FLAG_ENCRYPTED) ? "true" : "false",
+  std::printf("    {\"name\": %s, \"utf8Name\": %s, \"offset\": %llu, \"packedSize\": %u, \"unpackedSize\": %u, "
+              "\"method\": %u, \"methodName\": %s, \"encrypted\": %s, \"dataDescriptor\": %s, \"crc32\": %u, "
+              "\"dosTime\": %u, \"dosDate\": %u, \"modified\": %s}%s\n",
+              JsonName(member).c_str(), (member.flags & ZIP_FLAG_UTF8_NAME) ? "true" : "false",
+              (unsigned long long)member.offset, member.packedSize, member.unpackedSize, member.method,
+              Json(MethodName(member.method)).c_str(), (member.flags & ZIP_FLAG_ENCRYPTED) ? "true" : "false",
               (member.flags & ZIP_FLAG_DATA_DESCRIPTOR) ? "true" : "false", member.crc, member.time, member.date,
               Json(DosTimeText(member.date, member.time)).c_str(), last ? "" : ",");
 }

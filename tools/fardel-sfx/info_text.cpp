@@ -1,11 +1,14 @@
 // The info command's text form: one "label  value" line per header field
 // and check, a table of the members, and the verdict. Texts from the file
 // are shown with control and non-ASCII bytes as \xNN, so that a hostile
-// name cannot drive the terminal.
+// name cannot drive the terminal; member names are shown in UTF-8 as they
+// unpack, only their control characters and malformed bytes escaped.
 #include <cstdio>
 
+#include "platform/posix/posix_hooks.h"
 #include "tools/fardel-sfx/dos_time.h"
 #include "tools/fardel-sfx/info_report.h"
+#include "tools/fardel-sfx/member_names.h"
 #include "tools/fardel-sfx/zip_format.h"
 
 namespace {
@@ -23,6 +26,27 @@ std::string Printable(const std::string& text) {
       std::snprintf(escape, sizeof(escape), "\\x%02x", unsigned(uint8_t(c)));
       shown += escape;
     }
+  }
+  return shown;
+}
+
+// C0 controls, DEL and the C1 controls, which terminals act on.
+bool IsControl(uint32_t codePoint) {
+  constexpr uint32_t DELETE = 0x7F;
+  constexpr uint32_t LAST_C1_CONTROL = 0x9F;
+  return codePoint < uint32_t(FIRST_PRINTABLE) || (codePoint >= DELETE && codePoint <= LAST_C1_CONTROL);
+}
+
+std::string PrintableName(const ListedMember& member) {
+  std::string name = UnpackedName(member.name, member.flags);
+  std::string shown;
+  for (size_t at = 0; at < name.size();) {
+    uint32_t codePoint;
+    uint32_t length = PosixUtf8Character(name.c_str() + at, &codePoint);
+    size_t size = length == 0 ? 1 : length;   // a malformed byte alone
+    bool plain = length != 0 && !IsControl(codePoint);
+    shown += plain ? name.substr(at, size) : Printable(name.substr(at, size));
+    at += size;
   }
   return shown;
 }
@@ -88,7 +112,7 @@ void PrintMembers(const InfoReport& report) {
   for (const ListedMember& member : members) {
     std::printf("  %10u  %10u  %-8s  %-9s  %-19s  %s\n", member.packedSize, member.unpackedSize,
                 MethodName(member.method).c_str(), (member.flags & ZIP_FLAG_ENCRYPTED) ? "yes" : "no",
-                DosTimeText(member.date, member.time).c_str(), Printable(member.name).c_str());
+                DosTimeText(member.date, member.time).c_str(), PrintableName(member).c_str());
   }
   Line("walk", Printable(WalkEndText(report.walk)));
 }

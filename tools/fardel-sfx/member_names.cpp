@@ -2,12 +2,16 @@
 // copied from a ZIP file and the info command's walk. The verdict on a
 // name is the stub's own (archive/name_rules.h): the stub stops the run at
 // a component that climbs up, a drive in front, a device name or a
-// character Windows does not allow, and at a name longer than it holds.
+// character Windows does not allow, and at a name longer than it holds;
+// a name flagged as UTF-8 that is not stops it too.
 #include "tools/fardel-sfx/member_names.h"
 
 #include "archive/archive_state.h"
 #include "archive/name_rules.h"
+#include "platform/posix/posix_hooks.h"
 #include "tools/fardel-sfx/refuse.h"
+
+constexpr unsigned char FIRST_NON_ASCII = 0x80;
 
 std::string MemberNameProblem(const std::string& name) {
   switch (ClassifyMemberName(name.c_str())) {
@@ -31,4 +35,43 @@ void CheckMemberName(const std::string& name) {
 
 void CheckUniqueName(const std::string& name, std::set<std::string>& seen) {
   if (!seen.insert(name).second) Refuse(EXIT_UNSUPPORTED, "duplicate member name: " + name);
+}
+
+bool IsAsciiName(const std::string& name) {
+  for (char c : name) {
+    if (static_cast<unsigned char>(c) >= FIRST_NON_ASCII) return false;
+  }
+  return true;
+}
+
+bool IsUtf8Name(const std::string& name) {
+  for (size_t at = 0; at < name.size();) {
+    uint32_t codePoint;
+    uint32_t length = PosixUtf8Character(name.c_str() + at, &codePoint);
+    if (length == 0) return false;
+    at += length;
+  }
+  return true;
+}
+
+std::string NameEncodingProblem(const std::string& name, uint16_t flags) {
+  if ((flags & ZIP_FLAG_UTF8_NAME) && !IsUtf8Name(name)) return "member name is flagged as UTF-8 but is not: " + name;
+  return "";
+}
+
+void CheckInputNameEncoding(const std::string& name, const std::string& path) {
+  if (!IsUtf8Name(name)) Refuse(EXIT_UNSUPPORTED, "name is not valid UTF-8: " + path);
+}
+
+// Byte by byte, so that a zero inside the name stays as it is.
+std::string UnpackedName(const std::string& name, uint16_t flags) {
+  if (flags & ZIP_FLAG_UTF8_NAME) return name;
+  std::string unpacked;
+  for (char c : name) {
+    char oem[2] = {c, 0};
+    char converted[PLATFORM_NAME_EXPANSION + 1];
+    PlatformOemToAnsi(oem, converted, sizeof(converted));
+    unpacked += c == 0 ? std::string(1, '\0') : std::string(converted);
+  }
+  return unpacked;
 }

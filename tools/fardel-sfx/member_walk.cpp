@@ -59,6 +59,8 @@ bool LocalRecord(Walker& walker) {
                       GetLe16(fixed + LOCAL_TIME), GetLe16(fixed + LOCAL_DATE), GetLe32(fixed + LOCAL_CRC),
                       GetLe32(fixed + LOCAL_COMPRESSED_SIZE), GetLe32(fixed + LOCAL_UNCOMPRESSED_SIZE)};
   walker.walk.members.push_back(member);
+  std::string encoding = NameEncodingProblem(name, member.flags);
+  if (!encoding.empty()) return Stop(walker, encoding);
   std::string nameProblem = MemberNameProblem(name);
   if (!nameProblem.empty()) return Stop(walker, nameProblem);
   bool folder = !name.empty() && (name.back() == '/' || name.back() == '\\');

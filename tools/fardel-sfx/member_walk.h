@@ -14,7 +14,7 @@
 struct ListedMember {
   uint64_t offset;        // of the local header
   std::string name;
-  uint16_t flags;         // general purpose bits: 0 encrypted, 3 data descriptor
+  uint16_t flags;         // general purpose bits: 0 encrypted, 3 data descriptor, 11 UTF-8 name
   uint16_t method;
   uint16_t time;          // DOS time and date
   uint16_t date;

@@ -1,10 +1,13 @@
 // The --zip input of the build command. The whole file is read, its end
 // record found from the end, its central directory parsed, and the local
 // records checked to lie back to back in file order, as the stub reads
-// them one after the other from the start of the ZIP data.
+// them one after the other from the start of the ZIP data. Names are
+// kept, and flagged as UTF-8 where the archive confirms that they are.
 #include "tools/fardel-sfx/zip_copier.h"
 
 #include <stdint.h>
+
+#include <zlib.h>
 
 #include <algorithm>
 #include <set>
@@ -67,13 +70,34 @@ size_t FindEndRecord(const ZipFile& zip) {
   RefuseZip(zip, "no end of central directory record");
 }
 
-bool HasZip64Extra(const uint8_t* extra, uint32_t length) {
+// The data of the first extra block with the id, its size in *size; null
+// when there is none.
+const uint8_t* FindExtraBlock(const uint8_t* extra, uint32_t length, uint16_t id, uint32_t* size) {
   uint32_t at = 0;
   while (at + EXTRA_BLOCK_HEADER_SIZE <= length) {
-    if (GetLe16(extra + at) == EXTRA_ID_ZIP64) return true;
-    at += EXTRA_BLOCK_HEADER_SIZE + GetLe16(extra + at + 2);
+    *size = GetLe16(extra + at + 2);
+    if (GetLe16(extra + at) == id) return extra + at + EXTRA_BLOCK_HEADER_SIZE;
+    at += EXTRA_BLOCK_HEADER_SIZE + *size;
   }
-  return false;
+  return nullptr;
+}
+
+bool HasZip64Extra(const uint8_t* extra, uint32_t length) {
+  uint32_t size;
+  return FindExtraBlock(extra, length, EXTRA_ID_ZIP64, &size) != nullptr;
+}
+
+// A Unicode Path field that confirms the stored name as its own UTF-8
+// form: it was made for this name (the CRC-32 matches) and holds it
+// unchanged. A block that runs past the extra field confirms nothing.
+bool ConfirmsUtf8Name(const uint8_t* extra, uint32_t length, const std::string& name) {
+  uint32_t size;
+  const uint8_t* block = FindExtraBlock(extra, length, EXTRA_ID_UNICODE_PATH, &size);
+  if (block == nullptr || size < UNICODE_PATH_NAME || uint32_t(block - extra) + size > length) return false;
+  if (block[0] != UNICODE_PATH_VERSION) return false;
+  uint32_t nameCrc = uint32_t(crc32(0L, reinterpret_cast<const Bytef*>(name.data()), uInt(name.size())));
+  std::string unicode(reinterpret_cast<const char*>(block + UNICODE_PATH_NAME), size - UNICODE_PATH_NAME);
+  return GetLe32(block + UNICODE_PATH_CRC) == nameCrc && unicode == name;
 }
 
 void CheckEndRecord(const ZipFile& zip, size_t endAt) {
@@ -175,6 +199,26 @@ uint64_t CheckLocalRecord(const ZipFile& zip, const CentralEntry& entry) {
   return dataEnd + DATA_DESCRIPTOR_SIZE;
 }
 
+// Names are kept as stored. A name without the UTF-8 flag that is UTF-8
+// and that a Unicode Path field (in the local header or the central
+// record) confirms gets the flag, so that it unpacks under its real name
+// rather than as OEM characters; a flagged name must be UTF-8. The stub
+// goes by the local header's flag.
+bool TakesUtf8Flag(const ZipFile& zip, const CentralEntry& entry) {
+  const uint8_t* local = zip.bytes.data() + entry.localAt;
+  uint16_t flags = GetLe16(local + LOCAL_FLAGS);
+  std::string problem = NameEncodingProblem(entry.name, flags);
+  if (!problem.empty()) RefuseZip(zip, problem);
+  if ((flags & ZIP_FLAG_UTF8_NAME) || IsAsciiName(entry.name) || !IsUtf8Name(entry.name)) return false;
+  const uint8_t* central = zip.bytes.data() + entry.recordAt;
+  return ConfirmsUtf8Name(local + LOCAL_HEADER_SIZE + entry.name.size(), GetLe16(local + LOCAL_EXTRA_LENGTH),
+                          entry.name) ||
+         ConfirmsUtf8Name(central + CENTRAL_RECORD_SIZE + entry.name.size(), GetLe16(central + CENTRAL_EXTRA_LENGTH),
+                          entry.name);
+}
+
+void SetUtf8Flag(uint8_t* field) { PutLe16(field, uint16_t(GetLe16(field) | ZIP_FLAG_UTF8_NAME)); }
+
 // Checks that the local records follow each other without gaps up to the
 // central directory; gives the position of the first one.
 uint64_t CheckLocalRecords(const ZipFile& zip, std::vector<CentralEntry> entries, size_t directoryAt) {
@@ -210,6 +254,10 @@ ZipLayout CopyZipArchive(BuildOutput& output, const std::string& path) {
   ZipLayout layout{};
   for (const CentralEntry& entry : entries) {
     PutLe32(copy.data() + (entry.recordAt - first) + CENTRAL_LOCAL_OFFSET, uint32_t(entry.localAt - first + base));
+    if (TakesUtf8Flag(zip, entry)) {
+      SetUtf8Flag(copy.data() + (entry.localAt - first) + LOCAL_FLAGS);
+      SetUtf8Flag(copy.data() + (entry.recordAt - first) + CENTRAL_FLAGS);
+    }
     bool directory = !entry.name.empty() && (entry.name.back() == '/' || entry.name.back() == '\\');
     layout.members += 1;
     layout.folders += directory ? 1 : 0;

@@ -66,6 +66,12 @@ constexpr uint32_t END_COMMENT_LENGTH = 20;
 // Extra field blocks: a 2-byte id and a 2-byte length, then the data.
 constexpr uint32_t EXTRA_BLOCK_HEADER_SIZE = 4;
 constexpr uint16_t EXTRA_ID_ZIP64 = 0x0001;
+// Info-ZIP's Unicode Path field: a version byte (1), the CRC-32 of the name
+// as stored in the header, then the name in UTF-8 up to the block's end.
+constexpr uint16_t EXTRA_ID_UNICODE_PATH = 0x7075;
+constexpr uint8_t UNICODE_PATH_VERSION = 1;
+constexpr uint32_t UNICODE_PATH_CRC = 1;           // offsets in the block's data
+constexpr uint32_t UNICODE_PATH_NAME = 5;
 
 // Values that stand for "see the ZIP64 records".
 constexpr uint32_t ZIP64_SIZE_MARK = 0xFFFFFFFF;

@@ -11,6 +11,7 @@
 #include "tools/fardel-sfx/dos_time.h"
 #include "tools/fardel-sfx/member_deflate.h"
 #include "tools/fardel-sfx/member_encryption.h"
+#include "tools/fardel-sfx/member_names.h"
 #include "tools/fardel-sfx/refuse.h"
 #include "tools/fardel-sfx/zip_format.h"
 
@@ -31,7 +32,7 @@ struct MemberRecord {
 // the local header and, behind "version made by", in the central record.
 void AppendCommonFields(std::vector<uint8_t>& out, const MemberRecord& record) {
   AppendLe16(out, ZIP_VERSION_NEEDED);
-  AppendLe16(out, record.flags);   // no data descriptors, ever
+  AppendLe16(out, record.flags);   // no data descriptors, ever; bit 11 for a UTF-8 name
   AppendLe16(out, record.method);
   AppendLe16(out, record.time.time);
   AppendLe16(out, record.time.date);
@@ -101,13 +102,19 @@ std::vector<uint8_t> ReadMemberData(const MemberSource& member) {
   return data;
 }
 
+// An ASCII name is the same in every code page; any other name (UTF-8, as
+// the inputs' names are checked to be) is flagged so, and comes out right on
+// every Windows whose code page holds its characters.
+uint16_t NameFlags(const std::string& name) { return IsAsciiName(name) ? 0 : ZIP_FLAG_UTF8_NAME; }
+
 // The member's data as stored: deflated when that pays, then encrypted.
 // Folders carry no data and stay unencrypted.
 MemberRecord CodeMember(const MemberSource& member, const std::vector<uint8_t>& data,
                         const ZipWriterSettings& settings, std::vector<uint8_t>* stored) {
   bool deflated = DeflateMember(data, settings.level, stored);
   if (!deflated) *stored = data;
-  MemberRecord record{0, deflated ? ZIP_METHOD_DEFLATED : ZIP_METHOD_STORED, ToDosDateTime(member.modified),
+  MemberRecord record{NameFlags(member.name), deflated ? ZIP_METHOD_DEFLATED : ZIP_METHOD_STORED,
+                      ToDosDateTime(member.modified),
                       uint32_t(crc32(0L, data.data(), uInt(data.size()))), 0, uint32_t(data.size()),
                       uint16_t(member.name.size())};
   if (!settings.password.empty() && !member.directory) {
