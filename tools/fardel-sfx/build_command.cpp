@@ -1,5 +1,5 @@
 // The build command. Everything that can be checked before writing is
-// checked first (options, trailer texts, stub, member names,
+// checked first (options, trailer texts, stub, member names and sizes,
 // that the output is none of the inputs); the output is then written in
 // one pass into a temporary file beside it: the stub image and the
 // trailer as placeholders, the ZIP data, and finally the envelope again
@@ -19,6 +19,7 @@
 #include "tools/fardel-sfx/build_summary.h"
 #include "tools/fardel-sfx/envelope_writer.h"
 #include "tools/fardel-sfx/file_io.h"
+#include "tools/fardel-sfx/member_data.h"
 #include "tools/fardel-sfx/member_names.h"
 #include "tools/fardel-sfx/member_scan.h"
 #include "tools/fardel-sfx/password_input.h"
@@ -50,6 +51,7 @@ std::vector<MemberSource> CheckedMembers(const BuildOptions& options) {
   for (const MemberSource& member : members) {
     CheckMemberName(member.name);
     CheckUniqueName(member.name, seen);
+    CheckInputSize(member.path, member.size);
   }
   return members;
 }

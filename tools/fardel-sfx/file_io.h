@@ -1,7 +1,7 @@
 // Whole-file reads and the output files the builder writes.
 //
-// Inputs are read whole (the deflate compressor works on whole buffers);
-// the output is written in
+// Small inputs (the stub, a password file, a --zip archive) are read
+// whole; member data is read by member_data.h. The output is written in
 // order and its beginning rewritten once the header can be filled in.
 // Failures are refused with EXIT_UNREADABLE.
 #pragma once
