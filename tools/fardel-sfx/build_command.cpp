@@ -124,6 +124,7 @@ void BuildSingleFile(const BuildOptions& options, const StubImage& stub, const s
                                          : CopyZipArchive(output, options.zip);
   RewriteOutputStart(output, BuildEnvelope(stub, trailer, options.envelope, layout));
   uint64_t fileSize = output.position;
+  SyncOutputFile(output);
   CloseOutputFile(output);
   MoveTemporaryFileInto(replaced, options.output);
   EndProgress();

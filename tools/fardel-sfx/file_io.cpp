@@ -58,9 +58,14 @@ void RewriteOutputStart(BuildOutput& output, const std::vector<uint8_t>& bytes) 
   if (!written) Refuse(EXIT_UNREADABLE, "cannot write " + output.path);
 }
 
+void SyncOutputFile(BuildOutput& output) {
+  if (std::fflush(output.file) != 0 || fsync(fileno(output.file)) != 0) {
+    Refuse(EXIT_UNREADABLE, "cannot write " + output.path);
+  }
+}
+
 void CloseOutputFile(BuildOutput& output) {
-  bool flushed = std::fflush(output.file) == 0 && fsync(fileno(output.file)) == 0;
   bool closed = std::fclose(output.file) == 0;
   output.file = nullptr;
-  if (!flushed || !closed) Refuse(EXIT_UNREADABLE, "cannot write " + output.path);
+  if (!closed) Refuse(EXIT_UNREADABLE, "cannot write " + output.path);
 }

@@ -38,5 +38,7 @@ inline void WriteOutput(BuildOutput& output, const std::vector<uint8_t>& bytes) 
 }
 // Writes bytes again over the file's beginning; position is unchanged.
 void RewriteOutputStart(BuildOutput& output, const std::vector<uint8_t>& bytes);
-// Flushes the file to disk and closes it.
+// Flushes the file to disk (fsync) before it is moved into place.
+void SyncOutputFile(BuildOutput& output);
+// Writes out what is buffered and closes the file.
 void CloseOutputFile(BuildOutput& output);

@@ -3,7 +3,9 @@
 // beside it when DIR is made by the move.
 #include "tools/fardel-sfx/set_publish.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -42,12 +44,24 @@ void PlanDisk(const VolumeSet& set, uint32_t number, std::vector<Move>& moves) {
   }
 }
 
+// The volume files are flushed to disk here rather than as each is
+// closed, so that a set refused part way costs no waiting for the disk.
+bool FlushDisk(const std::string& place) {
+  for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(place)) {
+    int descriptor = open(entry.path().c_str(), O_RDONLY | O_CLOEXEC);
+    bool flushed = descriptor >= 0 && fsync(descriptor) == 0;
+    if (descriptor >= 0) close(descriptor);
+    if (!flushed) return false;
+  }
+  return FlushFolder(place);
+}
+
 }  // namespace
 
 void PublishVolumeSet(const VolumeSet& set) {
   uint32_t disks = uint32_t(set.disks.size());
   for (uint32_t number = 1; number <= disks; ++number) {
-    if (!FlushFolder(DiskPlace(set, number))) Refuse(EXIT_UNREADABLE, "cannot write " + DiskFolder(set.settings, number));
+    if (!FlushDisk(DiskPlace(set, number))) Refuse(EXIT_UNREADABLE, "cannot write " + DiskFolder(set.settings, number));
   }
   if (!set.folderExisted) {
     MoveTemporaryFolderInto(set.settings.folder);

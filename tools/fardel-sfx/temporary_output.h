@@ -39,7 +39,7 @@ std::FILE* CreateScratchFile(const std::string& shownAs);
 
 // Renames the temporary file over target and flushes target's folder to
 // disk; from then on nothing is removed on refusal. The file itself must
-// be flushed and closed (CloseOutputFile) first.
+// be flushed to disk and closed first (SyncOutputFile, CloseOutputFile).
 void MoveTemporaryFileInto(const std::string& target, const std::string& shownAs);
 
 // Renames the temporary folder to target, which must not exist, with the
