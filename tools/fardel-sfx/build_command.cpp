@@ -9,6 +9,7 @@
 #include "tools/fardel-sfx/build_command.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -78,8 +79,10 @@ std::map<FileIdentity, std::string> InputIdentities(const BuildOptions& options,
 // Refuses, before anything is written, a build that would replace one of
 // the files it reads: the output, through any link, or for a set any file
 // of an earlier set in its disk folders. A single output that exists must
-// be a regular file, as only such a file can be replaced by a rename.
-void CheckOutputIsNoInput(const BuildOptions& options, const StubImage& stub, const std::vector<MemberSource>& members) {
+// be a regular file, as only such a file can be replaced by a rename, and
+// one this process may write: the rename would replace a read-only file
+// that opening it for writing would not.
+void CheckReplacedFiles(const BuildOptions& options, const StubImage& stub, const std::vector<MemberSource>& members) {
   bool single = options.volumeSize == 0;
   std::vector<std::string> replaced = single ? std::vector<std::string>{options.output}
                                              : EarlierSetFiles(VolumeSettingsOf(options));
@@ -90,6 +93,7 @@ void CheckOutputIsNoInput(const BuildOptions& options, const StubImage& stub, co
     if (single && !S_ISREG(info.st_mode)) Refuse(EXIT_UNREADABLE, "output " + path + " is not a regular file");
     auto input = inputs.find({info.st_dev, info.st_ino});
     if (input != inputs.end()) Refuse(EXIT_USAGE, "output " + path + " is the same file as " + input->second);
+    if (single && ::access(path.c_str(), W_OK) != 0) Refuse(EXIT_UNREADABLE, "cannot create " + path);
   }
 }
 
@@ -157,7 +161,7 @@ int RunBuildCommand(const std::vector<std::string>& args) {
 
   ZipWriterSettings writer{options.level, PasswordOf(options)};
   if (!writer.password.empty()) options.envelope.flags |= SFX_FLAG_PASSWORD;
-  CheckOutputIsNoInput(options, stub, members);
+  CheckReplacedFiles(options, stub, members);
   StartProgress(InputBytes(members), ProgressWanted(options.quiet));
   if (options.volumeSize != 0) {
     BuildVolumeSet(options, stub, trailer, members, writer);
