@@ -235,6 +235,13 @@ const RefusalCase RefusalCases[] = {
     // Files and folders.
     {"input missing", [](auto& d, auto& s) { return Args({"--stub", s, d + "/none"}); }, 3,
      "cannot read input {dir}/none"},
+    {"input over 4 GiB, refused by its size",
+     [](auto& d, auto& s) {
+       WriteFile(d + "/huge.bin", std::string());
+       std::filesystem::resize_file(d + "/huge.bin", 0x100000000ull);   // sparse: no disk space, nothing to read
+       return Args({"--stub", s, d + "/huge.bin"});
+     },
+     4, "input {dir}/huge.bin is 4294967296 bytes, at most 4294967295 fit: ZIP64 is not supported"},
     {"name of 201 bytes",
      [](auto& d, auto& s) {
        std::filesystem::create_directories(d + "/d");

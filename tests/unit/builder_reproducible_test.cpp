@@ -39,6 +39,16 @@ TEST(BuilderReproducible, TheSameInputsAndOptionsGiveTheSameBytes) {
   }
 }
 
+// A member above the whole-member limit is deflated as a stream through
+// a scratch file; that too gives the same bytes each time.
+TEST(BuilderReproducible, AStreamedMemberGivesTheSameBytesToo) {
+  std::string work = MakeTempFolder();
+  MakeTree(work);
+  WriteFile(work + "/p/large.bin", MixedData(6u << 20));
+  SetSampleTime(work + "/p/large.bin");
+  EXPECT_EQ(Build(work, "one.exe", {}), Build(work, "two.exe", {}));
+}
+
 TEST(BuilderReproducible, EncryptedBuildsDifferOnlyInTheEncryptedData) {
   std::string work = MakeTempFolder();
   MakeTree(work);

@@ -5,11 +5,13 @@
 #include "unzip_support.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <utime.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -52,9 +54,10 @@ std::string ReadText(const std::string& path) {
   return std::string(bytes.begin(), bytes.end());
 }
 
-// Runs program with args, stdout and stderr into files; gives the exit code.
-int Spawn(const std::string& program, const std::vector<std::string>& args, const std::string& outPath,
-          const std::string& errPath) {
+// Starts program with args, stdout and stderr into files; gives the
+// process id, or -1 when it cannot be started.
+pid_t StartProgram(const std::string& program, const std::vector<std::string>& args, const std::string& outPath,
+                   const std::string& errPath) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -63,12 +66,27 @@ int Spawn(const std::string& program, const std::vector<std::string>& args, cons
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  // The signals the builder catches start with their default action, even
+  // when the tests run where they are ignored (in the background, nohup).
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (int number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&defaults, number);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   pid_t child;
-  int status = -1;
-  if (posix_spawnp(&child, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
-    waitpid(child, &status, 0);
-  }
+  bool started = posix_spawnp(&child, program.c_str(), &actions, &attributes, argv.data(), environ) == 0;
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
+  return started ? child : -1;
+}
+
+// Runs program with args, stdout and stderr into files; gives the exit code.
+int Spawn(const std::string& program, const std::vector<std::string>& args, const std::string& outPath,
+          const std::string& errPath) {
+  pid_t child = StartProgram(program, args, outPath, errPath);
+  int status = child < 0 ? -1 : WaitForProcess(child);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -81,6 +99,17 @@ ToolRun RunProgram(const std::string& program, const std::vector<std::string>& a
 }
 
 ToolRun RunFardelSfx(const std::vector<std::string>& args) { return RunProgram(FARDEL_BINARY_DIR "/fardel-sfx", args); }
+
+int StartFardelSfx(const std::vector<std::string>& args) {
+  std::string folder = MakeTempFolder();
+  return StartProgram(FARDEL_BINARY_DIR "/fardel-sfx", args, folder + "/out.txt", folder + "/err.txt");
+}
+
+int WaitForProcess(int child) {
+  int status = -1;
+  waitpid(child, &status, 0);
+  return status;
+}
 
 bool RunPython(const std::string& script) {
   std::string folder = MakeTempFolder();
@@ -178,6 +207,37 @@ int SwapDisks(WindowHandle, const char* text, const char* caption, uint32_t type
 void SwapDisksOnPrompt(const std::string& setFolder) {
   SwappedSet = setFolder;
   PosixSetMessageBoxHandler(SwapDisks);
+}
+
+std::vector<uint8_t> Noise(size_t size, uint32_t seed) {
+  std::vector<uint8_t> bytes(size);
+  for (uint8_t& byte : bytes) byte = uint8_t((seed = seed * 1664525 + 1013904223) >> 24);
+  return bytes;
+}
+
+std::vector<uint8_t> MixedData(size_t size) {
+  constexpr size_t BLOCK = 1 << 16;
+  std::vector<uint8_t> text = Pattern(BLOCK);
+  std::vector<uint8_t> bytes;
+  bytes.reserve(size);
+  uint32_t state = 7;
+  while (bytes.size() < size) {
+    size_t length = std::min(BLOCK, size - bytes.size());
+    state = state * 1103515245u + 12345u;
+    switch ((state >> 16) % 3) {
+      case 0: {
+        std::vector<uint8_t> noise = Noise(length, state);
+        bytes.insert(bytes.end(), noise.begin(), noise.end());
+        break;
+      }
+      case 1:
+        bytes.insert(bytes.end(), text.begin(), text.begin() + length);
+        break;
+      default:
+        bytes.insert(bytes.end(), length, uint8_t(state >> 24));
+    }
+  }
+  return bytes;
 }
 
 void SetSampleTime(const std::string& path) {

@@ -32,6 +32,12 @@ ToolRun RunFardelSfx(const std::vector<std::string>& args);
 // Runs program (a path, or a name looked up on PATH) the same way.
 ToolRun RunProgram(const std::string& program, const std::vector<std::string>& args);
 
+// Starts the built fardel-sfx with args and does not wait for it; its
+// standard output and error go to files nobody reads. Gives its process id.
+int StartFardelSfx(const std::vector<std::string>& args);
+// Waits for a process so started to end; gives its wait status.
+int WaitForProcess(int child);
+
 // Runs a Python 3 script (the black-box archivers make fixtures); true
 // when it exits with 0.
 bool RunPython(const std::string& script);
@@ -80,6 +86,12 @@ int OpenBuiltFile(const std::string& path);
 // answered OK after drive A: is mapped to setFolder/diskN; every box is
 // recorded in RecordedBoxes, and the others answer 0.
 void SwapDisksOnPrompt(const std::string& setFolder);
+
+// Bytes that deflate cannot shrink, the same for the same seed.
+std::vector<uint8_t> Noise(size_t size, uint32_t seed);
+// Blocks of 64 KiB of noise, of text and of one repeated byte, in a fixed
+// order: data deflate shrinks by part.
+std::vector<uint8_t> MixedData(size_t size);
 
 // Sets a file's access and modification times to the sample moment,
 // 2024-03-15 14:30:46 local time.

@@ -1,6 +1,6 @@
 // Pieces of fardel-sfx build tested on their own: DOS times with their
 // clamping, the store-if-larger rule of member compression, the 4 GiB
-// limit, folder loops, and an earlier output inside a packed folder.
+// limit, folder loops, and an output inside a packed folder.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -73,21 +73,33 @@ TEST(BuilderUnits, ALinkBackToAFolderAboveIsRefused) {
   EXPECT_FALSE(FileExists(out));
 }
 
-TEST(BuilderUnits, AnEarlierOutputInsideThePackedFolderIsLeftOut) {
+// The first build writes its temporary file into the packed folder only
+// after the scan, so it is not packed; the second finds the output among
+// its inputs and refuses, leaving it as it was, until it is excluded.
+TEST(BuilderUnits, AnOutputInsideThePackedFolderIsNeverPackedIntoItself) {
   std::string folder = MakeTempFolder();
   std::filesystem::create_directories(folder + "/tree");
   WriteFile(folder + "/tree/a.txt", std::string("a"));
   std::string stub = WriteFakeStub(folder);
   std::string out = folder + "/tree/setup.exe";
-  for (int round = 0; round < 2; ++round) {
-    ToolRun run = RunFardelSfx({"build", "-q", "-o", out, "--stub", stub, folder + "/tree"});
-    ASSERT_EQ(run.exitCode, 0) << run.err;
-    std::vector<uint8_t> file = ReadFile(out);
-    WalkedZip zip = WalkZip(file, HeaderOf(file).ZipStart);
-    ASSERT_EQ(zip.members.size(), 2u) << round;
-    EXPECT_EQ(zip.members[0].name, "tree/");
-    EXPECT_EQ(zip.members[1].name, "tree/a.txt");
-  }
+  SetSampleTime(folder + "/tree");
+  ToolRun first = RunFardelSfx({"build", "-q", "-o", out, "--stub", stub, folder + "/tree"});
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  std::vector<uint8_t> built = ReadFile(out);
+  WalkedZip zip = WalkZip(built, HeaderOf(built).ZipStart);
+  ASSERT_EQ(zip.members.size(), 2u);
+  EXPECT_EQ(zip.members[0].name, "tree/");
+  EXPECT_EQ(zip.members[1].name, "tree/a.txt");
+
+  ToolRun again = RunFardelSfx({"build", "-q", "-o", out, "--stub", stub, folder + "/tree"});
+  EXPECT_EQ(again.exitCode, EXIT_USAGE);
+  EXPECT_EQ(again.err, "fardel-sfx: output " + out + " is the same file as input " + out + "\n");
+  EXPECT_EQ(ReadFile(out), built);
+
+  SetSampleTime(folder + "/tree");   // the renamed output changed the folder's time
+  ToolRun excluded = RunFardelSfx({"build", "-q", "-o", out, "--stub", stub, folder + "/tree", "--exclude", "tree/setup.exe"});
+  ASSERT_EQ(excluded.exitCode, 0) << excluded.err;
+  EXPECT_EQ(ReadFile(out), built);
 }
 
 }  // namespace

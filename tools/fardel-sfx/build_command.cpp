@@ -1,14 +1,18 @@
 // The build command. Everything that can be checked before writing is
-// checked first (options, trailer texts, stub, member names); the output
-// is then written in one pass: the stub image and the trailer as
-// placeholders, the ZIP data, and finally the envelope again with the
-// header filled in and its CRC-32, which covers figures known only once
-// the ZIP data is out.
+// checked first (options, trailer texts, stub, member names and sizes,
+// that the output is none of the inputs); the output is then written in
+// one pass into a temporary file beside it: the stub image and the
+// trailer as placeholders, the ZIP data, and finally the envelope again
+// with the header filled in and its CRC-32, which covers figures known
+// only once the ZIP data is out. Only then is the temporary file renamed
+// over the output (temporary_output.h).
 #include "tools/fardel-sfx/build_command.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <algorithm>
+#include <filesystem>
+#include <map>
 #include <set>
 
 #include "tools/fardel-sfx/build_options.h"
@@ -16,11 +20,13 @@
 #include "tools/fardel-sfx/build_summary.h"
 #include "tools/fardel-sfx/envelope_writer.h"
 #include "tools/fardel-sfx/file_io.h"
+#include "tools/fardel-sfx/member_data.h"
 #include "tools/fardel-sfx/member_names.h"
 #include "tools/fardel-sfx/member_scan.h"
 #include "tools/fardel-sfx/password_input.h"
 #include "tools/fardel-sfx/refuse.h"
 #include "tools/fardel-sfx/stub_image.h"
+#include "tools/fardel-sfx/temporary_output.h"
 #include "tools/fardel-sfx/trailer_writer.h"
 #include "tools/fardel-sfx/volume_set.h"
 #include "tools/fardel-sfx/windows_names.h"
@@ -29,28 +35,12 @@
 
 namespace {
 
-bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
-// An earlier output inside a packed folder is left out: it is about to be
-// overwritten.
-void LeaveOutOutput(std::vector<MemberSource>& members, const std::string& output) {
-  struct stat outputInfo;
-  if (::stat(output.c_str(), &outputInfo) != 0) return;
-  members.erase(std::remove_if(members.begin(), members.end(),
-                               [&](const MemberSource& member) {
-                                 struct stat info;
-                                 return !member.directory && ::stat(member.path.c_str(), &info) == 0 &&
-                                        SameFile(info, outputInfo);
-                               }),
-                members.end());
-}
-
 // The volume files are named after OUT.exe without its extension; the
 // disk folders go beside it.
 VolumeSetSettings VolumeSettingsOf(const BuildOptions& options) {
-  size_t slash = options.output.rfind('/');
-  std::string folder = slash == std::string::npos ? "." : options.output.substr(0, slash);
-  std::string name = slash == std::string::npos ? options.output : options.output.substr(slash + 1);
+  std::string folder = FolderOf(options.output);
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  std::string name = options.output.substr(options.output.rfind('/') + 1);
   if (name.empty()) Refuse(EXIT_USAGE, "with --volumes, -o names the self-extractor file, not a folder");
   std::string stem = name.substr(0, name.rfind('.'));
   return VolumeSetSettings{folder, stem, options.volumeSize, (options.envelope.flags & SFX_FLAG_EXE_VOLUMES) != 0};
@@ -58,16 +48,64 @@ VolumeSetSettings VolumeSettingsOf(const BuildOptions& options) {
 
 std::vector<MemberSource> CheckedMembers(const BuildOptions& options) {
   std::vector<MemberSource> members = CollectMembers(options.inputs, options.excludes);
-  LeaveOutOutput(members, options.output);
   if (options.volumeSize != 0) LeaveOutEarlierSet(members, VolumeSettingsOf(options));
   std::set<std::string> seen;
   for (const MemberSource& member : members) {
     CheckInputNameEncoding(member.name, member.path);
     CheckMemberName(member.name);
     CheckUniqueName(member.name, seen);
+    CheckInputSize(member.path, member.size);
   }
   CheckWindowsNames(members);
   return members;
+}
+
+using FileIdentity = std::pair<dev_t, ino_t>;
+
+// The files the build reads, by device and inode, each with what it is
+// and the path it was named by.
+std::map<FileIdentity, std::string> InputIdentities(const BuildOptions& options, const StubImage& stub,
+                                                    const std::vector<MemberSource>& members) {
+  std::vector<std::pair<std::string, std::string>> inputs = {
+      {stub.path, "stub"}, {options.zip, "ZIP file"}, {options.passwordFile, "password file"}};
+  for (const MemberSource& member : members) {
+    if (!member.directory) inputs.push_back({member.path, "input"});
+  }
+  std::map<FileIdentity, std::string> identities;
+  for (const auto& [path, what] : inputs) {
+    struct stat info;
+    if (!path.empty() && ::stat(path.c_str(), &info) == 0) identities.insert({{info.st_dev, info.st_ino}, what + " " + path});
+  }
+  return identities;
+}
+
+// Refuses, before anything is written, a build that would replace one of
+// the files it reads: the output, through any link, or for a set any file
+// of an earlier set in its disk folders. A single output that exists must
+// be a regular file, as only such a file can be replaced by a rename, and
+// one this process may write: the rename would replace a read-only file
+// that opening it for writing would not.
+void CheckReplacedFiles(const BuildOptions& options, const StubImage& stub, const std::vector<MemberSource>& members) {
+  bool single = options.volumeSize == 0;
+  std::vector<std::string> replaced = single ? std::vector<std::string>{options.output}
+                                             : EarlierSetFiles(VolumeSettingsOf(options));
+  std::map<FileIdentity, std::string> inputs = InputIdentities(options, stub, members);
+  for (const std::string& path : replaced) {
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0) continue;
+    if (single && !S_ISREG(info.st_mode)) Refuse(EXIT_UNREADABLE, "output " + path + " is not a regular file");
+    auto input = inputs.find({info.st_dev, info.st_ino});
+    if (input != inputs.end()) Refuse(EXIT_USAGE, "output " + path + " is the same file as " + input->second);
+    if (single && ::access(path.c_str(), W_OK) != 0) Refuse(EXIT_UNREADABLE, "cannot create " + path);
+  }
+}
+
+// The file a single output replaces: the output itself or, when it is a
+// symbolic link, the file the link leads to.
+std::string OutputTarget(const std::string& output) {
+  std::error_code failure;
+  std::filesystem::path target = std::filesystem::canonical(output, failure);
+  return failure ? output : target.string();
 }
 
 uint64_t InputBytes(const std::vector<MemberSource>& members) {
@@ -84,7 +122,8 @@ std::string PasswordOf(const BuildOptions& options) {
 
 void BuildSingleFile(const BuildOptions& options, const StubImage& stub, const std::vector<uint8_t>& trailer,
                      const std::vector<MemberSource>& members, const ZipWriterSettings& writer) {
-  BuildOutput output = CreateOutputFile(options.output);
+  std::string replaced = OutputTarget(options.output);
+  BuildOutput output = CreateTemporaryOutput(replaced, options.output);
   WriteOutput(output, stub.bytes);
   WriteOutput(output, trailer);
   ZipTarget target = SingleFileTarget(output);
@@ -92,14 +131,16 @@ void BuildSingleFile(const BuildOptions& options, const StubImage& stub, const s
                                          : CopyZipArchive(output, options.zip);
   RewriteOutputStart(output, BuildEnvelope(stub, trailer, options.envelope, layout));
   uint64_t fileSize = output.position;
-  FinishOutputFile(output);
+  SyncOutputFile(output);
+  CloseOutputFile(output);
+  MoveTemporaryFileInto(replaced, options.output);
   EndProgress();
   if (!options.quiet) PrintBuildSummary(options.output, stub, trailer.size(), layout, fileSize);
 }
 
 void BuildVolumeSet(const BuildOptions& options, const StubImage& stub, const std::vector<uint8_t>& trailer,
                     const std::vector<MemberSource>& members, const ZipWriterSettings& writer) {
-  VolumeSet set{VolumeSettingsOf(options), {}, {}};
+  VolumeSet set{VolumeSettingsOf(options), {}, false, {}, {}};
   std::vector<uint8_t> placeholder(stub.bytes);
   placeholder.insert(placeholder.end(), trailer.begin(), trailer.end());
   ZipTarget target = StartVolumeSet(set, placeholder);
@@ -123,6 +164,7 @@ int RunBuildCommand(const std::vector<std::string>& args) {
 
   ZipWriterSettings writer{options.level, PasswordOf(options)};
   if (!writer.password.empty()) options.envelope.flags |= SFX_FLAG_PASSWORD;
+  CheckReplacedFiles(options, stub, members);
   StartProgress(InputBytes(members), ProgressWanted(options.quiet));
   if (options.volumeSize != 0) {
     BuildVolumeSet(options, stub, trailer, members, writer);

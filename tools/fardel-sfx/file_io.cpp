@@ -1,7 +1,10 @@
-// Reading inputs and writing the output file, with refusal on failure.
+// Reading inputs and writing the output files, with refusal on failure.
 #include "tools/fardel-sfx/file_io.h"
 
+#include <unistd.h>
+
 #include "tools/fardel-sfx/refuse.h"
+#include "tools/fardel-sfx/temporary_output.h"
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes) {
   bytes->clear();
@@ -23,11 +26,22 @@ std::vector<uint8_t> ReadInputFile(const std::string& path, const char* what) {
   return bytes;
 }
 
-BuildOutput CreateOutputFile(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) Refuse(EXIT_UNREADABLE, "cannot create " + path);
-  RemoveOnRefuse(path);
-  return BuildOutput{path, file, 0};
+std::string FolderOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+BuildOutput CreateTemporaryOutput(const std::string& target, const std::string& shownAs) {
+  std::string place;
+  std::FILE* file = CreateTemporaryFile(FolderOf(target), OutputFileMode(target), shownAs, &place);
+  return BuildOutput{shownAs, file, 0};
+}
+
+BuildOutput CreateOutputFile(const std::string& place, const std::string& shownAs) {
+  std::FILE* file = std::fopen(place.c_str(), "wb");
+  if (!file) Refuse(EXIT_UNREADABLE, "cannot create " + shownAs);
+  return BuildOutput{shownAs, file, 0};
 }
 
 void WriteOutput(BuildOutput& output, const uint8_t* bytes, size_t size) {
@@ -44,13 +58,14 @@ void RewriteOutputStart(BuildOutput& output, const std::vector<uint8_t>& bytes) 
   if (!written) Refuse(EXIT_UNREADABLE, "cannot write " + output.path);
 }
 
+void SyncOutputFile(BuildOutput& output) {
+  if (std::fflush(output.file) != 0 || fsync(fileno(output.file)) != 0) {
+    Refuse(EXIT_UNREADABLE, "cannot write " + output.path);
+  }
+}
+
 void CloseOutputFile(BuildOutput& output) {
   bool closed = std::fclose(output.file) == 0;
   output.file = nullptr;
   if (!closed) Refuse(EXIT_UNREADABLE, "cannot write " + output.path);
-}
-
-void FinishOutputFile(BuildOutput& output) {
-  CloseOutputFile(output);
-  RemoveOnRefuse("");
 }

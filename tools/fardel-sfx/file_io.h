@@ -1,8 +1,9 @@
-// Whole-file reads and the output file the builder writes.
+// Whole-file reads and the output files the builder writes.
 //
-// Inputs are read whole (the deflate compressor works on whole buffers);
-// the output is written in order and its beginning rewritten once the
-// header can be filled in. Failures are refused with EXIT_UNREADABLE.
+// Small inputs (the stub, a password file, a --zip archive) are read
+// whole; member data is read by member_data.h. The output is written in
+// order and its beginning rewritten once the header can be filled in.
+// Failures are refused with EXIT_UNREADABLE.
 #pragma once
 
 #include <stdint.h>
@@ -17,21 +18,27 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes);
 // Same, refusing with "cannot read <what> <path>" on failure.
 std::vector<uint8_t> ReadInputFile(const std::string& path, const char* what);
 
+// The folder part of path: "." for a bare name, "/" for a name at the root.
+std::string FolderOf(const std::string& path);
+
 struct BuildOutput {
-  std::string path;
+  std::string path;    // the name in messages: where the file ends up once the build is done
   std::FILE* file;
   uint64_t position;   // bytes written so far
 };
 
-// Creates the file and registers it for removal on refusal.
-BuildOutput CreateOutputFile(const std::string& path);
+// Creates the build's temporary file in target's folder, to be moved over
+// target by MoveTemporaryFileInto once it is complete (temporary_output.h).
+BuildOutput CreateTemporaryOutput(const std::string& target, const std::string& shownAs);
+// Creates a file at place, inside the build's temporary folder.
+BuildOutput CreateOutputFile(const std::string& place, const std::string& shownAs);
 void WriteOutput(BuildOutput& output, const uint8_t* bytes, size_t size);
 inline void WriteOutput(BuildOutput& output, const std::vector<uint8_t>& bytes) {
   WriteOutput(output, bytes.data(), bytes.size());
 }
 // Writes bytes again over the file's beginning; position is unchanged.
 void RewriteOutputStart(BuildOutput& output, const std::vector<uint8_t>& bytes);
-// Closes the file; it stays registered for removal on refusal.
+// Flushes the file to disk (fsync) before it is moved into place.
+void SyncOutputFile(BuildOutput& output);
+// Writes out what is buffered and closes the file.
 void CloseOutputFile(BuildOutput& output);
-// Closes the file; from here on no output is removed on refusal.
-void FinishOutputFile(BuildOutput& output);

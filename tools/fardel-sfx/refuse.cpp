@@ -1,29 +1,19 @@
 // Refusal of bad input: the tool's single way out on failure.
 //
-// The output files are registered while they are being written, so that
-// a refusal in the middle of a build leaves nothing behind; a spanned set
-// registers each volume file and disk folder as it makes them.
+// A build writes only into its temporary file or folder until it has
+// succeeded, so removing that temporary is all a refusal must undo; the
+// signals that would remove it too are held back meanwhile.
 #include "tools/fardel-sfx/refuse.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 
-namespace {
-std::vector<std::string> PendingOutputs;
-}
-
-void RemoveOnRefuse(const std::string& path) {
-  if (path.empty()) {
-    PendingOutputs.clear();
-  } else {
-    PendingOutputs.push_back(path);
-  }
-}
+#include "tools/fardel-sfx/temporary_output.h"
 
 void Refuse(int exitCode, const std::string& message) {
   std::fflush(stdout);
   std::fprintf(stderr, "fardel-sfx: %s\n", message.c_str());
-  for (auto path = PendingOutputs.rbegin(); path != PendingOutputs.rend(); ++path) std::remove(path->c_str());
+  HoldSignals();
+  RemoveTemporaryOutput();
   std::exit(exitCode);
 }

@@ -1,5 +1,5 @@
 // How the tool turns down what it cannot do: one message on stderr, a
-// named exit code, and no half-written output file left behind.
+// named exit code, and no half-written output left behind.
 //
 // Every subcommand refuses bad input through Refuse, so that messages all
 // read "fardel-sfx: <message>" and scripts can tell failures apart by code.
@@ -14,11 +14,7 @@ constexpr int EXIT_UNREADABLE = 3;    // an input, the stub or the output cannot
 constexpr int EXIT_UNSUPPORTED = 4;   // the input holds something the stub cannot unpack
 constexpr int EXIT_BAD_STUB = 5;      // the stub image has no single header record
 
-// Prints "fardel-sfx: " and message to stderr, removes the output files
-// and folders registered with RemoveOnRefuse, and ends the process with
+// Prints "fardel-sfx: " and message to stderr, removes the build's
+// temporary output (temporary_output.h), and ends the process with
 // exitCode.
 [[noreturn]] void Refuse(int exitCode, const std::string& message);
-
-// Adds a file (or a folder, removed once empty) to those that Refuse
-// deletes, last registered first; an empty path clears the list.
-void RemoveOnRefuse(const std::string& path);

@@ -1,16 +1,17 @@
 // Writing the volume files and disk folders of a spanned set (see
-// volume_set.h). Every file and folder made is registered for removal, so
-// that a refusal part way through leaves no half-written set behind.
+// volume_set.h). Everything is made inside the build's temporary folder,
+// so that a refusal part way through leaves no half-written set behind.
 #include "tools/fardel-sfx/volume_set.h"
 
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 
 #include "tools/fardel-sfx/refuse.h"
+#include "tools/fardel-sfx/set_publish.h"
+#include "tools/fardel-sfx/temporary_output.h"
 #include "tools/fardel-sfx/zip_format.h"
 
 namespace {
@@ -20,16 +21,9 @@ const char LABEL_FILE_NAME[] = ".windows-label";
 const char DISK_FOLDER_PREFIX[] = "disk";
 constexpr int DISK_NUMBER_DIGITS = 3;
 
-void MakeFolder(const std::string& path) {
-  if (::mkdir(path.c_str(), 0777) == 0) {
-    RemoveOnRefuse(path);
-  } else if (errno != EEXIST) {
-    Refuse(EXIT_UNREADABLE, "cannot create " + path);
-  }
-}
-
-void WriteLabelFile(const std::string& folder, uint32_t number) {
-  BuildOutput label = CreateOutputFile(folder + "/" + LABEL_FILE_NAME);
+void WriteLabelFile(const VolumeSet& set, uint32_t number) {
+  std::string name = std::string("/") + LABEL_FILE_NAME;
+  BuildOutput label = CreateOutputFile(DiskPlace(set, number) + name, DiskFolder(set.settings, number) + name);
   std::string line = DiskLabel(number) + "\n";
   WriteOutput(label, reinterpret_cast<const uint8_t*>(line.data()), line.size());
   CloseOutputFile(label);
@@ -37,13 +31,15 @@ void WriteLabelFile(const std::string& folder, uint32_t number) {
 
 // Makes disk number's folder with its label and opens the file name there.
 void OpenOnDisk(VolumeSet& set, uint32_t number, const char* extension) {
-  std::string folder = DiskFolder(set.settings, number);
   if (set.disks.size() < number) {
-    MakeFolder(folder);
-    WriteLabelFile(folder, number);
+    if (::mkdir(DiskPlace(set, number).c_str(), 0777) != 0) {
+      Refuse(EXIT_UNREADABLE, "cannot create " + DiskFolder(set.settings, number));
+    }
+    WriteLabelFile(set, number);
     set.disks.resize(number);
   }
-  set.volume = CreateOutputFile(folder + "/" + set.settings.stem + extension);
+  std::string name = "/" + set.settings.stem + extension;
+  set.volume = CreateOutputFile(DiskPlace(set, number) + name, DiskFolder(set.settings, number) + name);
 }
 
 const char* VolumeExtension(const VolumeSet& set) {
@@ -67,6 +63,10 @@ std::string DiskLabel(uint32_t number) {
 
 std::string DiskFolder(const VolumeSetSettings& settings, uint32_t number) {
   return settings.folder + "/" + DISK_FOLDER_PREFIX + std::to_string(number);
+}
+
+std::string DiskPlace(const VolumeSet& set, uint32_t number) {
+  return set.building + "/" + DISK_FOLDER_PREFIX + std::to_string(number);
 }
 
 uint64_t VolumeCapacity(const VolumeSet& set) { return set.settings.capacity; }
@@ -99,13 +99,28 @@ void LeaveOutEarlierSet(std::vector<MemberSource>& members, const VolumeSetSetti
   members.erase(std::remove_if(members.begin(), members.end(), inEarlierSet), members.end());
 }
 
+std::vector<std::string> EarlierSetFiles(const VolumeSetSettings& settings) {
+  std::vector<std::string> files;
+  std::error_code failure;
+  for (uint32_t number = 1; number <= VOLUME_SET_MAX_DISKS; ++number) {
+    std::filesystem::directory_iterator entries(DiskFolder(settings, number), failure);
+    if (failure) break;
+    for (const std::filesystem::directory_entry& entry : entries) files.push_back(entry.path().string());
+  }
+  return files;
+}
+
 ZipTarget StartVolumeSet(VolumeSet& set, const std::vector<uint8_t>& envelope) {
   if (envelope.size() >= set.settings.capacity) {
     Refuse(EXIT_USAGE, "--volumes " + std::to_string(set.settings.capacity) +
                            " is too small: the stub and the trailer alone take " + std::to_string(envelope.size()) +
                            " bytes");
   }
-  MakeFolder(set.settings.folder);
+  const std::string& folder = set.settings.folder;
+  struct stat info;
+  set.folderExisted = ::stat(folder.c_str(), &info) == 0;
+  if (set.folderExisted && !S_ISDIR(info.st_mode)) Refuse(EXIT_UNREADABLE, "cannot create " + folder);
+  set.building = CreateTemporaryFolder(set.folderExisted ? folder : FolderOf(folder), folder);
   OpenOnDisk(set, 1, VOLUME_EXE_EXTENSION);
   WriteOutput(set.volume, envelope);
   if (!set.settings.exeVolumes) {
@@ -131,9 +146,10 @@ void StartNextVolume(ZipTarget& target) {
 void FinishVolumeSet(ZipTarget& target, const std::vector<uint8_t>& envelope) {
   VolumeSet& set = *target.set;
   CloseVolume(set);
-  std::string exePath = DiskFolder(set.settings, 1) + "/" + set.settings.stem + VOLUME_EXE_EXTENSION;
-  BuildOutput exe{exePath, std::fopen(exePath.c_str(), "r+b"), 0};
-  if (exe.file == nullptr) Refuse(EXIT_UNREADABLE, "cannot write " + exePath);
+  std::string name = "/" + set.settings.stem + VOLUME_EXE_EXTENSION;
+  BuildOutput exe{DiskFolder(set.settings, 1) + name, std::fopen((DiskPlace(set, 1) + name).c_str(), "r+b"), 0};
+  if (exe.file == nullptr) Refuse(EXIT_UNREADABLE, "cannot write " + exe.path);
   RewriteOutputStart(exe, envelope);
-  FinishOutputFile(exe);
+  CloseOutputFile(exe);
+  PublishVolumeSet(set);
 }

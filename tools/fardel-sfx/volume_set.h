@@ -11,6 +11,10 @@
 // and every disk, the first included, a NAME.ZIP volume read from its
 // first byte. The stub and the trailer count against the first disk's
 // capacity in both layouts.
+//
+// The disk folders are written into a temporary folder and moved into
+// place only when the whole set is done (set_publish.h): into DIR itself
+// when it does not exist yet, or else disk folder by disk folder.
 #pragma once
 
 #include <stdint.h>
@@ -36,6 +40,8 @@ struct VolumeFile {
 
 struct VolumeSet {
   VolumeSetSettings settings;
+  std::string building;                        // the temporary folder the disk folders are made in
+  bool folderExisted;                          // DIR was there before the build
   BuildOutput volume;                          // the volume file being written
   std::vector<std::vector<VolumeFile>> disks;  // the files written on each disk so far
 };
@@ -51,6 +57,14 @@ std::string DiskLabel(uint32_t number);
 // The folder of disk number (counted from 1): DIR/diskN.
 std::string DiskFolder(const VolumeSetSettings& settings, uint32_t number);
 
+// Where disk number's folder is made while the set is being written:
+// in the temporary folder.
+std::string DiskPlace(const VolumeSet& set, uint32_t number);
+
+// The files in the disk folders an earlier build of the set left (DIR/disk1,
+// DIR/disk2, ... as far as they go): those a new set may replace.
+std::vector<std::string> EarlierSetFiles(const VolumeSetSettings& settings);
+
 uint64_t VolumeCapacity(const VolumeSet& set);
 
 // Leaves out of members the disk folders an earlier build of the set left
@@ -58,7 +72,8 @@ uint64_t VolumeCapacity(const VolumeSet& set);
 // they are about to be overwritten.
 void LeaveOutEarlierSet(std::vector<MemberSource>& members, const VolumeSetSettings& settings);
 
-// Makes the first disk's folder and label and writes envelope (the stub
+// Makes the temporary folder, the first disk's folder and label in it, and
+// writes envelope (the stub
 // and the trailer, their header still to be filled in) into NAME.EXE;
 // the result writes the ZIP data into the first volume file. Refuses a
 // capacity below the envelope's size (EXIT_USAGE).
@@ -69,6 +84,6 @@ ZipTarget StartVolumeSet(VolumeSet& set, const std::vector<uint8_t>& envelope);
 // disks (EXIT_UNSUPPORTED).
 void StartNextVolume(ZipTarget& target);
 
-// Closes the last volume file and writes the finished envelope over the
-// start of NAME.EXE on the first disk.
+// Closes the last volume file, writes the finished envelope over the
+// start of NAME.EXE on the first disk and moves the set into place.
 void FinishVolumeSet(ZipTarget& target, const std::vector<uint8_t>& envelope);

@@ -1,15 +1,13 @@
-// The ZIP writer of the build command. Each member is read whole, its
-// CRC-32 taken, compressed if that pays, encrypted when a password is
-// given, and written behind its local header; its central directory
-// record is kept until all data is out.
+// The ZIP writer of the build command. Each member's data is read and
+// coded first (member_data.h), so that its local header can carry the
+// CRC-32 and sizes; the header goes out, then the data piece by piece,
+// encrypted when a password is given. Its central directory record is
+// kept until all data is out.
 #include "tools/fardel-sfx/zip_writer.h"
 
-#include <zlib.h>
-
-#include "tools/fardel-sfx/build_progress.h"
 #include "tools/fardel-sfx/byte_order.h"
 #include "tools/fardel-sfx/dos_time.h"
-#include "tools/fardel-sfx/member_deflate.h"
+#include "tools/fardel-sfx/member_data.h"
 #include "tools/fardel-sfx/member_encryption.h"
 #include "tools/fardel-sfx/member_names.h"
 #include "tools/fardel-sfx/refuse.h"
@@ -43,18 +41,16 @@ void AppendCommonFields(std::vector<uint8_t>& out, const MemberRecord& record) {
   AppendLe16(out, 0);   // extra field length
 }
 
-// The local header with the name; an encrypted member's 12-byte
-// encryption header is moved here from the data, so that the two lie on
-// one volume, as the self-extractor reads them.
-std::vector<uint8_t> LocalHeader(const MemberRecord& record, const std::string& name, std::vector<uint8_t>& stored) {
+// The local header with the name and, for an encrypted member, its
+// 12-byte encryption header, so that the two lie on one volume, as the
+// self-extractor reads them.
+std::vector<uint8_t> LocalHeader(const MemberRecord& record, const std::string& name,
+                                 const std::vector<uint8_t>& encryptionHeader) {
   std::vector<uint8_t> header;
   AppendLe32(header, ZIP_LOCAL_HEADER_SIGNATURE);
   AppendCommonFields(header, record);
   header.insert(header.end(), name.begin(), name.end());
-  if (record.flags & ZIP_FLAG_ENCRYPTED) {
-    header.insert(header.end(), stored.begin(), stored.begin() + ENCRYPTION_HEADER_SIZE);
-    stored.erase(stored.begin(), stored.begin() + ENCRYPTION_HEADER_SIZE);
-  }
+  header.insert(header.end(), encryptionHeader.begin(), encryptionHeader.end());
   return header;
 }
 
@@ -95,34 +91,33 @@ std::vector<uint8_t> EndRecord(uint32_t members, const DirectoryPlace& directory
   return record;
 }
 
-std::vector<uint8_t> ReadMemberData(const MemberSource& member) {
-  if (member.directory) return {};
-  std::vector<uint8_t> data = ReadInputFile(member.path, "input");
-  CheckZipOffset(data.size());
-  return data;
-}
-
 // An ASCII name is the same in every code page; any other name (UTF-8, as
 // the inputs' names are checked to be) is flagged so, and comes out right on
 // every Windows whose code page holds its characters.
 uint16_t NameFlags(const std::string& name) { return IsAsciiName(name) ? 0 : ZIP_FLAG_UTF8_NAME; }
 
-// The member's data as stored: deflated when that pays, then encrypted.
-// Folders carry no data and stay unencrypted.
-MemberRecord CodeMember(const MemberSource& member, const std::vector<uint8_t>& data,
-                        const ZipWriterSettings& settings, std::vector<uint8_t>* stored) {
-  bool deflated = DeflateMember(data, settings.level, stored);
-  if (!deflated) *stored = data;
-  MemberRecord record{NameFlags(member.name), deflated ? ZIP_METHOD_DEFLATED : ZIP_METHOD_STORED,
-                      ToDosDateTime(member.modified),
-                      uint32_t(crc32(0L, data.data(), uInt(data.size()))), 0, uint32_t(data.size()),
-                      uint16_t(member.name.size())};
+// The record of the member's data; with a password, the encryption
+// header is started into *encryptionHeader and counted in the packed
+// size. Folders carry no data and stay unencrypted.
+MemberRecord RecordOf(const MemberSource& member, const MemberData& data, const ZipWriterSettings& settings,
+                      std::vector<uint8_t>* encryptionHeader) {
+  MemberRecord record{NameFlags(member.name), data.method, ToDosDateTime(member.modified), data.crc,
+                      data.packedSize, data.unpackedSize, uint16_t(member.name.size())};
+  encryptionHeader->clear();
   if (!settings.password.empty() && !member.directory) {
-    *stored = EncryptMember(settings.password, *stored, CheckByteOf(record.crc));
+    *encryptionHeader = StartMemberEncryption(settings.password, CheckByteOf(record.crc));
     record.flags |= ZIP_FLAG_ENCRYPTED;
+    record.packedSize += ENCRYPTION_HEADER_SIZE;
   }
-  record.packedSize = uint32_t(stored->size());
   return record;
+}
+
+void PlaceMemberData(ZipTarget& target, MemberData& data, bool encrypted) {
+  std::vector<uint8_t> piece;
+  while (NextDataPiece(data, piece)) {
+    if (encrypted) EncryptMemberData(piece.data(), piece.size());
+    PlaceData(target, piece);
+  }
 }
 
 // Places record; the first record of a spanned archive takes the
@@ -181,21 +176,20 @@ ZipLayout WriteZipFromMembers(ZipTarget& target, const std::vector<MemberSource>
   }
   ZipLayout layout{};
   std::vector<std::vector<uint8_t>> directory;
-  std::vector<uint8_t> stored;
+  std::vector<uint8_t> encryptionHeader;
   bool first = true;
   for (const MemberSource& member : members) {
-    std::vector<uint8_t> data = ReadMemberData(member);
-    MemberRecord record = CodeMember(member, data, settings, &stored);
-    std::vector<uint8_t> header = LocalHeader(record, member.name, stored);
-    if (target.set == nullptr) CheckZipOffset(target.file->position + header.size() + stored.size());
+    MemberData data = PrepareMemberData(member, settings.level, target.file->path);
+    MemberRecord record = RecordOf(member, data, settings, &encryptionHeader);
+    std::vector<uint8_t> header = LocalHeader(record, member.name, encryptionHeader);
+    if (target.set == nullptr) CheckZipOffset(target.file->position + header.size() + data.packedSize);
     ZipPlace local = PlaceFirstOrLater(target, header, first);
-    PlaceData(target, stored);
+    PlaceMemberData(target, data, !encryptionHeader.empty());
     directory.push_back(CentralRecord(record, member, local));
     layout.members += 1;
     layout.folders += member.directory ? 1 : 0;
-    layout.unpackedBytes += data.size();
+    layout.unpackedBytes += data.unpackedSize;
     layout.packedBytes += record.packedSize;
-    AdvanceProgress(data.size());
   }
   uint64_t directorySize = DirectorySize(directory);
   if (target.set == nullptr) CheckZipOffset(target.file->position + directorySize + END_RECORD_TOTAL_SIZE);
