@@ -27,6 +27,10 @@ extern const uint8_t* InputCursor;    // next byte to deliver (InputBuffer or an
 extern int32_t InputAvailable;        // bytes left at InputCursor; never negative
 
 void OpenArchive();
+// Seeks ArchiveFile to offset from the start of the file; true only when it
+// lands there. A failed seek gives -1, which never counts as reaching the
+// offset 0xFFFFFFFF; offsets from 2 GiB on cannot be sought at all.
+bool SeekArchive(uint32_t offset);
 void SwitchVolume(uint16_t number, bool exeVolumes);
 uint16_t ReadVolumeNumber(const char* drive);
 int RefillInput();

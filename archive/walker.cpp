@@ -58,9 +58,7 @@ static void PositionAtFirstRecord() {
     seek = ExeVolumes != 0;
   }
   if (!seek) return;
-  uint32_t zipStart = SfxHeader.ZipStart;
-  int32_t position = PlatformSeek(ArchiveFile, static_cast<int32_t>(zipStart), SEEK_FROM_START);
-  if (static_cast<uint32_t>(position) != zipStart) FatalMessage(MSG_SEEK_ERROR);
+  if (!SeekArchive(SfxHeader.ZipStart)) FatalMessage(MSG_SEEK_ERROR);
 }
 
 static void CloseOutputFile() {

@@ -10,6 +10,8 @@
 #include <functional>
 #include <sstream>
 
+#include <zlib.h>
+
 #include "builder_support.h"
 #include "tools/fardel-sfx/byte_order.h"
 #include "tools/fardel-sfx/zip_format.h"
@@ -118,6 +120,17 @@ const DamageCase DamageCases[] = {
       "problem          the trailer is 3976 bytes, over 1256",
       "walk             the run would stop: the file ends inside a record signature at offset 5000"},
      {}},
+    {"a covered region that ends inside the CRC field: the covered half counts as zeros", {},
+     [](std::vector<uint8_t>& f) {
+       const uint32_t zipStart = FAKE_STUB_HEADER_OFFSET + SFX_CRC_FIELD_OFFSET + 2;
+       PutHeaderField(f, 12, zipStart);
+       PutHeaderField(f, 16, 0);
+       PutHeaderField(f, 20, 0);
+       std::vector<uint8_t> covered(f.begin(), f.begin() + zipStart);
+       covered[zipStart - 2] = covered[zipStart - 1] = 0;
+       PutHeaderField(f, SFX_CRC_FIELD_OFFSET, uint32_t(crc32(0L, covered.data(), zipStart)));
+     },
+     4, {"EnvelopeCrc      {header} (matches)", "start-up         passes"}, {"problem"}},
     {"cut short inside the central directory", {}, [](std::vector<uint8_t>& f) { f.resize(1300); }, 1,
      {"EndRecordOffset  1315 (no end record there)",
       "problem          no end of central directory record at EndRecordOffset 1315",
