@@ -5,6 +5,11 @@
 // central directory is never used to find members, so a spanned set is
 // read in one forward pass from the first disk to the last.
 //
+// After each member the walk goes on exactly at the end of its compressed
+// size, whatever its data held: a deflate stream that ends early, a member
+// passed over, a folder's empty stream. Nothing inside a member's data is
+// ever read as a record, so no member can hide inside another.
+//
 // Everything that goes wrong ends the run through the run's own recovery
 // point; the run's result is that point's code.
 #include "archive/archive_state.h"
@@ -123,22 +128,44 @@ static void ConvertNameCodePage() {
   if (CompareText(roundTrip, OutputPath) == 0) CopyText(OutputPath, CurrentFileName, OUTPUT_PATH_SIZE);
 }
 
+// A folder entry has no data to unpack. Data behind one that claims no
+// unpacked bytes (an empty deflate stream) is passed over; one that claims
+// unpacked bytes and carries data is damaged, and is refused before any
+// folder is made.
 static void ProcessFolderEntry() {
+  if (CurrentLocalHeader.UncompressedSize != 0 && CurrentLocalHeader.CompressedSize != 0) {
+    FatalMessage(MSG_INVALID_HEADER);
+  }
   CreateOutputFolders();
-  if (CurrentLocalHeader.UncompressedSize == 0) SkipForward(CurrentLocalHeader.CompressedSize);
 }
 
+// A member passed over at the overwrite question leaves all its data to
+// SkipMemberData, its encryption header included.
 static void ProcessFileEntry() {
   JoinOutputPath();
   CreateOutputFolders();
-  if (!ConfirmOverwrite()) {
-    SkipForward(CurrentLocalHeader.CompressedSize);
-    return;
-  }
+  if (!ConfirmOverwrite()) return;
   if (EntryEncrypted && !CheckEncryptionHeader()) {
     FatalMessage(Password != nullptr ? MSG_WRONG_PASSWORD : MSG_NO_PASSWORD);
   }
   ExtractEntry();
+}
+
+// Passes over the rest of the member's data: its remaining compressed
+// size, all of it for a folder or a member passed over, what a deflate
+// stream that ended early left unread. Bytes already in the input buffer
+// lie behind the file position and are dropped. On a spanned set the rest
+// may go on on the next disks, so it is read through as member data is
+// read; elsewhere one forward seek passes it.
+static void SkipMemberData() {
+  if (SpannedArchive) {
+    while (RefillInput() != 0) {
+    }
+  } else {
+    SkipForward(CurrentLocalHeader.CompressedSize);
+  }
+  CurrentLocalHeader.CompressedSize = 0;
+  InputAvailable = 0;
 }
 
 void ProcessLocalHeader() {
@@ -156,6 +183,7 @@ void ProcessLocalHeader() {
   } else {
     ProcessFileEntry();
   }
+  SkipMemberData();
   if (DataDescriptorFlag) SkipForward(DATA_DESCRIPTOR_SIZE);
 }
 

@@ -148,6 +148,12 @@ const DamageCase DamageCases[] = {
      {"           6           6  method 12  no         2024-03-15 14:30:46  a.txt",
       "walk             the run would stop: member a.txt has method 12, which the program does not unpack"},
      {}},
+    {"a folder entry that claims unpacked bytes and carries data", {},
+     [](std::vector<uint8_t>& f) {
+       PutLe32(f.data() + FOLDER_HEADER + LOCAL_COMPRESSED_SIZE, 4);
+       PutLe32(f.data() + FOLDER_HEADER + LOCAL_UNCOMPRESSED_SIZE, 4);
+     },
+     4, {"walk             the run would stop: folder entry d/ claims 4 unpacked bytes and carries data"}, {"problem"}},
     {"a name that climbs out of the target folder", {},
      [](std::vector<uint8_t>& f) { std::memcpy(f.data() + ZIP_START + LOCAL_HEADER_SIZE, "..\\xt", 5); }, 4,
      {"walk             the run would stop: member name has a \"..\" component: ..\\xt"}, {"problem"}},

@@ -66,10 +66,14 @@ bool LocalRecord(Walker& walker) {
     return Stop(walker, "member " + name + " has method " + std::to_string(member.method) +
                             ", which the program does not unpack");
   }
-  // A folder's data is skipped only when it claims no unpacked bytes.
-  bool skipsData = !folder || member.unpackedSize == 0;
+  if (folder && member.unpackedSize != 0 && member.packedSize != 0) {
+    return Stop(walker, "folder entry " + name + " claims " + std::to_string(member.unpackedSize) +
+                            " unpacked bytes and carries data");
+  }
+  // The walk goes on at the end of the member's compressed size, whatever
+  // its data holds.
   uint64_t next = walker.at + LOCAL_HEADER_SIZE + nameLength + GetLe16(fixed + LOCAL_EXTRA_LENGTH) +
-                  (skipsData ? member.packedSize : 0) +
+                  member.packedSize +
                   ((member.flags & ZIP_FLAG_DATA_DESCRIPTOR) ? DATA_DESCRIPTOR_SIZE : 0);
   if (next > walker.file.size) return Cut(walker, "the data of " + name);
   walker.at = next;
