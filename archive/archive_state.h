@@ -89,6 +89,12 @@ constexpr uint16_t ZIP_METHOD_DEFLATED = 8;
 constexpr uint32_t CENTRAL_HEADER_SIZE = 42;       // after the signature
 constexpr uint32_t END_RECORD_SIZE = 18;           // after the signature
 constexpr uint32_t DATA_DESCRIPTOR_SIZE = 16;
+// Extra field blocks: a 16-bit id and a 16-bit length, then the data. A
+// ZIP64 member has a size field of 0xFFFFFFFF and its real sizes, 64-bit,
+// in the block with id 0x0001.
+constexpr uint32_t EXTRA_BLOCK_HEADER_SIZE = 4;
+constexpr uint16_t EXTRA_ID_ZIP64 = 0x0001;
+constexpr uint32_t ZIP64_SIZE_MARK = 0xFFFFFFFF;
 // Fields read from a central directory file header and from the end
 // record, as offsets after the signature (little-endian 16-bit counts).
 constexpr uint32_t CENTRAL_NAME_LENGTH_OFFSET = 24;

@@ -109,6 +109,41 @@ void WalkRecords() {
   }
 }
 
+// True when the extra field, length bytes at the file position, holds a
+// ZIP64 block. Only the 4-byte head of each block is read, the rest passed
+// over, so no field is too long to look through; a block that claims more
+// than the field holds ends the search there.
+static bool ExtraHoldsZip64(uint32_t length) {
+  while (length >= EXTRA_BLOCK_HEADER_SIZE) {
+    uint8_t head[EXTRA_BLOCK_HEADER_SIZE];
+    if (!ReadWhole(head, sizeof(head))) return false;
+    if (Read16(head) == EXTRA_ID_ZIP64) return true;
+    length -= EXTRA_BLOCK_HEADER_SIZE;
+    uint32_t size = Read16(head + 2);
+    if (size > length) size = length;
+    SkipForward(size);
+    length -= size;
+  }
+  SkipForward(length);
+  return false;
+}
+
+// A ZIP64 member (a size field of 0xFFFFFFFF and a ZIP64 block in the extra
+// field) has its real sizes only in that block: it can be neither unpacked
+// nor passed over, so the run ends before anything is made for it. A size
+// of 0xFFFFFFFF without the block is a member of exactly 4 GiB - 1 bytes,
+// and its extra field, like any other, is passed over unread.
+static void PassExtraField() {
+  uint32_t length = CurrentLocalHeader.ExtraLength;
+  bool marked = CurrentLocalHeader.CompressedSize == ZIP64_SIZE_MARK ||
+                CurrentLocalHeader.UncompressedSize == ZIP64_SIZE_MARK;
+  if (!marked) {
+    SkipForward(length);
+  } else if (ExtraHoldsZip64(length)) {
+    FatalMessage(MSG_ZIP64_UNSUPPORTED);
+  }
+}
+
 static void RefuseLongName(uint32_t length) {
   if (length > MEMBER_NAME_MAX) FatalMessage(MSG_NAME_TOO_LONG);
 }
@@ -175,7 +210,7 @@ void ProcessLocalHeader() {
   DataDescriptorFlag = (CurrentLocalHeader.Flags & ZIP_FLAG_DATA_DESCRIPTOR) ? 1 : 0;
   RefuseLongName(CurrentLocalHeader.NameLength);
   ReadEntryName(CurrentLocalHeader.NameLength, OutputPath);
-  SkipForward(CurrentLocalHeader.ExtraLength);
+  PassExtraField();
   bool folder = NameIsFolder(OutputPath);
   ConvertNameCodePage();
   if (folder) {

@@ -5,7 +5,7 @@ must begin with (the target folder) or be (the program's own file).
 """
 import re
 
-from stub_texts import HEADER_CORRUPT, INCOMPLETE, ZIP_DAMAGED
+from stub_texts import HEADER_CORRUPT, INCOMPLETE, ZIP64_UNSUPPORTED, ZIP_DAMAGED
 
 READ_ERROR = "Error reading %s.  Possible cause: bad disk or file transfer error. <%d>"
 READ_ERROR_CODES = {1, 2, 3, 4, 6, 7, 8, 9, 14}
@@ -26,6 +26,7 @@ MESSAGES = [
     ("35 read error", READ_ERROR, "program"),
     ("36 seek error", "I/O error on file.  Possible cause: file transfer error.", None),
     ("38 archive damaged", ZIP_DAMAGED, None),
+    ("41 ZIP64 not supported", ZIP64_UNSUPPORTED, None),
     ("44 invalid drive", "Drive %s is not a valid drive, unzip operation cancelled.", None),
     ("49 name too long", "Zip contains filenames longer than are allowed by\nWindows. Fardel "
                          "Self-Extractor cannot process this\nZip file.", None),

@@ -154,6 +154,19 @@ const DamageCase DamageCases[] = {
        PutLe32(f.data() + FOLDER_HEADER + LOCAL_UNCOMPRESSED_SIZE, 4);
      },
      4, {"walk             the run would stop: folder entry d/ claims 4 unpacked bytes and carries data"}, {"problem"}},
+    {"a ZIP64 member: a size of 0xFFFFFFFF and a ZIP64 block", {},
+     [](std::vector<uint8_t>& f) {
+       // a.txt becomes "a" with the extra field 01 00 00 00 where ".txt" was.
+       PutLe16(f.data() + ZIP_START + LOCAL_NAME_LENGTH, 1);
+       PutLe16(f.data() + ZIP_START + LOCAL_EXTRA_LENGTH, 4);
+       std::memcpy(f.data() + ZIP_START + LOCAL_HEADER_SIZE + 1, "\x01\x00\x00\x00", 4);
+       PutLe32(f.data() + ZIP_START + LOCAL_UNCOMPRESSED_SIZE, ZIP64_SIZE_MARK);
+     },
+     4, {"walk             the run would stop: member a uses ZIP64 extensions, which the program does not unpack"},
+     {"problem"}},
+    {"a size of 0xFFFFFFFF without a ZIP64 block is no ZIP64 member", {},
+     [](std::vector<uint8_t>& f) { PutLe32(f.data() + ZIP_START + LOCAL_UNCOMPRESSED_SIZE, ZIP64_SIZE_MARK); }, 0,
+     {"           6  4294967295  stored    no         2024-03-15 14:30:46  a.txt"}, {"problem"}},
     {"a name that climbs out of the target folder", {},
      [](std::vector<uint8_t>& f) { std::memcpy(f.data() + ZIP_START + LOCAL_HEADER_SIZE, "..\\xt", 5); }, 4,
      {"walk             the run would stop: member name has a \"..\" component: ..\\xt"}, {"problem"}},

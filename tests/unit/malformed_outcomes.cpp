@@ -32,6 +32,7 @@ const StopMessage StopMessages[] = {
     {MSG_WRITE_ERROR, "34 write error", true},
     {MSG_SEEK_ERROR, "36 seek error", false},
     {MSG_ARCHIVE_DAMAGED, "38 archive damaged", false},
+    {MSG_ZIP64_UNSUPPORTED, "41 ZIP64 not supported", false},
     {MSG_INVALID_DRIVE, "44 invalid drive", false},
     {MSG_NAME_TOO_LONG, "49 name too long", false},
 };

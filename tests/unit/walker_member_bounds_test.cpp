@@ -126,3 +126,84 @@ TEST(WalkerMemberBounds, NoMemberHidesInsideAnother) {
     if (c.tree.count("after.txt")) EXPECT_EQ(ReadFile(OnDriveC("OUT/after.txt")), Bytes("listed after\n"));
   }
 }
+
+namespace {
+
+// An extra field block: its id, its length, its data.
+std::vector<uint8_t> ExtraBlock(uint16_t id, const std::vector<uint8_t>& data) {
+  std::vector<uint8_t> block = {static_cast<uint8_t>(id), static_cast<uint8_t>(id >> 8),
+                                static_cast<uint8_t>(data.size()), static_cast<uint8_t>(data.size() >> 8)};
+  Append(block, data);
+  return block;
+}
+
+// The ZIP64 block with both sizes as 64-bit values.
+std::vector<uint8_t> Zip64Block(uint64_t unpacked, uint64_t packed) {
+  std::vector<uint8_t> data;
+  for (uint64_t value : {unpacked, packed}) {
+    for (int i = 0; i < 8; ++i) data.push_back(static_cast<uint8_t>(value >> (8 * i)));
+  }
+  return ExtraBlock(EXTRA_ID_ZIP64, data);
+}
+
+ZipMember Marked(ZipMember m, bool packed, bool unpacked, std::vector<uint8_t> extra) {
+  uint32_t storedSize = static_cast<uint32_t>(StoredData(m).size());
+  uint32_t size = static_cast<uint32_t>(m.content.size());
+  if (packed) m.compressedSize = ZIP64_SIZE_MARK;
+  if (unpacked) m.uncompressedSize = ZIP64_SIZE_MARK;
+  m.extra = extra.empty() ? Zip64Block(size, storedSize) : std::move(extra);
+  return m;
+}
+
+}  // namespace
+
+// A ZIP64 member ends the run with message 41 before anything is made for
+// it; what came before stays. A ZIP64 block with sizes that need none, or
+// a size of 0xFFFFFFFF with no ZIP64 block, is no ZIP64 member.
+TEST(WalkerMemberBounds, Zip64MembersAreRefusedBeforeTheirFileExists) {
+  const std::string zip64 =
+      "This Zip file uses ZIP64 extensions, which this self-extractor does not support.  Use another Zip utility.";
+  const ZipMember first = PlainMember("first.txt", "kept on disk\n");
+  ZipMember big = PlainMember("big.bin", std::string(300, 'b'));
+  big.method = ZIP_METHOD_DEFLATED;
+  const std::vector<uint8_t> timestamp = ExtraBlock(0x5455, {0x01, 0x00, 0x00, 0x00, 0x00});
+  ZipMember plainBlock = big;
+  plainBlock.extra = Zip64Block(big.content.size(), StoredData(big).size());
+  ZipMember noBlock = big;
+  noBlock.uncompressedSize = ZIP64_SIZE_MARK;
+  noBlock.extra = timestamp;
+  ZipMember cutBlock = big;   // a block head that claims more than the field: no ZIP64 block in it
+  cutBlock.uncompressedSize = ZIP64_SIZE_MARK;
+  cutBlock.extra = {0x99, 0x99, 0x40, 0x00, 0x01, 0x00, 0x10, 0x00};
+  ZipMember folder = PlainMember("docs/", "");
+
+  struct Case {
+    const char* what;
+    ZipMember member;
+    std::set<std::string> tree;   // everything below C:\OUT afterwards
+    bool refused;
+  };
+  const std::vector<Case> cases = {
+      {"compressed size 0xFFFFFFFF", Marked(big, true, false, {}), {"first.txt"}, true},
+      {"uncompressed size 0xFFFFFFFF", Marked(big, false, true, {}), {"first.txt"}, true},
+      {"both sizes 0xFFFFFFFF", Marked(big, true, true, {}), {"first.txt"}, true},
+      {"the ZIP64 block behind another block", Marked(big, true, true, Concat({timestamp, Zip64Block(300, 0)})),
+       {"first.txt"}, true},
+      {"a folder entry", Marked(folder, true, true, {}), {"first.txt"}, true},
+      {"a ZIP64 block with sizes that need none", plainBlock, {"first.txt", "big.bin"}, false},
+      {"a size of 0xFFFFFFFF and no ZIP64 block", noBlock, {"first.txt", "big.bin"}, false},
+      {"a size of 0xFFFFFFFF and a block that runs past the field", cutBlock, {"first.txt", "big.bin"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PrepareUnzip();
+    UnzipRun run = RunUnzip(BuildZip({first, c.member}));
+    EXPECT_EQ(run.code, c.refused ? UNWIND_FAILED : RUN_COMPLETED);
+    std::vector<std::string> boxes;
+    for (const RecordedBox& box : run.boxes) boxes.push_back(box.text);
+    EXPECT_EQ(boxes, c.refused ? std::vector<std::string>{zip64} : std::vector<std::string>{});
+    if (c.refused) EXPECT_EQ(run.boxes[0].type, MB_STOP_ICON);
+    EXPECT_EQ(TreeBelowOut(), c.tree);
+    EXPECT_EQ(run.fileCount, c.tree.size());
+  }
+}

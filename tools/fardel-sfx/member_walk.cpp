@@ -7,6 +7,7 @@
 
 #include "tools/fardel-sfx/byte_order.h"
 #include "tools/fardel-sfx/member_names.h"
+#include "tools/fardel-sfx/zip_extra.h"
 #include "tools/fardel-sfx/zip_format.h"
 
 namespace {
@@ -46,6 +47,15 @@ bool CheckNameLength(Walker& walker, uint32_t length, const char* record) {
                           " is over " + std::to_string(MEMBER_NAME_MAX));
 }
 
+// The extra field is read only when a size field says 0xFFFFFFFF; one that
+// cannot be read whole is left to the data's own bounds check.
+bool Zip64Member(const Walker& walker, const ListedMember& member, uint16_t nameLength, uint16_t extraLength) {
+  if (member.packedSize != ZIP64_SIZE_MARK && member.unpackedSize != ZIP64_SIZE_MARK) return false;
+  std::vector<uint8_t> extra(extraLength);
+  return ReadAt(walker.file, walker.at + LOCAL_HEADER_SIZE + nameLength, extra.data(), extraLength) &&
+         IsZip64Member(member.packedSize, member.unpackedSize, extra.data(), extraLength);
+}
+
 bool LocalRecord(Walker& walker) {
   uint8_t fixed[LOCAL_HEADER_SIZE];
   if (!ReadAt(walker.file, walker.at, fixed, sizeof(fixed))) return Cut(walker, "a local header");
@@ -59,6 +69,9 @@ bool LocalRecord(Walker& walker) {
                       GetLe16(fixed + LOCAL_TIME), GetLe16(fixed + LOCAL_DATE), GetLe32(fixed + LOCAL_CRC),
                       GetLe32(fixed + LOCAL_COMPRESSED_SIZE), GetLe32(fixed + LOCAL_UNCOMPRESSED_SIZE)};
   walker.walk.members.push_back(member);
+  if (Zip64Member(walker, member, nameLength, GetLe16(fixed + LOCAL_EXTRA_LENGTH))) {
+    return Stop(walker, "member " + name + " uses ZIP64 extensions, which the program does not unpack");
+  }
   std::string escape = NameEscapeProblem(name);
   if (!escape.empty()) return Stop(walker, escape);
   bool folder = !name.empty() && (name.back() == '/' || name.back() == '\\');

@@ -13,6 +13,7 @@
 #include "tools/fardel-sfx/byte_order.h"
 #include "tools/fardel-sfx/member_names.h"
 #include "tools/fardel-sfx/refuse.h"
+#include "tools/fardel-sfx/zip_extra.h"
 #include "tools/fardel-sfx/zip_format.h"
 
 namespace {
@@ -65,15 +66,6 @@ size_t FindEndRecord(const ZipFile& zip) {
     }
   }
   RefuseZip(zip, "no end of central directory record");
-}
-
-bool HasZip64Extra(const uint8_t* extra, uint32_t length) {
-  uint32_t at = 0;
-  while (at + EXTRA_BLOCK_HEADER_SIZE <= length) {
-    if (GetLe16(extra + at) == EXTRA_ID_ZIP64) return true;
-    at += EXTRA_BLOCK_HEADER_SIZE + GetLe16(extra + at + 2);
-  }
-  return false;
 }
 
 void CheckEndRecord(const ZipFile& zip, size_t endAt) {

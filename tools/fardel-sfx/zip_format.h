@@ -63,12 +63,8 @@ constexpr uint32_t END_CENTRAL_SIZE = 12;
 constexpr uint32_t END_CENTRAL_OFFSET = 16;
 constexpr uint32_t END_COMMENT_LENGTH = 20;
 
-// Extra field blocks: a 2-byte id and a 2-byte length, then the data.
-constexpr uint32_t EXTRA_BLOCK_HEADER_SIZE = 4;
-constexpr uint16_t EXTRA_ID_ZIP64 = 0x0001;
-
-// Values that stand for "see the ZIP64 records".
-constexpr uint32_t ZIP64_SIZE_MARK = 0xFFFFFFFF;
+// Values that stand for "see the ZIP64 records" (the size mark and the
+// extra field's ZIP64 block id are in archive/archive_state.h).
 constexpr uint16_t ZIP64_COUNT_MARK = 0xFFFF;
 constexpr uint64_t ZIP_OFFSET_LIMIT = 0xFFFFFFFF;   // last offset a 32-bit field holds
 
