@@ -85,6 +85,7 @@ TEST(InfoCommand, AGoodFileIsDescribedLineByLineAndExitsWithZero) {
                      "           0           0  stored    no         2024-03-15 14:30:46  d/\n"
                      "           4           4  stored    no         2024-03-15 14:30:46  d/b.txt\n"
                      "walk             ends at the end record at offset 1315\n"
+                     "directory        lists the members the walk found\n"
                      "start-up         passes\n");
 }
 
@@ -170,9 +171,12 @@ const DamageCase DamageCases[] = {
     {"a name that climbs out of the target folder", {},
      [](std::vector<uint8_t>& f) { std::memcpy(f.data() + ZIP_START + LOCAL_HEADER_SIZE, "..\\xt", 5); }, 4,
      {"walk             the run would stop: member name has a \"..\" component: ..\\xt"}, {"problem"}},
-    {"a name with an escape character", {},
-     [](std::vector<uint8_t>& f) { f[ZIP_START + LOCAL_HEADER_SIZE] = 0x1b; }, 0,
-     {"           6           6  stored    no         2024-03-15 14:30:46  \\x1b.txt"}, {}},
+    {"a local name changed to one with an escape character: the directory names another", {},
+     [](std::vector<uint8_t>& f) { f[ZIP_START + LOCAL_HEADER_SIZE] = 0x1b; }, 4,
+     {"           6           6  stored    no         2024-03-15 14:30:46  \\x1b.txt",
+      "walk             ends at the end record at offset 1315",
+      "directory        differs from the walk: member \\x1b.txt at offset 1049 has no central directory record"},
+     {"problem"}},
 };
 
 void Replace(std::string& line, const std::string& name, const std::function<std::string()>& value) {
@@ -240,6 +244,7 @@ TEST(InfoCommand, JsonCarriesTheSameFieldsForAGoodAndADamagedFile) {
       "    'dosTime': (14 << 11) | (30 << 5) | 23, 'dosDate': (44 << 9) | (3 << 5) | 15,\n"
       "    'modified': '2024-03-15 14:30:46'}, m\n"
       "assert good['walk'] == 'ends at the end record at offset 1315'\n"
+      "assert good['directory'] == 'lists the members the walk found', good['directory']\n"
       "assert good['problems'] == [] and good['startup'] == 'passes'\n"
       "bad = json.load(open('" + work + "/bad.json'))\n"
       "assert bad['envelopeCrc'] == 'does not match'\n"

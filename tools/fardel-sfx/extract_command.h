@@ -9,7 +9,8 @@
 #include <vector>
 
 // Exit codes beside those of refuse.h.
-constexpr int EXIT_RUN_FAILED = 1;   // the run stopped; the program's message is on stderr
+constexpr int EXIT_RUN_FAILED = 1;   // the run stopped (the program's message is on stderr), or a
+                                     // test found the central directory listing other members
 constexpr int EXIT_FILES_KEPT = 6;   // the run ended, but existing files were kept (answered No)
 
 int RunExtractCommand(const std::vector<std::string>& args);

@@ -91,6 +91,8 @@ void PrintMembers(const InfoReport& report) {
                 DosTimeText(member.date, member.time).c_str(), Printable(member.name).c_str());
   }
   Line("walk", Printable(WalkEndText(report.walk)));
+  std::string directory = DirectoryText(report);
+  if (!directory.empty()) Line("directory", Printable(directory));
 }
 
 }  // namespace

@@ -100,6 +100,11 @@ bool CentralRecord(Walker& walker) {
   }
   uint16_t nameLength = GetLe16(fixed + CENTRAL_NAME_LENGTH);
   if (!CheckNameLength(walker, nameLength, "central directory")) return false;
+  std::string name(nameLength, '\0');
+  if (!ReadAt(walker.file, walker.at + CENTRAL_RECORD_SIZE, &name[0], nameLength)) {
+    return Stop(walker, "the file ends inside a central directory name" + At(walker.at));
+  }
+  walker.walk.directory.push_back({walker.at, name, GetLe32(fixed + CENTRAL_LOCAL_OFFSET)});
   walker.at += CENTRAL_RECORD_SIZE + nameLength + GetLe16(fixed + CENTRAL_EXTRA_LENGTH) +
                GetLe16(fixed + CENTRAL_COMMENT_LENGTH);
   return true;
@@ -112,6 +117,7 @@ bool EndRecord(Walker& walker) {
   }
   walker.walk.end = WalkEnd::EndRecord;
   walker.walk.endOffset = walker.at;
+  walker.walk.directoryOffset = GetLe32(fixed + END_CENTRAL_OFFSET);
   return false;
 }
 
@@ -144,7 +150,7 @@ bool NextRecord(Walker& walker) {
 }  // namespace
 
 MemberWalk WalkMembers(const BoundedFile& file, uint64_t start, bool spanned) {
-  Walker walker{file, spanned, start, MemberWalk{{}, WalkEnd::Stopped, start, ""}};
+  Walker walker{file, spanned, start, MemberWalk{{}, WalkEnd::Stopped, start, "", {}, 0}};
   while (NextRecord(walker)) {
   }
   return walker.walk;
