@@ -14,6 +14,7 @@
 #include "tools/fardel-sfx/build_options.h"
 #include "tools/fardel-sfx/build_progress.h"
 #include "tools/fardel-sfx/build_summary.h"
+#include "tools/fardel-sfx/copied_archive_check.h"
 #include "tools/fardel-sfx/envelope_writer.h"
 #include "tools/fardel-sfx/file_io.h"
 #include "tools/fardel-sfx/member_names.h"
@@ -89,7 +90,11 @@ void BuildSingleFile(const BuildOptions& options, const StubImage& stub, const s
                                          : CopyZipArchive(output, options.zip);
   RewriteOutputStart(output, BuildEnvelope(stub, trailer, options.envelope, layout));
   uint64_t fileSize = output.position;
-  FinishOutputFile(output);
+  CloseOutputFile(output);
+  // A copied archive was made elsewhere: the finished file must unpack
+  // before the build counts as done. A refusal still removes the output.
+  if (!options.zip.empty()) CheckCopiedArchive(options.output, options.zip, writer.password);
+  RemoveOnRefuse("");
   EndProgress();
   if (!options.quiet) PrintBuildSummary(options.output, stub, trailer.size(), layout, fileSize);
 }
@@ -118,8 +123,10 @@ int RunBuildCommand(const std::vector<std::string>& args) {
   std::vector<MemberSource> members;
   if (options.zip.empty()) members = CheckedMembers(options);
 
+  // With --zip the password only checks the copied members; the header's
+  // password flag then follows the members (BuildEnvelope).
   ZipWriterSettings writer{options.level, PasswordOf(options)};
-  if (!writer.password.empty()) options.envelope.flags |= SFX_FLAG_PASSWORD;
+  if (!writer.password.empty() && options.zip.empty()) options.envelope.flags |= SFX_FLAG_PASSWORD;
   StartProgress(InputBytes(members), ProgressWanted(options.quiet));
   if (options.volumeSize != 0) {
     BuildVolumeSet(options, stub, trailer, members, writer);

@@ -237,8 +237,36 @@ int RunUnpackingCommand(const std::vector<std::string>& args, bool testing) {
   return ReportRun(request, UnzipArchive());
 }
 
+// The last stop message of a run that prints nothing; every box answers
+// "could not show".
+std::string StopText;
+
+int RecordStopText(WindowHandle, const char* text, const char*, uint32_t) {
+  StopText = HostForm(text);
+  return 0;
+}
+
 }  // namespace
 
 int RunExtractCommand(const std::vector<std::string>& args) { return RunUnpackingCommand(args, false); }
 
 int RunTestCommand(const std::vector<std::string>& args) { return RunUnpackingCommand(args, true); }
+
+bool TestUnpacksEveryMember(const std::string& file, const std::string& password, std::string* stopText) {
+  ExtractRequest request;
+  request.testing = true;
+  request.file = file;
+  LoadHeader(file);
+  PrepareProgramState(ProgramPath(file, "file"));
+  PosixSetMessageBoxHandler(RecordStopText);
+  StopText.clear();
+  bool passed = OpenEnvelopeGuarded();
+  if (passed) {
+    ChooseTargetFolder(request);
+    if (!password.empty()) StorePassword(password);
+    PrepareRun(request);
+    passed = UnzipArchive() == RUN_COMPLETED;
+  }
+  *stopText = StopText;
+  return passed;
+}

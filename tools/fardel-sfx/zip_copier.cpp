@@ -153,8 +153,9 @@ uint64_t CheckLocalRecord(const ZipFile& zip, const CentralEntry& entry) {
     RefuseZip(zip, "local header of member " + entry.name + " lacks its sizes (they are only in the data descriptor)");
   }
   std::string localName(reinterpret_cast<const char*>(header + LOCAL_HEADER_SIZE), nameLength);
+  constexpr uint16_t SHARED_FLAGS = ZIP_FLAG_DATA_DESCRIPTOR | ZIP_FLAG_ENCRYPTED;
   if (localName != entry.name || crc != entry.crc || packedSize != entry.packedSize ||
-      unpackedSize != entry.unpackedSize || (flags & ZIP_FLAG_DATA_DESCRIPTOR) != (entry.flags & ZIP_FLAG_DATA_DESCRIPTOR)) {
+      unpackedSize != entry.unpackedSize || ((flags ^ entry.flags) & SHARED_FLAGS) != 0) {
     RefuseZip(zip, "local header of member " + entry.name + " differs from its central directory record");
   }
   uint64_t dataEnd = entry.localAt + LOCAL_HEADER_SIZE + nameLength + extraLength + packedSize;
@@ -167,6 +168,16 @@ uint64_t CheckLocalRecord(const ZipFile& zip, const CentralEntry& entry) {
   return dataEnd + DATA_DESCRIPTOR_SIZE;
 }
 
+// Bytes at expected that no directory record accounts for, between two
+// records or before the directory. A local header there is one that the
+// self-extractor would unpack and that no other reader would list.
+[[noreturn]] void RefuseGap(const ZipFile& zip, uint64_t expected) {
+  if (HasSignature(zip, expected, ZIP_LOCAL_HEADER_SIGNATURE)) {
+    RefuseZip(zip, "the local header at offset " + std::to_string(expected) + " is not in the central directory");
+  }
+  RefuseZip(zip, "records do not follow each other without gaps");
+}
+
 // Checks that the local records follow each other without gaps up to the
 // central directory; gives the position of the first one.
 uint64_t CheckLocalRecords(const ZipFile& zip, std::vector<CentralEntry> entries, size_t directoryAt) {
@@ -175,10 +186,10 @@ uint64_t CheckLocalRecords(const ZipFile& zip, std::vector<CentralEntry> entries
   uint64_t first = entries.empty() ? directoryAt : entries.front().localAt;
   uint64_t expected = first;
   for (const CentralEntry& entry : entries) {
-    if (entry.localAt != expected) RefuseZip(zip, "records do not follow each other without gaps");
+    if (entry.localAt != expected) RefuseGap(zip, expected);
     expected = CheckLocalRecord(zip, entry);
   }
-  if (expected != directoryAt) RefuseZip(zip, "records do not follow each other without gaps");
+  if (expected != directoryAt) RefuseGap(zip, expected);
   return first;
 }
 
@@ -205,6 +216,7 @@ ZipLayout CopyZipArchive(BuildOutput& output, const std::string& path) {
     bool directory = !entry.name.empty() && (entry.name.back() == '/' || entry.name.back() == '\\');
     layout.members += 1;
     layout.folders += directory ? 1 : 0;
+    layout.encryptedMembers += (entry.flags & ZIP_FLAG_ENCRYPTED) ? 1 : 0;
     layout.unpackedBytes += entry.unpackedSize;
     layout.packedBytes += entry.packedSize;
   }

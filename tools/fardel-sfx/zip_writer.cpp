@@ -186,6 +186,7 @@ ZipLayout WriteZipFromMembers(ZipTarget& target, const std::vector<MemberSource>
     directory.push_back(CentralRecord(record, member, local));
     layout.members += 1;
     layout.folders += member.directory ? 1 : 0;
+    layout.encryptedMembers += (record.flags & ZIP_FLAG_ENCRYPTED) ? 1 : 0;
     layout.unpackedBytes += data.size();
     layout.packedBytes += record.packedSize;
     AdvanceProgress(data.size());
