@@ -27,6 +27,10 @@ extern const uint8_t* InputCursor;    // next byte to deliver (InputBuffer or an
 extern int32_t InputAvailable;        // bytes left at InputCursor; never negative
 
 void OpenArchive();
+// Seeks ArchiveFile to offset from the start of the file; true only when it
+// lands there. A failed seek gives -1, which never counts as reaching the
+// offset 0xFFFFFFFF; offsets from 2 GiB on cannot be sought at all.
+bool SeekArchive(uint32_t offset);
 void SwitchVolume(uint16_t number, bool exeVolumes);
 uint16_t ReadVolumeNumber(const char* drive);
 int RefillInput();
@@ -86,6 +90,12 @@ constexpr uint16_t ZIP_METHOD_DEFLATED = 8;
 constexpr uint32_t CENTRAL_HEADER_SIZE = 42;       // after the signature
 constexpr uint32_t END_RECORD_SIZE = 18;           // after the signature
 constexpr uint32_t DATA_DESCRIPTOR_SIZE = 16;
+// Extra field blocks: a 16-bit id and a 16-bit length, then the data. A
+// ZIP64 member has a size field of 0xFFFFFFFF and its real sizes, 64-bit,
+// in the block with id 0x0001.
+constexpr uint32_t EXTRA_BLOCK_HEADER_SIZE = 4;
+constexpr uint16_t EXTRA_ID_ZIP64 = 0x0001;
+constexpr uint32_t ZIP64_SIZE_MARK = 0xFFFFFFFF;
 // Fields read from a central directory file header and from the end
 // record, as offsets after the signature (little-endian 16-bit counts).
 constexpr uint32_t CENTRAL_NAME_LENGTH_OFFSET = 24;

@@ -22,6 +22,11 @@ void OpenArchive() {
   if (ArchiveFile == FILE_ERROR) ReportHeaderCorrupt();
 }
 
+bool SeekArchive(uint32_t offset) {
+  int32_t position = PlatformSeek(ArchiveFile, static_cast<int32_t>(offset), SEEK_FROM_START);
+  return position != FILE_ERROR && static_cast<uint32_t>(position) == offset;
+}
+
 void ReportReadError(int code) {
   uint32_t length = FormatText(MessageBuffer, MESSAGE_BUFFER_SIZE, GetMessageText(MSG_READ_ERROR),
                                ArchivePath);

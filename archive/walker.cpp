@@ -5,6 +5,11 @@
 // central directory is never used to find members, so a spanned set is
 // read in one forward pass from the first disk to the last.
 //
+// After each member the walk goes on exactly at the end of its compressed
+// size, whatever its data held: a deflate stream that ends early, a member
+// passed over, a folder's empty stream. Nothing inside a member's data is
+// ever read as a record, so no member can hide inside another.
+//
 // Everything that goes wrong ends the run through the run's own recovery
 // point; the run's result is that point's code.
 #include "archive/archive_state.h"
@@ -58,9 +63,7 @@ static void PositionAtFirstRecord() {
     seek = ExeVolumes != 0;
   }
   if (!seek) return;
-  uint32_t zipStart = SfxHeader.ZipStart;
-  int32_t position = PlatformSeek(ArchiveFile, static_cast<int32_t>(zipStart), SEEK_FROM_START);
-  if (static_cast<uint32_t>(position) != zipStart) FatalMessage(MSG_SEEK_ERROR);
+  if (!SeekArchive(SfxHeader.ZipStart)) FatalMessage(MSG_SEEK_ERROR);
 }
 
 static void CloseOutputFile() {
@@ -106,6 +109,41 @@ void WalkRecords() {
   }
 }
 
+// True when the extra field, length bytes at the file position, holds a
+// ZIP64 block. Only the 4-byte head of each block is read, the rest passed
+// over, so no field is too long to look through; a block that claims more
+// than the field holds ends the search there.
+static bool ExtraHoldsZip64(uint32_t length) {
+  while (length >= EXTRA_BLOCK_HEADER_SIZE) {
+    uint8_t head[EXTRA_BLOCK_HEADER_SIZE];
+    if (!ReadWhole(head, sizeof(head))) return false;
+    if (Read16(head) == EXTRA_ID_ZIP64) return true;
+    length -= EXTRA_BLOCK_HEADER_SIZE;
+    uint32_t size = Read16(head + 2);
+    if (size > length) size = length;
+    SkipForward(size);
+    length -= size;
+  }
+  SkipForward(length);
+  return false;
+}
+
+// A ZIP64 member (a size field of 0xFFFFFFFF and a ZIP64 block in the extra
+// field) has its real sizes only in that block: it can be neither unpacked
+// nor passed over, so the run ends before anything is made for it. A size
+// of 0xFFFFFFFF without the block is a member of exactly 4 GiB - 1 bytes,
+// and its extra field, like any other, is passed over unread.
+static void PassExtraField() {
+  uint32_t length = CurrentLocalHeader.ExtraLength;
+  bool marked = CurrentLocalHeader.CompressedSize == ZIP64_SIZE_MARK ||
+                CurrentLocalHeader.UncompressedSize == ZIP64_SIZE_MARK;
+  if (!marked) {
+    SkipForward(length);
+  } else if (ExtraHoldsZip64(length)) {
+    FatalMessage(MSG_ZIP64_UNSUPPORTED);
+  }
+}
+
 static void RefuseLongName(uint32_t length) {
   if (length > MEMBER_NAME_MAX) FatalMessage(MSG_NAME_TOO_LONG);
 }
@@ -141,22 +179,44 @@ static void ConvertNameCodePage() {
   if (CompareText(roundTrip, OutputPath) == 0) CopyText(OutputPath, CurrentFileName, OUTPUT_PATH_SIZE);
 }
 
+// A folder entry has no data to unpack. Data behind one that claims no
+// unpacked bytes (an empty deflate stream) is passed over; one that claims
+// unpacked bytes and carries data is damaged, and is refused before any
+// folder is made.
 static void ProcessFolderEntry() {
+  if (CurrentLocalHeader.UncompressedSize != 0 && CurrentLocalHeader.CompressedSize != 0) {
+    FatalMessage(MSG_INVALID_HEADER);
+  }
   CreateOutputFolders();
-  if (CurrentLocalHeader.UncompressedSize == 0) SkipForward(CurrentLocalHeader.CompressedSize);
 }
 
+// A member passed over at the overwrite question leaves all its data to
+// SkipMemberData, its encryption header included.
 static void ProcessFileEntry() {
   JoinOutputPath();
   CreateOutputFolders();
-  if (!ConfirmOverwrite()) {
-    SkipForward(CurrentLocalHeader.CompressedSize);
-    return;
-  }
+  if (!ConfirmOverwrite()) return;
   if (EntryEncrypted && !CheckEncryptionHeader()) {
     FatalMessage(Password != nullptr ? MSG_WRONG_PASSWORD : MSG_NO_PASSWORD);
   }
   ExtractEntry();
+}
+
+// Passes over the rest of the member's data: its remaining compressed
+// size, all of it for a folder or a member passed over, what a deflate
+// stream that ended early left unread. Bytes already in the input buffer
+// lie behind the file position and are dropped. On a spanned set the rest
+// may go on on the next disks, so it is read through as member data is
+// read; elsewhere one forward seek passes it.
+static void SkipMemberData() {
+  if (SpannedArchive) {
+    while (RefillInput() != 0) {
+    }
+  } else {
+    SkipForward(CurrentLocalHeader.CompressedSize);
+  }
+  CurrentLocalHeader.CompressedSize = 0;
+  InputAvailable = 0;
 }
 
 void ProcessLocalHeader() {
@@ -166,7 +226,7 @@ void ProcessLocalHeader() {
   DataDescriptorFlag = (CurrentLocalHeader.Flags & ZIP_FLAG_DATA_DESCRIPTOR) ? 1 : 0;
   RefuseLongName(CurrentLocalHeader.NameLength);
   ReadEntryName(CurrentLocalHeader.NameLength, OutputPath);
-  SkipForward(CurrentLocalHeader.ExtraLength);
+  PassExtraField();
   bool folder = NameIsFolder(OutputPath);
   ConvertNameCodePage();
   if (folder) {
@@ -174,6 +234,7 @@ void ProcessLocalHeader() {
   } else {
     ProcessFileEntry();
   }
+  SkipMemberData();
   if (DataDescriptorFlag) SkipForward(DATA_DESCRIPTOR_SIZE);
 }
 

@@ -60,9 +60,10 @@ static bool FindCoveredStart(const uint8_t* block, uint32_t length, uint32_t* st
 static bool CoveredBytesMatch(uint8_t* block, uint32_t length, uint32_t expected, const uint8_t* marker) {
   uint32_t position;
   if (!FindMarker(block, length, marker, &position)) return false;
-  if (position + SFX_CRC_FIELD_OFFSET + sizeof(uint32_t) <= length) {
-    memset(block + position + SFX_CRC_FIELD_OFFSET, 0, sizeof(uint32_t));
-  }
+  // The CRC field counts as zeros, also the part of it that lies inside the
+  // covered bytes when they end within the field.
+  uint32_t field = position + SFX_CRC_FIELD_OFFSET;
+  for (uint32_t i = field; i < field + sizeof(uint32_t) && i < length; ++i) block[i] = 0;
   uint32_t start;
   if (!FindCoveredStart(block, length, &start)) return false;
   RunningCrc = CRC32_PRESET;
@@ -75,10 +76,8 @@ static bool CoveredBytesMatch(uint8_t* block, uint32_t length, uint32_t expected
 // ZipStart lies far past the file's end asks for no memory.
 static bool FileHoldsCoveredRegion(uint32_t length) {
   if (length == 0) return false;
-  int32_t last = static_cast<int32_t>(length - 1);
   uint8_t byte;
-  return last >= 0 && PlatformSeek(ArchiveFile, last, SEEK_FROM_START) == last &&
-         PlatformRead(ArchiveFile, &byte, 1) == 1;
+  return SeekArchive(length - 1) && PlatformRead(ArchiveFile, &byte, 1) == 1;
 }
 
 // The block is released before a failure is reported, so that a front end
@@ -87,8 +86,7 @@ void VerifyEnvelopeCrc(uint32_t length, uint32_t expected, const uint8_t* marker
   if (!FileHoldsCoveredRegion(length)) ReportHeaderCorrupt();
   uint8_t* block = static_cast<uint8_t*>(PlatformGlobalAllocMovable(length));
   if (block == nullptr) ReportHeaderCorrupt();
-  bool read = PlatformSeek(ArchiveFile, 0, SEEK_FROM_START) == 0 &&
-              static_cast<uint32_t>(PlatformRead(ArchiveFile, block, length)) == length;
+  bool read = SeekArchive(0) && static_cast<uint32_t>(PlatformRead(ArchiveFile, block, length)) == length;
   bool good = read && CoveredBytesMatch(block, length, expected, marker);
   PlatformGlobalFree(block);
   if (!good) ReportHeaderCorrupt();
@@ -115,10 +113,7 @@ void ReadTrailer() {
   if (zipStart < trailerStart || zipStart - trailerStart > TRAILER_MAX_SIZE) ReportHeaderCorrupt();
   uint32_t length = zipStart - trailerStart;
   char scratch[TRAILER_MAX_SIZE];
-  if (static_cast<uint32_t>(PlatformSeek(ArchiveFile, static_cast<int32_t>(trailerStart),
-                                         SEEK_FROM_START)) != trailerStart) {
-    ReportHeaderCorrupt();
-  }
+  if (!SeekArchive(trailerStart)) ReportHeaderCorrupt();
   if (static_cast<uint32_t>(PlatformRead(ArchiveFile, scratch, length)) != length) ReportHeaderCorrupt();
 
   const char* cursor = scratch;
@@ -145,11 +140,9 @@ void ReadTrailer() {
 // Not spanned: the four bytes at EndRecordOffset must be the end record's
 // signature, or the file has been cut short or changed.
 static void CheckEndRecord() {
-  uint32_t offset = SfxHeader.EndRecordOffset;
   uint8_t signature[ZIP_SIGNATURE_SIZE];
-  bool landed = static_cast<uint32_t>(PlatformSeek(ArchiveFile, static_cast<int32_t>(offset),
-                                                   SEEK_FROM_START)) == offset;
-  if (!landed || PlatformRead(ArchiveFile, signature, ZIP_SIGNATURE_SIZE) != ZIP_SIGNATURE_SIZE ||
+  if (!SeekArchive(SfxHeader.EndRecordOffset) ||
+      PlatformRead(ArchiveFile, signature, ZIP_SIGNATURE_SIZE) != ZIP_SIGNATURE_SIZE ||
       memcmp(signature, EndRecordSignature, ZIP_SIGNATURE_SIZE) != 0) {
     FatalMessage(MSG_ARCHIVE_DAMAGED);
   }

@@ -45,7 +45,7 @@ enum MessageNumber : int {
   MSG_ARCHIVE_DAMAGED = 38,
   MSG_NAME_NOT_ALLOWED = 39,
   MSG_UNUSABLE_NAME = 40,
-  MSG_FREE_41 = 41,                // not used
+  MSG_ZIP64_UNSUPPORTED = 41,
   MSG_ABOUT = 42,
   MSG_FREE_43 = 43,                // not used
   MSG_INVALID_DRIVE = 44,

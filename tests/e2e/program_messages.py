@@ -5,7 +5,7 @@ must begin with (the target folder) or be (the program's own file).
 """
 import re
 
-from stub_texts import HEADER_CORRUPT, INCOMPLETE, ZIP_DAMAGED
+from stub_texts import HEADER_CORRUPT, INCOMPLETE, ZIP64_UNSUPPORTED, ZIP_DAMAGED
 
 READ_ERROR = "Error reading %s.  Possible cause: bad disk or file transfer error. <%d>"
 READ_ERROR_CODES = {1, 2, 3, 4, 6, 7, 8, 9, 14}
@@ -30,6 +30,7 @@ MESSAGES = [
                             "does not allow, unzip operation cancelled.", None),
     ("40 unusable name", "Cannot unzip \"%s\": its name is not valid UTF-8, or has characters "
                          "that the code page of this system lacks.", None),
+    ("41 ZIP64 not supported", ZIP64_UNSUPPORTED, None),
     ("44 invalid drive", "Drive %s is not a valid drive, unzip operation cancelled.", None),
     ("49 name too long", "Zip contains filenames longer than are allowed by\nWindows. Fardel "
                          "Self-Extractor cannot process this\nZip file.", None),

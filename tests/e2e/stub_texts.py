@@ -6,6 +6,8 @@ HEADER_CORRUPT = ("Fardel Self-Extractor header corrupt.  Possible cause:  "
 INCOMPLETE = "This is an incomplete self-extractor;\nplease re-create the file and try again."
 ZIP_DAMAGED = ("Zip file is damaged, truncated, or has been changed since it was created.   "
                "If you downloaded this file, try downloading again.")
+ZIP64_UNSUPPORTED = ("This Zip file uses ZIP64 extensions, which this self-extractor does not support.  "
+                     "Use another Zip utility.")
 
 # The main dialog and its boxes.
 INTRODUCTION = "To unzip all files in {} to the specified folder press the Unzip button."

@@ -1,20 +1,25 @@
 """Archives from the world outside, made to attack the unpacking run or
-merely foreign, run by the real stub under Wine: most are built with
-Python's zipfile and copied in with --zip. Each section is one class of
-archive; each case checks the transcript and what the run left in the
-target folder and beside it.
+merely foreign, run by the real stub under Wine. Most are made with
+Python's zipfile and copied in with --zip; since the builder checks a
+copied archive as `fardel-sfx test` does and refuses one that would stop,
+the hostile names are written into the built file afterwards, in place of
+a harmless name of the same length. Each section is one class of archive;
+each case checks the transcript and what the run left in the target
+folder and beside it.
 """
+import struct
 import subprocess
 import zipfile
+import zlib
 from pathlib import Path
 
 import events as ev
-from dialog_case import FOLDER, UNZIP, DialogCase
+from dialog_case import CLOSE, FOLDER, UNZIP, DialogCase, count_box
 from oem_names import UTF8_NAME_FLAG, raw_names, write_named_zip
 from rig import paths, windows_path
 from sfx_files import build_sfx
 from stub_case import EXIT_CODE, main_dialog, stop_box
-from stub_texts import UNUSABLE_NAME, UNZIP_ABORTED
+from stub_texts import UNUSABLE_NAME, UNZIP_ABORTED, ZIP64_UNSUPPORTED
 from unattended import UNATTENDED_RUN, make_tree, tree, unattended_options, unattended_script
 import wine_drives
 
@@ -28,6 +33,17 @@ def zip_of(path, members):
         for name, data in members:
             archive.writestr(zipfile.ZipInfo(name, MEMBER_TIME), data)
     return Path(path)
+
+
+def rename_member(program, stand_in, name):
+    """Writes name over stand_in (texts or bytes of the same length) in the
+    local header and the central directory record of a built file; the envelope's CRC
+    does not cover the ZIP data."""
+    before, after = (text if isinstance(text, bytes) else text.encode() for text in (stand_in, name))
+    assert len(before) == len(after)
+    data = program.read_bytes()
+    assert data.count(before) == 2, stand_in   # the local and the central name
+    program.write_bytes(data.replace(before, after))
 
 
 def host_stop_text(program, scratch):
@@ -76,23 +92,24 @@ class WindowsNamesTest(DialogCase):
         # case (no device name: it names the case's folder), members in
         # order, the member the run stops at, what stays
         table = [
-            ("the null device, then a later member", [("nul.txt", b"to the null device\r\n"),
+            ("the null device, then a later member", [("nux.txt", b"to the null device\r\n"),
                                         ("after.txt", b"never reached\r\n")],
-             "nul.txt", {}),
+             ("nux.txt", "nul.txt"), {}),
             ("a serial port in a folder", [("before.txt", b"unpacked first\r\n"),
-                          ("sub/COM1", b"to the serial port\r\n"),
+                          ("sub/COMX", b"to the serial port\r\n"),
                           ("after.txt", b"never reached\r\n")],
-             "sub/COM1", {"before.txt": b"unpacked first\r\n"}),
+             ("sub/COMX", "sub/COM1"), {"before.txt": b"unpacked first\r\n"}),
             ("a stream colon", [("before.txt", b"unpacked first\r\n"),
-                                ("a.txt:evil", b"into a stream of a.txt\r\n"),
+                                ("a.txt_evil", b"into a stream of a.txt\r\n"),
                                 ("after.txt", b"never reached\r\n")],
-             "a.txt:evil", {"before.txt": b"unpacked first\r\n"}),
+             ("a.txt_evil", "a.txt:evil"), {"before.txt": b"unpacked first\r\n"}),
         ]
-        for case, members, stopped_at, stays in table:
+        for case, members, (stand_in, stopped_at), stays in table:
             with self.subTest(case=case):
                 folder = self.work_folder(case)
                 program = build_sfx(folder / "test.exe", [], "--zip",
                                     zip_of(folder / "in.zip", members))
+                rename_member(program, stand_in, stopped_at)
                 text = NAME_NOT_ALLOWED.format(stopped_at)
                 self.assertEqual(host_stop_text(program, folder / "host"), text)
                 port_file = folder / "port"
@@ -179,9 +196,7 @@ class Utf8NamesTest(DialogCase):
                 archive = write_named_zip(folder / "in.zip", {name: b"Not here.\r\n"})
                 program = build_sfx(folder / "test.exe", [], "--zip", archive)
                 if change:
-                    data = program.read_bytes()
-                    self.assertEqual(data.count(change[0]), 2)   # the local and the central name
-                    program.write_bytes(data.replace(*change))
+                    rename_member(program, *change)
                 target = windows_path(folder / "unpacked")
                 script = (self.dialog_script(program, folder).type(FOLDER, target)
                           .click(UNZIP).expect_box().press("OK").expect_exit())
@@ -189,3 +204,104 @@ class Utf8NamesTest(DialogCase):
                     ev.start(), main_dialog(), ev.typed(FOLDER, target), ev.click(UNZIP),
                     stop_box(UNUSABLE_NAME.format(shown)), ev.press("OK"), ev.exit(0)])
                 self.assertFalse((folder / "unpacked").exists())
+
+
+# ---- Members that reach beyond their records ---------------------------------
+# A local header hidden inside another member's data, behind a deflate
+# stream that ends early, is never unpacked: the walk goes on at the end
+# of each member's compressed size. A ZIP64 member ends the run before its
+# file is made.
+
+BOUNDS_INPUT_BLOCK = 2048     # the stub reads member data in blocks of this size
+BOUNDS_LOCAL_HEADER = struct.Struct("<IHHHHHIIIHH")
+BOUNDS_CENTRAL_HEADER = struct.Struct("<IHHHHHHIIIHHHHHII")
+BOUNDS_DOS_TIME, BOUNDS_DOS_DATE = (12 << 11) | (34 << 5) | 28, ((2024 - 1980) << 9) | (3 << 5) | 1
+BOUNDS_STORED, BOUNDS_DEFLATED = 0, 8
+BOUNDS_SIZE_MARK = 0xFFFFFFFF
+BOUNDS_ZIP64_ID = 0x0001
+BOUNDS_PLACEHOLDER_ID = 0x9999    # an extra block the builder copies as it is
+
+
+def bounds_deflate(data):
+    encoder = zlib.compressobj(9, zlib.DEFLATED, -15)
+    return encoder.compress(data) + encoder.flush()
+
+
+def bounds_local(name, data, crc, size, method=BOUNDS_STORED):
+    name = name.encode()
+    return BOUNDS_LOCAL_HEADER.pack(0x04034B50, 20, 0, method, BOUNDS_DOS_TIME, BOUNDS_DOS_DATE, crc,
+                                    len(data), size, len(name), 0) + name + data
+
+
+def bounds_smuggling_zip(real, hidden):
+    """real.txt as a short deflate stream, padded to the end of the first
+    input block, where the local header of hidden.txt follows inside
+    real.txt's compressed size; the central directory lists real.txt."""
+    hidden_record = bounds_local("hidden.txt", hidden, zlib.crc32(hidden), len(hidden))
+    data = bounds_deflate(real).ljust(BOUNDS_INPUT_BLOCK, b"\0") + hidden_record
+    crc = zlib.crc32(real)
+    local = bounds_local("real.txt", data, crc, len(real), BOUNDS_DEFLATED)
+    name = b"real.txt"
+    central = BOUNDS_CENTRAL_HEADER.pack(0x02014B50, 20, 20, 0, BOUNDS_DEFLATED, BOUNDS_DOS_TIME,
+                                         BOUNDS_DOS_DATE, crc, len(data), len(real), len(name), 0, 0,
+                                         0, 0, 0, 0) + name
+    end = struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, 1, 1, len(central), len(local), 0)
+    return local + central + end
+
+
+def bounds_zip64_member(program, name):
+    """Turns member name of a built file into a ZIP64 member: both local
+    sizes 0xFFFFFFFF, and its placeholder extra block (of the ZIP64 block's
+    length) renamed to the ZIP64 block. The envelope's CRC does not cover
+    the ZIP data."""
+    with zipfile.ZipFile(program) as archive:
+        local = archive.getinfo(name).header_offset
+    data = bytearray(program.read_bytes())
+    name_length = struct.unpack_from("<H", data, local + 26)[0]
+    struct.pack_into("<II", data, local + 18, BOUNDS_SIZE_MARK, BOUNDS_SIZE_MARK)
+    extra = local + BOUNDS_LOCAL_HEADER.size + name_length
+    assert struct.unpack_from("<H", data, extra)[0] == BOUNDS_PLACEHOLDER_ID
+    struct.pack_into("<H", data, extra, BOUNDS_ZIP64_ID)
+    program.write_bytes(bytes(data))
+
+
+class MemberBoundsTest(DialogCase):
+    group = "hostile_archives"
+
+    def bounds_run(self, program, folder, target, ending):
+        """Unzips into target through the main dialog; ending is the box
+        the run ends with."""
+        script = (self.dialog_script(program, folder).type(FOLDER, windows_path(target))
+                  .click(UNZIP).expect_box().press("OK"))
+        events = [ev.start(), main_dialog(), ev.typed(FOLDER, windows_path(target)), ev.click(UNZIP),
+                  ending, ev.press("OK")]
+        if ending["icon"] == "none":
+            script.click(CLOSE)
+            events.append(ev.click(CLOSE))
+        self.assertRun(self.play(script.expect_exit(), folder), events + [ev.exit(0)])
+
+    def test_a_local_header_inside_a_members_data_is_not_unpacked(self):
+        folder = self.work_folder("smuggled member")
+        real, hidden = b"the real content\r\n", b"smuggled in\r\n"
+        archive = folder / "smuggled.zip"
+        archive.write_bytes(bounds_smuggling_zip(real, hidden))
+        program = build_sfx(folder / "test.exe", [], "--zip", archive)
+        target = folder / "target"
+        self.bounds_run(program, folder, target, count_box(1))
+        self.assertEqual(tree(target), {"real.txt": real})
+
+    def test_a_zip64_member_is_refused_before_its_file_exists(self):
+        folder = self.work_folder("zip64 member")
+        archive = folder / "in.zip"
+        first, big = b"unpacked before\r\n", b"big " * 200
+        with zipfile.ZipFile(archive, "w") as writer:
+            writer.writestr("a-first.txt", first)
+            info = zipfile.ZipInfo("b-big.bin", (2024, 3, 1, 12, 34, 56))
+            info.compress_type = zipfile.ZIP_DEFLATED
+            info.extra = struct.pack("<HH", BOUNDS_PLACEHOLDER_ID, 16) + bytes(16)
+            writer.writestr(info, big)
+        program = build_sfx(folder / "test.exe", [], "--zip", archive)
+        bounds_zip64_member(program, "b-big.bin")
+        target = folder / "target"
+        self.bounds_run(program, folder, target, stop_box(ZIP64_UNSUPPORTED))
+        self.assertEqual(tree(target), {"a-first.txt": first})

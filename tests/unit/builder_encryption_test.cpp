@@ -184,8 +184,9 @@ const PasswordRefusal PasswordRefusals[] = {
     {"value as the next word", "--password secret payload", 2, PASSWORD_HINT},
     {"both ways", "payload --password --password-file pw", 2,
      "fardel-sfx: give --password or --password-file, not both\n"},
-    {"a ZIP input", "--zip in.zip --password-file pw", 2,
-     "fardel-sfx: --zip copies an archive as it is: encrypt its members when making it, and give --password-flag\n"},
+    {"a ZIP input to be encrypted", "--zip in.zip --password", 2,
+     "fardel-sfx: --zip copies an archive as it is: encrypt its members when making it; --password-file gives the "
+     "password to check them with\n"},
     {"empty file", "payload --password-file empty", 2, "fardel-sfx: the password from empty is empty\n"},
     {"missing file", "payload --password-file none", 3, "fardel-sfx: cannot read password file none\n"},
     {"not ASCII", "payload --password-file accent", 2,

@@ -244,6 +244,46 @@ TEST_F(EnvelopeOpen, MissingEndRecordIsReportedWithTheDamagedText) {
   EXPECT_EQ(Open(unchecked), RUN_COMPLETED) << "EndRecordOffset 0 is not checked";
 }
 
+// An offset the seek cannot reach (from 2 GiB on) fails the check, also
+// 0xFFFFFFFF, whose failed seek gives -1 = 0xFFFFFFFF; the end record at
+// ZipStart, where the trailer read leaves the file, must not count.
+TEST_F(EnvelopeOpen, EndRecordOffsetsBeyondTheSeekAreDamage) {
+  for (uint32_t offset : {0xFFFFFFFFu, 0x80000000u, 0xFFFFFFFEu}) {
+    SCOPED_TRACE(offset);
+    ResetProgramState();
+    Envelope e = Build(0, TrailerOf(FIVE_TEXTS));
+    e.header.EndRecordOffset = offset;
+    EXPECT_EQ(Open(e), UNWIND_FAILED);
+    ASSERT_EQ(RecordedBoxes.size(), 1u);
+    EXPECT_EQ(RecordedBoxes[0].text, ARCHIVE_DAMAGED);
+  }
+}
+
+// A covered region that ends inside the header's CRC field: the part of
+// the field that it covers counts as zeros, like the whole field does
+// otherwise, and the bytes of the field past ZipStart are not covered.
+TEST_F(EnvelopeOpen, ARegionEndingInsideTheCrcFieldCountsItsPartAsZeros) {
+  const uint32_t field = HEADER_OFFSET + SFX_CRC_FIELD_OFFSET;
+  for (uint32_t covered : {0u, 1u, 2u, 3u, 4u}) {
+    SCOPED_TRACE(covered);
+    ResetProgramState();
+    Envelope e = Build(0, {}, false);
+    e.header.ZipStart = field + covered;
+    e.header.EndRecordOffset = 0;
+    memcpy(&e.bytes[HEADER_OFFSET], &e.header, sizeof(e.header));
+    std::vector<uint8_t> zeroed = e.bytes;
+    memset(&zeroed[field], 0, sizeof(uint32_t));
+    e.header.EnvelopeCrc = Crc(zeroed, 0, e.header.ZipStart);
+    memcpy(&e.bytes[HEADER_OFFSET], &e.header, sizeof(e.header));
+    EXPECT_EQ(Open(e), RUN_COMPLETED);
+    EXPECT_TRUE(RecordedBoxes.empty());
+
+    Envelope changed = e;
+    changed.bytes[HEADER_OFFSET - 1] ^= 0x01;
+    ExpectHeaderCorrupt(changed, "a covered byte changed");
+  }
+}
+
 TEST_F(EnvelopeOpen, MissingFileAndMissingMarkerAreRefused) {
   Envelope e = Build(0, TrailerOf(FIVE_TEXTS));
   e.bytes[HEADER_OFFSET] = 'Y';   // the file's marker no longer matches the header's

@@ -3,6 +3,7 @@
 // writing, passwords, damaged and unsupported files, and the exit codes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -203,20 +204,38 @@ TEST(ExtractCommand, SpannedAndUnfinishedFilesAreRefused) {
             "fardel-sfx: This is an incomplete self-extractor;\nplease re-create the file and try again.\n");
 }
 
+// Writes name over every place of standIn (of the same length) in file:
+// the local and the central name of a member.
+static void RenameMember(const std::string& file, const std::string& standIn, const std::string& name) {
+  std::vector<uint8_t> bytes = ReadFile(file);
+  int places = 0;
+  for (auto at = bytes.begin(); (at = std::search(at, bytes.end(), standIn.begin(), standIn.end())) != bytes.end();) {
+    at = std::copy(name.begin(), name.end(), at);
+    ++places;
+  }
+  ASSERT_EQ(places, 2) << standIn;
+  WriteFile(file, bytes);
+}
+
 // Names that the host could write but Windows cannot hold: extract and
 // test stop at them exactly as the stub does, with its message, after the
-// member before; the member after is never reached.
+// member before; the member after is never reached. The builder refuses
+// to copy such an archive, so the name is written into the built file in
+// place of a harmless one.
 TEST(ExtractCommand, NamesWindowsCannotHoldStopExtractAndTest) {
-  for (const std::string name : {"nul.txt", "sub/COM1", "a.txt:evil", "what?.txt"}) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"nux.txt", "nul.txt"}, {"sub/COMX", "sub/COM1"}, {"a.txt_evil", "a.txt:evil"}, {"what_.txt", "what?.txt"}};
+  for (const auto& [standIn, name] : cases) {
     SCOPED_TRACE(name);
     std::string folder = MakeTempFolder();
     ASSERT_TRUE(RunPython("import zipfile\nwith zipfile.ZipFile('" + folder + "/in.zip', 'w') as z:\n"
                           "    z.writestr('before.txt', 'before')\n"
-                          "    z.writestr('" + name + "', 'elsewhere')\n"
+                          "    z.writestr('" + standIn + "', 'elsewhere')\n"
                           "    z.writestr('after.txt', 'after')\n"));
     std::string file = folder + "/hostile.exe";
     ToolRun built = RunFardelSfx({"build", "-q", "--stub", WriteFakeStub(folder), "-o", file, "--zip", folder + "/in.zip"});
     ASSERT_EQ(built.exitCode, 0) << built.err;
+    RenameMember(file, standIn, name);
     std::string stop = "fardel-sfx: File name \"" + name +
                        "\" names a device or holds a character that Windows does not allow, unzip operation "
                        "cancelled.\nfardel-sfx: Unzip Aborted\n";

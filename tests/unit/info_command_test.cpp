@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <functional>
 
+#include <zlib.h>
+
 #include "builder_support.h"
 #include "tools/fardel-sfx/byte_order.h"
 #include "tools/fardel-sfx/zip_format.h"
@@ -75,6 +77,7 @@ TEST(InfoCommand, AGoodFileIsDescribedLineByLineAndExitsWithZero) {
                      "           0           0  stored    no         2024-03-15 14:30:46  d/\n"
                      "           4           4  stored    no         2024-03-15 14:30:46  d/b.txt\n"
                      "walk             ends at the end record at offset 1315\n"
+                     "directory        lists the members the walk found\n"
                      "start-up         passes\n");
 }
 
@@ -110,6 +113,17 @@ const DamageCase DamageCases[] = {
       "problem          the trailer is 3976 bytes, over 1256",
       "walk             the run would stop: the file ends inside a record signature at offset 5000"},
      {}},
+    {"a covered region that ends inside the CRC field: the covered half counts as zeros", {},
+     [](std::vector<uint8_t>& f) {
+       const uint32_t zipStart = FAKE_STUB_HEADER_OFFSET + SFX_CRC_FIELD_OFFSET + 2;
+       PutHeaderField(f, 12, zipStart);
+       PutHeaderField(f, 16, 0);
+       PutHeaderField(f, 20, 0);
+       std::vector<uint8_t> covered(f.begin(), f.begin() + zipStart);
+       covered[zipStart - 2] = covered[zipStart - 1] = 0;
+       PutHeaderField(f, SFX_CRC_FIELD_OFFSET, uint32_t(crc32(0L, covered.data(), zipStart)));
+     },
+     4, {"EnvelopeCrc      {header} (matches)", "start-up         passes"}, {"problem"}},
     {"cut short inside the central directory", {}, [](std::vector<uint8_t>& f) { f.resize(1300); }, 1,
      {"EndRecordOffset  1315 (no end record there)",
       "problem          no end of central directory record at EndRecordOffset 1315",
@@ -127,6 +141,25 @@ const DamageCase DamageCases[] = {
      {"           6           6  method 12  no         2024-03-15 14:30:46  a.txt",
       "walk             the run would stop: member a.txt has method 12, which the program does not unpack"},
      {}},
+    {"a folder entry that claims unpacked bytes and carries data", {},
+     [](std::vector<uint8_t>& f) {
+       PutLe32(f.data() + FOLDER_HEADER + LOCAL_COMPRESSED_SIZE, 4);
+       PutLe32(f.data() + FOLDER_HEADER + LOCAL_UNCOMPRESSED_SIZE, 4);
+     },
+     4, {"walk             the run would stop: folder entry d/ claims 4 unpacked bytes and carries data"}, {"problem"}},
+    {"a ZIP64 member: a size of 0xFFFFFFFF and a ZIP64 block", {},
+     [](std::vector<uint8_t>& f) {
+       // a.txt becomes "a" with the extra field 01 00 00 00 where ".txt" was.
+       PutLe16(f.data() + ZIP_START + LOCAL_NAME_LENGTH, 1);
+       PutLe16(f.data() + ZIP_START + LOCAL_EXTRA_LENGTH, 4);
+       std::memcpy(f.data() + ZIP_START + LOCAL_HEADER_SIZE + 1, "\x01\x00\x00\x00", 4);
+       PutLe32(f.data() + ZIP_START + LOCAL_UNCOMPRESSED_SIZE, ZIP64_SIZE_MARK);
+     },
+     4, {"walk             the run would stop: member a uses ZIP64 extensions, which the program does not unpack"},
+     {"problem"}},
+    {"a size of 0xFFFFFFFF without a ZIP64 block is no ZIP64 member", {},
+     [](std::vector<uint8_t>& f) { PutLe32(f.data() + ZIP_START + LOCAL_UNCOMPRESSED_SIZE, ZIP64_SIZE_MARK); }, 0,
+     {"           6  4294967295  stored    no         2024-03-15 14:30:46  a.txt"}, {"problem"}},
     {"a name that climbs out of the target folder", {},
      [](std::vector<uint8_t>& f) { std::memcpy(f.data() + ZIP_START + LOCAL_HEADER_SIZE, "..\\xt", 5); }, 4,
      {"walk             the run would stop: member name has a \"..\" component: ..\\xt"}, {"problem"}},
@@ -137,6 +170,12 @@ const DamageCase DamageCases[] = {
      {}},
     {"a device name", {}, [](std::vector<uint8_t>& f) { std::memcpy(f.data() + ZIP_START + LOCAL_HEADER_SIZE, "nul.t", 5); },
      4, {"walk             the run would stop: member name names a device on Windows: nul.t"}, {"problem"}},
+    {"a local name changed: the directory names another", {},
+     [](std::vector<uint8_t>& f) { f[ZIP_START + LOCAL_HEADER_SIZE] = 'z'; }, 4,
+     {"           6           6  stored    no         2024-03-15 14:30:46  z.txt",
+      "walk             ends at the end record at offset 1315",
+      "directory        differs from the walk: member z.txt at offset 1049 has no central directory record"},
+     {"problem"}},
 };
 
 void Replace(std::string& line, const std::string& name, const std::function<std::string()>& value) {
@@ -204,6 +243,7 @@ TEST(InfoCommand, JsonCarriesTheSameFieldsForAGoodAndADamagedFile) {
       "    'dosTime': (14 << 11) | (30 << 5) | 23, 'dosDate': (44 << 9) | (3 << 5) | 15,\n"
       "    'modified': '2024-03-15 14:30:46'}, m\n"
       "assert good['walk'] == 'ends at the end record at offset 1315'\n"
+      "assert good['directory'] == 'lists the members the walk found', good['directory']\n"
       "assert good['problems'] == [] and good['startup'] == 'passes'\n"
       "bad = json.load(open('" + work + "/bad.json'))\n"
       "assert bad['envelopeCrc'] == 'does not match'\n"

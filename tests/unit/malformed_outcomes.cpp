@@ -34,6 +34,7 @@ const StopMessage StopMessages[] = {
     {MSG_ARCHIVE_DAMAGED, "38 archive damaged", false},
     {MSG_NAME_NOT_ALLOWED, "39 name not allowed", false},
     {MSG_UNUSABLE_NAME, "40 unusable name", false},
+    {MSG_ZIP64_UNSUPPORTED, "41 ZIP64 not supported", false},
     {MSG_INVALID_DRIVE, "44 invalid drive", false},
     {MSG_NAME_TOO_LONG, "49 name too long", false},
 };

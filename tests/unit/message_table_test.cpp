@@ -154,6 +154,8 @@ const FixedText FIXED_TEXTS[] = {
          "unzip operation cancelled."},
     {40, "Cannot unzip \"%s\": its name is not valid UTF-8, or has characters that the code page of "
          "this system lacks."},
+    {41, "This Zip file uses ZIP64 extensions, which this self-extractor does not support.  "
+         "Use another Zip utility."},
     {44, "Drive %s is not a valid drive, unzip operation cancelled."},
     {45, "Cannot use command file %s\nWindows does not have a program associated to run "
          "with it."},
@@ -179,7 +181,7 @@ TEST_F(MessageTable, FreeTextsHaveTheirRequiredShape) {
   const char* about = GetMessageText(MSG_ABOUT);
   EXPECT_NE(strstr(about, "Fardel self-extractor"), nullptr);
   EXPECT_NE(strchr(about, '\n'), nullptr);
-  for (int unused : {MSG_FREE_25, MSG_FREE_41, MSG_FREE_43})
+  for (int unused : {MSG_FREE_25, MSG_FREE_43})
     EXPECT_GT(strlen(GetMessageText(unused)), 0u) << "entry " << unused;
 }
 

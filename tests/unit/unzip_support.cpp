@@ -119,6 +119,19 @@ void Append(std::vector<uint8_t>& to, const std::vector<uint8_t>& bytes) {
   to.insert(to.end(), bytes.begin(), bytes.end());
 }
 
+std::vector<uint8_t> Concat(const std::vector<std::vector<uint8_t>>& parts) {
+  std::vector<uint8_t> all;
+  for (const std::vector<uint8_t>& part : parts) Append(all, part);
+  return all;
+}
+
+ZipMember PlainMember(const std::string& name, const std::string& text) {
+  ZipMember m;
+  m.name = name;
+  m.content = Bytes(text);
+  return m;
+}
+
 static uint32_t CrcOf(const ZipMember& m) { return m.crc ? *m.crc : Crc32Of(m.content); }
 
 static uint16_t FlagsOf(const ZipMember& m) {

@@ -34,6 +34,11 @@ struct ZipMember {
   std::optional<uint16_t> nameLength;
 };
 
+// A member of that name whose unpacked bytes are text, stored.
+ZipMember PlainMember(const std::string& name, const std::string& text);
+// The parts one after the other.
+std::vector<uint8_t> Concat(const std::vector<std::vector<uint8_t>>& parts);
+
 uint32_t Crc32Of(const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> DeflateRaw(const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> Bytes(const std::string& text);

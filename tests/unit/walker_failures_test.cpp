@@ -64,14 +64,6 @@ ZipMember Encrypted(const std::string& password) {
   return m;
 }
 
-ZipMember FolderWithData() {
-  ZipMember m;
-  m.name = "docs/";
-  m.data = Bytes("xxxxxxxx");
-  m.uncompressedSize = 8;
-  return m;
-}
-
 ZipMember CentralNamed(std::string name) {
   ZipMember m;
   m.name = std::move(name);
@@ -110,6 +102,9 @@ TEST(WalkerFailures, EachConditionGivesItsMessageAndCode) {
       {"seek to the ZIP start lands elsewhere", BuildZip({First()}),
        "I/O error on file.  Possible cause: file transfer error.", UNWIND_FAILED, false, nullptr,
        0x80000000u},
+      {"ZIP start 0xFFFFFFFF: the failed seek's -1 is no landing", BuildZip({First()}),
+       "I/O error on file.  Possible cause: file transfer error.", UNWIND_FAILED, false, nullptr,
+       0xFFFFFFFFu},
       {"unknown signature", Cat({first, Bytes("PK\x09\x09")}), INVALID_HEADER, UNWIND_FAILED, true},
       {"spanning signature in a plain archive", Cat({Bytes("PK\x07\x08"), BuildZip({First()})}),
        INVALID_HEADER, UNWIND_FAILED, false},
@@ -118,8 +113,6 @@ TEST(WalkerFailures, EachConditionGivesItsMessageAndCode) {
       {"central name of 201 bytes",
        Cat({first, CentralRecord(CentralNamed(std::string(201, 'n')), 0)}), NAME_TOO_LONG,
        UNWIND_FAILED, true},
-      {"folder entry with an uncompressed size: its data read as a signature",
-       Cat({first, LocalRecord(FolderWithData())}), INVALID_HEADER, UNWIND_FAILED, true},
       {"empty archive", {}, ReadErrorText(READ_ERROR_SIGNATURE), UNWIND_FAILED, false},
       {"signature cut short", Cat({first, Bytes("PK")}), ReadErrorText(READ_ERROR_SIGNATURE),
        UNWIND_FAILED, true},

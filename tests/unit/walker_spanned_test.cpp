@@ -43,9 +43,12 @@ ZipMember Plain(const std::string& name, const std::string& text) {
 }
 
 // Lays out the disks (volume files SETUP.ZIP, or SETUP.EXE with the first
-// behind a stub stand-in) with disk 1 in the drive, and runs.
-int RunSpanned(const std::vector<std::vector<uint8_t>>& volumes, bool exeVolumes) {
+// behind a stub stand-in) with disk 1 in the drive, and runs; the files
+// named in existing are in C:\OUT before the run.
+int RunSpanned(const std::vector<std::vector<uint8_t>>& volumes, bool exeVolumes,
+               const std::vector<std::string>& existing = {}) {
   PrepareUnzip();
+  for (const std::string& name : existing) PlaceFile("OUT/" + name, "was there");
   DiskFolders.clear();
   Prompts.clear();
   for (size_t i = 0; i < volumes.size(); ++i) {
@@ -101,6 +104,22 @@ TEST(WalkerSpanned, RecordsAcrossDisks) {
   std::vector<uint8_t> splitFirst(split.begin(), split.begin() + 1000);
   std::vector<uint8_t> splitRest(split.begin() + 1000, split.end());
 
+  // A short deflate stream whose member's data runs on to the next disk,
+  // where a local header lies inside it: that rest is read through, never
+  // walked.
+  ZipMember shortStream;
+  shortStream.name = "c.txt";
+  shortStream.content = Bytes(Content("c.txt"));
+  shortStream.method = ZIP_METHOD_DEFLATED;
+  std::vector<uint8_t> hiddenData = DeflateRaw(shortStream.content);
+  hiddenData.resize(1000, 0);
+  const size_t shortStreamHead = ZIP_SIGNATURE_SIZE + sizeof(LocalHeaderRecord) + shortStream.name.size() + 1000;
+  Append(hiddenData, LocalRecord(Plain("hidden.txt", "smuggled in")));
+  shortStream.data = hiddenData;
+  std::vector<uint8_t> shortRecord = LocalRecord(shortStream);
+  std::vector<uint8_t> shortFirst(shortRecord.begin(), shortRecord.begin() + shortStreamHead);
+  std::vector<uint8_t> shortRest(shortRecord.begin() + shortStreamHead, shortRecord.end());
+
   struct Case {
     const char* what;
     std::vector<std::vector<uint8_t>> volumes;
@@ -108,6 +127,7 @@ TEST(WalkerSpanned, RecordsAcrossDisks) {
     int code;
     std::vector<std::string> prompts;
     std::vector<std::string> files;   // unpacked below C:\OUT
+    std::vector<std::string> existing = {};   // in C:\OUT before, kept by No
   };
   const std::string disk2 = "Please insert disk 2 in drive A:.";
   const std::vector<Case> cases = {
@@ -126,12 +146,18 @@ TEST(WalkerSpanned, RecordsAcrossDisks) {
       {"local header short on the next disk too", {Cat({spanning, a, bHead}), bHead}, false, UNWIND_FAILED,
        {disk2, ReadErrorOnDriveA(READ_ERROR_LOCAL_HEADER_NEXT_VOLUME)}, {"a.txt"}},
       {"the next disk refused", {Cat({spanning, a})}, false, UNWIND_FAILED, {disk2}, {"a.txt"}},
+      {"the rest of a short stream's data on the next disk holds a local header",
+       {Cat({spanning, shortFirst}), Cat({shortRest, central})}, false, RUN_COMPLETED, {disk2}, {"c.txt"}},
+      {"a member passed over whose data runs on to the next disk", {Cat({spanning, splitFirst}), Cat({splitRest, b, central})},
+       false, RUN_COMPLETED, {"File C:\\OUT\\c.txt already exists.  Overwrite file?", disk2}, {"b.txt"}, {"c.txt"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    int code = RunSpanned(c.volumes, c.exeVolumes);
+    int code = RunSpanned(c.volumes, c.exeVolumes, c.existing);
     EXPECT_EQ(code, c.code);
     EXPECT_EQ(Prompts, c.prompts);
     for (const std::string& f : c.files) EXPECT_EQ(ReadFile(OnDriveC("OUT/" + f)), Bytes(Content(f))) << f;
+    for (const std::string& f : c.existing) EXPECT_EQ(ReadFile(OnDriveC("OUT/" + f)), Bytes("was there")) << f;
+    EXPECT_FALSE(FileExists(OnDriveC("OUT/hidden.txt")));
   }
 }

@@ -18,6 +18,7 @@
 #include "tools/fardel-sfx/build_options.h"
 #include "tools/fardel-sfx/build_progress.h"
 #include "tools/fardel-sfx/build_summary.h"
+#include "tools/fardel-sfx/copied_archive_check.h"
 #include "tools/fardel-sfx/envelope_writer.h"
 #include "tools/fardel-sfx/file_io.h"
 #include "tools/fardel-sfx/member_data.h"
@@ -133,6 +134,9 @@ void BuildSingleFile(const BuildOptions& options, const StubImage& stub, const s
   uint64_t fileSize = output.position;
   SyncOutputFile(output);
   CloseOutputFile(output);
+  // A copied archive was made elsewhere: the finished file must unpack
+  // before the build counts as done. A refusal removes the temporary.
+  if (!options.zip.empty()) CheckCopiedArchive(output.place, options.zip, writer.password);
   MoveTemporaryFileInto(replaced, options.output);
   EndProgress();
   if (!options.quiet) PrintBuildSummary(options.output, stub, trailer.size(), layout, fileSize);
@@ -162,8 +166,10 @@ int RunBuildCommand(const std::vector<std::string>& args) {
   std::vector<MemberSource> members;
   if (options.zip.empty()) members = CheckedMembers(options);
 
+  // With --zip the password only checks the copied members; the header's
+  // password flag then follows the members (BuildEnvelope).
   ZipWriterSettings writer{options.level, PasswordOf(options)};
-  if (!writer.password.empty()) options.envelope.flags |= SFX_FLAG_PASSWORD;
+  if (!writer.password.empty() && options.zip.empty()) options.envelope.flags |= SFX_FLAG_PASSWORD;
   CheckReplacedFiles(options, stub, members);
   StartProgress(InputBytes(members), ProgressWanted(options.quiet));
   if (options.volumeSize != 0) {

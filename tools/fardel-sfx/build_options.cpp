@@ -44,7 +44,7 @@ const std::vector<OptionDefinition>& BuildOptionDefinitions() {
         {"--exclude", nullptr, "PATTERN", "leave out members whose name matches PATTERN (fnmatch), folders with their contents"},
         {"--volumes", nullptr, "SIZE", "write a set spanned over disks of SIZE bytes (k, M) into disk1, disk2, ... beside OUT.exe"},
         {"--password", nullptr, nullptr, "encrypt every file, with a password asked for twice"},
-        {"--password-file", nullptr, "FILE", "encrypt every file, with the first line of FILE as the password"},
+        {"--password-file", nullptr, "FILE", "encrypt every file, with the first line of FILE as the password; with --zip, check the encrypted members with it"},
         {"--folder", nullptr, "TEXT", "default target folder (at most 260 characters)"},
         {"--message", nullptr, "TEXT", "message shown at start-up (at most 513 characters)"},
         {"--ask", nullptr, "yes-no|ok-cancel", "make the start-up message a question"},
@@ -128,10 +128,12 @@ void ApplyOption(const std::string& name, const std::string& value, BuildOptions
 }
 
 // A --zip archive is copied as it is: its members are neither encrypted,
-// left out nor spread over disks.
+// left out nor spread over disks. A password file gives the password that
+// the check of the finished file unpacks its encrypted members with.
 void CheckZipCombinations(const BuildOptions& options) {
-  if (options.askPassword || !options.passwordFile.empty()) {
-    Refuse(EXIT_USAGE, "--zip copies an archive as it is: encrypt its members when making it, and give --password-flag");
+  if (options.askPassword) {
+    Refuse(EXIT_USAGE, "--zip copies an archive as it is: encrypt its members when making it; --password-file gives "
+                       "the password to check them with");
   }
   if (options.volumeSize != 0) Refuse(EXIT_USAGE, "--volumes packs files and folders, not --zip");
   if (!options.excludes.empty()) Refuse(EXIT_USAGE, "--exclude leaves out files and folders, not --zip members");

@@ -18,14 +18,6 @@ constexpr uint32_t ICON_MASK = 0xF0;
 OverwriteAnswers Policy = OverwriteAnswers::Ask;
 uint32_t KeptFiles = 0;
 
-std::string HostForm(const char* text) {
-  std::string shown = text;
-  for (char& c : shown) {
-    if (c == '\\') c = '/';
-  }
-  return shown;
-}
-
 int Keep(const std::string& question) {
   ++KeptFiles;
   std::fprintf(stderr, "fardel-sfx: %s no\n", question.c_str());
@@ -82,3 +74,11 @@ void InstallConsoleBoxes(OverwriteAnswers answers) {
 }
 
 uint32_t KeptFileCount() { return KeptFiles; }
+
+std::string HostForm(const char* text) {
+  std::string shown = text;
+  for (char& c : shown) {
+    if (c == '\\') c = '/';
+  }
+  return shown;
+}

@@ -6,6 +6,8 @@
 
 #include <stdint.h>
 
+#include <string>
+
 enum class OverwriteAnswers {
   Ask,      // ask at the terminal for each existing file
   KeepAll,  // answer No to every question
@@ -16,3 +18,6 @@ void InstallConsoleBoxes(OverwriteAnswers answers);
 
 // Existing files left alone by a No so far.
 uint32_t KeptFileCount();
+
+// A text of the program with its "\" path separators shown as "/".
+std::string HostForm(const char* text);

@@ -32,7 +32,7 @@ std::vector<uint8_t> BuildEnvelope(const StubImage& stub, const std::vector<uint
   header.TrailerStart = trailer.empty() ? 0 : uint32_t(stub.bytes.size());
   header.EndRecordOffset = settings.checkEndRecord ? layout.endRecordOffset : 0;
   header.TotalSize = uint32_t(layout.unpackedBytes);
-  header.Flags = settings.flags;
+  header.Flags = settings.flags | (layout.encryptedMembers != 0 ? SFX_FLAG_PASSWORD : 0);
   header.CompleteMark = settings.complete ? SFX_COMPLETE : 0;
   EncodeHeader(header, envelope.data() + stub.headerOffset);
   if (settings.checkCrc) {

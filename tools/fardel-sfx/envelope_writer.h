@@ -22,7 +22,9 @@ struct EnvelopeSettings {
 uint32_t SectionTableOffset(const std::vector<uint8_t>& image);
 
 // The stub image with its header filled in, followed by the trailer; an
-// empty trailer means none (TrailerStart 0). EnvelopeCrc is computed last,
+// empty trailer means none (TrailerStart 0). SFX_FLAG_PASSWORD is set
+// besides the settings' flags whenever a member is encrypted, so that the
+// stub asks for the password before its first run. EnvelopeCrc is computed last,
 // over [start, ZipStart) with its own four bytes counted as zero, start
 // being 0 or, with SFX_FLAG_CRC_FROM_SECTIONS, the section table offset.
 std::vector<uint8_t> BuildEnvelope(const StubImage& stub, const std::vector<uint8_t>& trailer,

@@ -19,6 +19,7 @@
 #include "startup/text.h"
 #include "tools/fardel-sfx/command_line.h"
 #include "tools/fardel-sfx/console_boxes.h"
+#include "tools/fardel-sfx/directory_match.h"
 #include "tools/fardel-sfx/encrypted_members.h"
 #include "tools/fardel-sfx/file_io.h"
 #include "tools/fardel-sfx/header_locator.h"
@@ -69,9 +70,10 @@ void PrintHelp(bool testing) {
   }
   std::printf("options:\n");
   PrintOptionHelp(stdout, testing ? TestOptions() : ExtractOptions());
-  std::printf("\nexit codes: 0 every member unpacked and matched its CRC-32; %d the run stopped (the\n"
-              "reason is on stderr); %d existing files were kept; %d usage; %d unreadable; %d spanned set;\n"
-              "%d not a finished self-extractor\n",
+  std::printf("\nexit codes: 0 every member unpacked and matched its CRC-32; %d the run stopped, or (test)\n"
+              "the central directory lists other members than the run unpacked (the reason is on stderr);\n"
+              "%d existing files were kept; %d usage; %d unreadable; %d spanned set; %d not a finished\n"
+              "self-extractor\n",
               EXIT_RUN_FAILED, EXIT_FILES_KEPT, EXIT_USAGE, EXIT_UNREADABLE, EXIT_UNSUPPORTED, EXIT_BAD_STUB);
 }
 
@@ -199,6 +201,13 @@ int ReportRun(const ExtractRequest& request, int code) {
     return EXIT_RUN_FAILED;
   }
   if (request.testing) {
+    // What the run unpacked must also be what the central directory lists,
+    // which every other ZIP reader shows and unpacks.
+    std::string mismatch = DirectoryMismatchOfFile(request.file, SfxHeader.ZipStart);
+    if (!mismatch.empty()) {
+      std::fprintf(stderr, "fardel-sfx: %s is damaged: %s\n", request.file.c_str(), mismatch.c_str());
+      return EXIT_RUN_FAILED;
+    }
     std::printf("%u file(s) tested, every CRC-32 matched\n", FileCount);
     return EXIT_DONE;
   }
@@ -228,8 +237,36 @@ int RunUnpackingCommand(const std::vector<std::string>& args, bool testing) {
   return ReportRun(request, UnzipArchive());
 }
 
+// The last stop message of a run that prints nothing; every box answers
+// "could not show".
+std::string StopText;
+
+int RecordStopText(WindowHandle, const char* text, const char*, uint32_t) {
+  StopText = HostForm(text);
+  return 0;
+}
+
 }  // namespace
 
 int RunExtractCommand(const std::vector<std::string>& args) { return RunUnpackingCommand(args, false); }
 
 int RunTestCommand(const std::vector<std::string>& args) { return RunUnpackingCommand(args, true); }
+
+bool TestUnpacksEveryMember(const std::string& file, const std::string& password, std::string* stopText) {
+  ExtractRequest request;
+  request.testing = true;
+  request.file = file;
+  LoadHeader(file);
+  PrepareProgramState(ProgramPath(file, "file"));
+  PosixSetMessageBoxHandler(RecordStopText);
+  StopText.clear();
+  bool passed = OpenEnvelopeGuarded();
+  if (passed) {
+    ChooseTargetFolder(request);
+    if (!password.empty()) StorePassword(password);
+    PrepareRun(request);
+    passed = UnzipArchive() == RUN_COMPLETED;
+  }
+  *stopText = StopText;
+  return passed;
+}

@@ -9,8 +9,16 @@
 #include <vector>
 
 // Exit codes beside those of refuse.h.
-constexpr int EXIT_RUN_FAILED = 1;   // the run stopped; the program's message is on stderr
+constexpr int EXIT_RUN_FAILED = 1;   // the run stopped (the program's message is on stderr), or a
+                                     // test found the central directory listing other members
 constexpr int EXIT_FILES_KEPT = 6;   // the run ended, but existing files were kept (answered No)
 
 int RunExtractCommand(const std::vector<std::string>& args);
 int RunTestCommand(const std::vector<std::string>& args);
+
+// The test command's run on a built file that is not spanned, with
+// password (none when empty), no questions and nothing printed: true when
+// every member unpacked and matched its CRC-32. Otherwise stopText gets
+// the program's stop message, paths with "/". Once per process: it puts
+// the file's header in force and sets up the program's state for it.
+bool TestUnpacksEveryMember(const std::string& file, const std::string& password, std::string* stopText);

@@ -35,13 +35,13 @@ std::string FolderOf(const std::string& path) {
 BuildOutput CreateTemporaryOutput(const std::string& target, const std::string& shownAs) {
   std::string place;
   std::FILE* file = CreateTemporaryFile(FolderOf(target), OutputFileMode(target), shownAs, &place);
-  return BuildOutput{shownAs, file, 0};
+  return BuildOutput{shownAs, file, 0, place};
 }
 
 BuildOutput CreateOutputFile(const std::string& place, const std::string& shownAs) {
   std::FILE* file = std::fopen(place.c_str(), "wb");
   if (!file) Refuse(EXIT_UNREADABLE, "cannot create " + shownAs);
-  return BuildOutput{shownAs, file, 0};
+  return BuildOutput{shownAs, file, 0, place};
 }
 
 void WriteOutput(BuildOutput& output, const uint8_t* bytes, size_t size) {

@@ -25,6 +25,7 @@ struct BuildOutput {
   std::string path;    // the name in messages: where the file ends up once the build is done
   std::FILE* file;
   uint64_t position;   // bytes written so far
+  std::string place;   // where the bytes are written until then
 };
 
 // Creates the build's temporary file in target's folder, to be moved over

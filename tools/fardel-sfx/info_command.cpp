@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "tools/fardel-sfx/command_line.h"
+#include "tools/fardel-sfx/directory_match.h"
 #include "tools/fardel-sfx/info_report.h"
 #include "tools/fardel-sfx/refuse.h"
 #include "tools/fardel-sfx/zip_format.h"
@@ -28,8 +29,8 @@ void PrintInfoHelp() {
               "options:\n");
   PrintOptionHelp(stdout, InfoOptions());
   std::printf("\nexit codes: 0 the file would start and its records walk to the end; %d it would stop at\n"
-              "start-up; %d it would start, but the unpacking run would stop; %d usage; %d unreadable;\n"
-              "%d no header record\n",
+              "start-up; %d it would start, but the unpacking run would stop, or its central directory\n"
+              "lists other members than the walk finds; %d usage; %d unreadable; %d no header record\n",
               EXIT_WOULD_NOT_START, EXIT_UNSUPPORTED, EXIT_USAGE, EXIT_UNREADABLE, EXIT_BAD_STUB);
 }
 
@@ -57,6 +58,15 @@ void WalkReportedMembers(const BoundedFile& file, InfoReport* report) {
   CloseBoundedFile(volume);
 }
 
+// The exit code: the start-up checks first, then the walk, then whether
+// the central directory lists what the walk found.
+int InfoExitCode(const InfoReport& report) {
+  if (!report.envelope.problems.empty()) return EXIT_WOULD_NOT_START;
+  if (report.walkedPath.empty()) return EXIT_DONE;
+  bool damaged = report.walk.end == WalkEnd::Stopped || !report.directoryMismatch.empty();
+  return damaged ? EXIT_UNSUPPORTED : EXIT_DONE;
+}
+
 }  // namespace
 
 int RunInfoCommand(const std::vector<std::string>& args) {
@@ -80,12 +90,12 @@ int RunInfoCommand(const std::vector<std::string>& args) {
   report.size = file.size;
   report.envelope = CheckEnvelope(file, report.header);
   WalkReportedMembers(file, &report);
+  report.directoryMismatch = DirectoryMismatch(report.walk);
   CloseBoundedFile(file);
   if (json) {
     PrintInfoJson(report);
   } else {
     PrintInfoText(report);
   }
-  if (!report.envelope.problems.empty()) return EXIT_WOULD_NOT_START;
-  return report.walk.end == WalkEnd::Stopped && !report.walkedPath.empty() ? EXIT_UNSUPPORTED : EXIT_DONE;
+  return InfoExitCode(report);
 }

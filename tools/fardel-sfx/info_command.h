@@ -11,5 +11,6 @@ constexpr int EXIT_WOULD_NOT_START = 1;   // the program would stop at start-up 
 
 // Runs the command on the words after "info". Returns 0 when the file
 // would start and its walk reaches the end, EXIT_WOULD_NOT_START, or
-// EXIT_UNSUPPORTED when it would start but the unpacking run would stop.
+// EXIT_UNSUPPORTED when it would start but the unpacking run would stop or
+// the central directory lists other members than the walk finds.
 int RunInfoCommand(const std::vector<std::string>& args);

@@ -115,13 +115,15 @@ void PrintMember(const ListedMember& member, bool last) {
 
 void PrintMembers(const InfoReport& report) {
   if (report.walkedPath.empty()) {
-    std::printf("  \"membersFrom\": null,\n  \"members\": [],\n  \"walk\": null,\n");
+    std::printf("  \"membersFrom\": null,\n  \"members\": [],\n  \"walk\": null,\n  \"directory\": null,\n");
     return;
   }
   std::printf("  \"membersFrom\": %s,\n  \"members\": [\n", Json(report.walkedPath).c_str());
   const std::vector<ListedMember>& members = report.walk.members;
   for (size_t index = 0; index < members.size(); ++index) PrintMember(members[index], index + 1 == members.size());
   std::printf("  ],\n  \"walk\": %s,\n", Json(WalkEndText(report.walk)).c_str());
+  std::string directory = DirectoryText(report);
+  std::printf("  \"directory\": %s,\n", directory.empty() ? "null" : Json(directory).c_str());
 }
 
 }  // namespace

@@ -70,3 +70,9 @@ std::string WalkEndText(const MemberWalk& walk) {
   }
   return "the run would stop: " + walk.problem;
 }
+
+std::string DirectoryText(const InfoReport& report) {
+  if (report.walk.end != WalkEnd::EndRecord) return "";
+  if (report.directoryMismatch.empty()) return "lists the members the walk found";
+  return "differs from the walk: " + report.directoryMismatch;
+}

@@ -19,6 +19,7 @@ struct InfoReport {
   EnvelopeCheck envelope;
   std::string walkedPath;   // the file the members were read from; empty when none was found
   MemberWalk walk;
+  std::string directoryMismatch;   // how the walk and the central directory differ; empty when they agree
 };
 
 // The names of the set bits of flags: SFX_FLAG_ names, and 0x... for bits
@@ -30,6 +31,11 @@ std::string MethodName(uint16_t method);
 
 // How the walk ended, in words.
 std::string WalkEndText(const MemberWalk& walk);
+
+// Whether the central directory lists the members the walk found, in
+// words; empty when the walk did not reach the end record, so that there
+// was nothing to compare.
+std::string DirectoryText(const InfoReport& report);
 
 void PrintInfoText(const InfoReport& report);
 void PrintInfoJson(const InfoReport& report);

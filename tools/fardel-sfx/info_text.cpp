@@ -115,6 +115,8 @@ void PrintMembers(const InfoReport& report) {
                 DosTimeText(member.date, member.time).c_str(), PrintableName(member).c_str());
   }
   Line("walk", Printable(WalkEndText(report.walk)));
+  std::string directory = DirectoryText(report);
+  if (!directory.empty()) Line("directory", Printable(directory));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "tools/fardel-sfx/byte_order.h"
 #include "tools/fardel-sfx/member_names.h"
+#include "tools/fardel-sfx/zip_extra.h"
 #include "tools/fardel-sfx/zip_format.h"
 
 namespace {
@@ -46,6 +47,15 @@ bool CheckNameLength(Walker& walker, uint32_t length, const char* record) {
                           " is over " + std::to_string(MEMBER_NAME_MAX));
 }
 
+// The extra field is read only when a size field says 0xFFFFFFFF; one that
+// cannot be read whole is left to the data's own bounds check.
+bool Zip64Member(const Walker& walker, const ListedMember& member, uint16_t nameLength, uint16_t extraLength) {
+  if (member.packedSize != ZIP64_SIZE_MARK && member.unpackedSize != ZIP64_SIZE_MARK) return false;
+  std::vector<uint8_t> extra(extraLength);
+  return ReadAt(walker.file, walker.at + LOCAL_HEADER_SIZE + nameLength, extra.data(), extraLength) &&
+         IsZip64Member(member.packedSize, member.unpackedSize, extra.data(), extraLength);
+}
+
 bool LocalRecord(Walker& walker) {
   uint8_t fixed[LOCAL_HEADER_SIZE];
   if (!ReadAt(walker.file, walker.at, fixed, sizeof(fixed))) return Cut(walker, "a local header");
@@ -59,6 +69,9 @@ bool LocalRecord(Walker& walker) {
                       GetLe16(fixed + LOCAL_TIME), GetLe16(fixed + LOCAL_DATE), GetLe32(fixed + LOCAL_CRC),
                       GetLe32(fixed + LOCAL_COMPRESSED_SIZE), GetLe32(fixed + LOCAL_UNCOMPRESSED_SIZE)};
   walker.walk.members.push_back(member);
+  if (Zip64Member(walker, member, nameLength, GetLe16(fixed + LOCAL_EXTRA_LENGTH))) {
+    return Stop(walker, "member " + name + " uses ZIP64 extensions, which the program does not unpack");
+  }
   std::string encoding = NameEncodingProblem(name, member.flags);
   if (!encoding.empty()) return Stop(walker, encoding);
   std::string nameProblem = MemberNameProblem(name);
@@ -68,10 +81,14 @@ bool LocalRecord(Walker& walker) {
     return Stop(walker, "member " + name + " has method " + std::to_string(member.method) +
                             ", which the program does not unpack");
   }
-  // A folder's data is skipped only when it claims no unpacked bytes.
-  bool skipsData = !folder || member.unpackedSize == 0;
+  if (folder && member.unpackedSize != 0 && member.packedSize != 0) {
+    return Stop(walker, "folder entry " + name + " claims " + std::to_string(member.unpackedSize) +
+                            " unpacked bytes and carries data");
+  }
+  // The walk goes on at the end of the member's compressed size, whatever
+  // its data holds.
   uint64_t next = walker.at + LOCAL_HEADER_SIZE + nameLength + GetLe16(fixed + LOCAL_EXTRA_LENGTH) +
-                  (skipsData ? member.packedSize : 0) +
+                  member.packedSize +
                   ((member.flags & ZIP_FLAG_DATA_DESCRIPTOR) ? DATA_DESCRIPTOR_SIZE : 0);
   if (next > walker.file.size) return Cut(walker, "the data of " + name);
   walker.at = next;
@@ -85,6 +102,11 @@ bool CentralRecord(Walker& walker) {
   }
   uint16_t nameLength = GetLe16(fixed + CENTRAL_NAME_LENGTH);
   if (!CheckNameLength(walker, nameLength, "central directory")) return false;
+  std::string name(nameLength, '\0');
+  if (!ReadAt(walker.file, walker.at + CENTRAL_RECORD_SIZE, &name[0], nameLength)) {
+    return Stop(walker, "the file ends inside a central directory name" + At(walker.at));
+  }
+  walker.walk.directory.push_back({walker.at, name, GetLe32(fixed + CENTRAL_LOCAL_OFFSET)});
   walker.at += CENTRAL_RECORD_SIZE + nameLength + GetLe16(fixed + CENTRAL_EXTRA_LENGTH) +
                GetLe16(fixed + CENTRAL_COMMENT_LENGTH);
   return true;
@@ -97,6 +119,7 @@ bool EndRecord(Walker& walker) {
   }
   walker.walk.end = WalkEnd::EndRecord;
   walker.walk.endOffset = walker.at;
+  walker.walk.directoryOffset = GetLe32(fixed + END_CENTRAL_OFFSET);
   return false;
 }
 
@@ -129,7 +152,7 @@ bool NextRecord(Walker& walker) {
 }  // namespace
 
 MemberWalk WalkMembers(const BoundedFile& file, uint64_t start, bool spanned) {
-  Walker walker{file, spanned, start, MemberWalk{{}, WalkEnd::Stopped, start, ""}};
+  Walker walker{file, spanned, start, MemberWalk{{}, WalkEnd::Stopped, start, "", {}, 0}};
   while (NextRecord(walker)) {
   }
   return walker.walk;

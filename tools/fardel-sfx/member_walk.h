@@ -23,6 +23,13 @@ struct ListedMember {
   uint32_t unpackedSize;
 };
 
+// A central directory file header as the walk passes it.
+struct DirectoryRecord {
+  uint64_t offset;        // of the record
+  std::string name;
+  uint32_t localOffset;   // the relative offset of local header it states
+};
+
 enum class WalkEnd {
   EndRecord,          // the end of central directory record
   CentralDirectory,   // spanned: the first central directory header ends the walk
@@ -35,6 +42,8 @@ struct MemberWalk {
   WalkEnd end;
   uint64_t endOffset;     // where the walk ended
   std::string problem;    // why it stopped (Stopped only)
+  std::vector<DirectoryRecord> directory;   // the central directory records passed
+  uint32_t directoryOffset;   // the end record's offset of the central directory (EndRecord only)
 };
 
 // Walks from start; spanned follows the rules of a spanned set's volume.

@@ -16,6 +16,7 @@
 #include "tools/fardel-sfx/byte_order.h"
 #include "tools/fardel-sfx/member_names.h"
 #include "tools/fardel-sfx/refuse.h"
+#include "tools/fardel-sfx/zip_extra.h"
 #include "tools/fardel-sfx/zip_format.h"
 
 namespace {
@@ -185,8 +186,9 @@ uint64_t CheckLocalRecord(const ZipFile& zip, const CentralEntry& entry) {
     RefuseZip(zip, "local header of member " + entry.name + " lacks its sizes (they are only in the data descriptor)");
   }
   std::string localName(reinterpret_cast<const char*>(header + LOCAL_HEADER_SIZE), nameLength);
+  constexpr uint16_t SHARED_FLAGS = ZIP_FLAG_DATA_DESCRIPTOR | ZIP_FLAG_ENCRYPTED;
   if (localName != entry.name || crc != entry.crc || packedSize != entry.packedSize ||
-      unpackedSize != entry.unpackedSize || (flags & ZIP_FLAG_DATA_DESCRIPTOR) != (entry.flags & ZIP_FLAG_DATA_DESCRIPTOR)) {
+      unpackedSize != entry.unpackedSize || ((flags ^ entry.flags) & SHARED_FLAGS) != 0) {
     RefuseZip(zip, "local header of member " + entry.name + " differs from its central directory record");
   }
   uint64_t dataEnd = entry.localAt + LOCAL_HEADER_SIZE + nameLength + extraLength + packedSize;
@@ -219,6 +221,16 @@ bool TakesUtf8Flag(const ZipFile& zip, const CentralEntry& entry) {
 
 void SetUtf8Flag(uint8_t* field) { PutLe16(field, uint16_t(GetLe16(field) | ZIP_FLAG_UTF8_NAME)); }
 
+// Bytes at expected that no directory record accounts for, between two
+// records or before the directory. A local header there is one that the
+// self-extractor would unpack and that no other reader would list.
+[[noreturn]] void RefuseGap(const ZipFile& zip, uint64_t expected) {
+  if (HasSignature(zip, expected, ZIP_LOCAL_HEADER_SIGNATURE)) {
+    RefuseZip(zip, "the local header at offset " + std::to_string(expected) + " is not in the central directory");
+  }
+  RefuseZip(zip, "records do not follow each other without gaps");
+}
+
 // Checks that the local records follow each other without gaps up to the
 // central directory; gives the position of the first one.
 uint64_t CheckLocalRecords(const ZipFile& zip, std::vector<CentralEntry> entries, size_t directoryAt) {
@@ -227,10 +239,10 @@ uint64_t CheckLocalRecords(const ZipFile& zip, std::vector<CentralEntry> entries
   uint64_t first = entries.empty() ? directoryAt : entries.front().localAt;
   uint64_t expected = first;
   for (const CentralEntry& entry : entries) {
-    if (entry.localAt != expected) RefuseZip(zip, "records do not follow each other without gaps");
+    if (entry.localAt != expected) RefuseGap(zip, expected);
     expected = CheckLocalRecord(zip, entry);
   }
-  if (expected != directoryAt) RefuseZip(zip, "records do not follow each other without gaps");
+  if (expected != directoryAt) RefuseGap(zip, expected);
   return first;
 }
 
@@ -261,6 +273,7 @@ ZipLayout CopyZipArchive(BuildOutput& output, const std::string& path) {
     bool directory = !entry.name.empty() && (entry.name.back() == '/' || entry.name.back() == '\\');
     layout.members += 1;
     layout.folders += directory ? 1 : 0;
+    layout.encryptedMembers += (entry.flags & ZIP_FLAG_ENCRYPTED) ? 1 : 0;
     layout.unpackedBytes += entry.unpackedSize;
     layout.packedBytes += entry.packedSize;
   }

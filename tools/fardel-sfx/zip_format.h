@@ -63,9 +63,8 @@ constexpr uint32_t END_CENTRAL_SIZE = 12;
 constexpr uint32_t END_CENTRAL_OFFSET = 16;
 constexpr uint32_t END_COMMENT_LENGTH = 20;
 
-// Extra field blocks: a 2-byte id and a 2-byte length, then the data.
-constexpr uint32_t EXTRA_BLOCK_HEADER_SIZE = 4;
-constexpr uint16_t EXTRA_ID_ZIP64 = 0x0001;
+// Extra field blocks: a 2-byte id and a 2-byte length, then the data
+// (the block head size and the ZIP64 block id are in archive/archive_state.h).
 // Info-ZIP's Unicode Path field: a version byte (1), the CRC-32 of the name
 // as stored in the header, then the name in UTF-8 up to the block's end.
 constexpr uint16_t EXTRA_ID_UNICODE_PATH = 0x7075;
@@ -73,8 +72,8 @@ constexpr uint8_t UNICODE_PATH_VERSION = 1;
 constexpr uint32_t UNICODE_PATH_CRC = 1;           // offsets in the block's data
 constexpr uint32_t UNICODE_PATH_NAME = 5;
 
-// Values that stand for "see the ZIP64 records".
-constexpr uint32_t ZIP64_SIZE_MARK = 0xFFFFFFFF;
+// Values that stand for "see the ZIP64 records" (the size mark and the
+// extra field's ZIP64 block id are in archive/archive_state.h).
 constexpr uint16_t ZIP64_COUNT_MARK = 0xFFFF;
 constexpr uint64_t ZIP_OFFSET_LIMIT = 0xFFFFFFFF;   // last offset a 32-bit field holds
 

@@ -10,6 +10,7 @@ struct ZipLayout {
   uint64_t unpackedBytes;     // sum of uncompressed sizes
   uint64_t packedBytes;       // sum of compressed sizes
   uint32_t endRecordOffset;   // file offset of the end of central directory record
+  uint32_t encryptedMembers;  // members whose local header has the encryption bit set
 };
 
 // Refuses, with EXIT_UNSUPPORTED, a file offset the 32-bit ZIP fields

@@ -188,6 +188,7 @@ ZipLayout WriteZipFromMembers(ZipTarget& target, const std::vector<MemberSource>
     directory.push_back(CentralRecord(record, member, local));
     layout.members += 1;
     layout.folders += member.directory ? 1 : 0;
+    layout.encryptedMembers += (record.flags & ZIP_FLAG_ENCRYPTED) ? 1 : 0;
     layout.unpackedBytes += data.unpackedSize;
     layout.packedBytes += record.packedSize;
   }
