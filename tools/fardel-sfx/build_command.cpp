@@ -92,6 +92,7 @@ void BuildSingleFile(const BuildOptions& options, const StubImage& stub, const s
   FinishOutputFile(output);
   EndProgress();
   if (!options.quiet) PrintBuildSummary(options.output, stub, trailer.size(), layout, fileSize);
+  if (options.verbose) PrintPackedMembers(options.output, members);
 }
 
 void BuildVolumeSet(const BuildOptions& options, const StubImage& stub, const std::vector<uint8_t>& trailer,
@@ -104,6 +105,7 @@ void BuildVolumeSet(const BuildOptions& options, const StubImage& stub, const st
   FinishVolumeSet(target, BuildEnvelope(stub, trailer, options.envelope, layout));
   EndProgress();
   if (!options.quiet) PrintSetSummary(set, stub, trailer.size(), layout);
+  if (options.verbose) PrintPackedMembers(options.output, members);
 }
 
 }  // namespace

@@ -14,16 +14,24 @@
 // Reads the file at path into bytes; false when it cannot be read.
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes);
 
-// Same, refusing with "cannot read <what> <path>" on failure.
-std::vector<uint8_t> ReadInputFile(const std::string& path, const char* what);
+// Same, refusing with "<path>: <the system's reason>" on failure.
+std::vector<uint8_t> ReadInputFile(const std::string& path);
+
+// The output path "-": the built file goes to standard output.
+constexpr const char STANDARD_OUTPUT_PATH[] = "-";
+// How messages name it.
+constexpr const char STANDARD_OUTPUT_NAME[] = "standard output";
 
 struct BuildOutput {
-  std::string path;
+  std::string path;    // as messages name it
   std::FILE* file;
   uint64_t position;   // bytes written so far
+  bool toStandardOutput;   // file is a temporary file, copied to standard output when finished
 };
 
-// Creates the file and registers it for removal on refusal.
+// Creates the file and registers it for removal on refusal. For
+// STANDARD_OUTPUT_PATH the file is an unnamed temporary file (the start
+// is rewritten at the end, which a pipe cannot take).
 BuildOutput CreateOutputFile(const std::string& path);
 void WriteOutput(BuildOutput& output, const uint8_t* bytes, size_t size);
 inline void WriteOutput(BuildOutput& output, const std::vector<uint8_t>& bytes) {
@@ -33,5 +41,6 @@ inline void WriteOutput(BuildOutput& output, const std::vector<uint8_t>& bytes) 
 void RewriteOutputStart(BuildOutput& output, const std::vector<uint8_t>& bytes);
 // Closes the file; it stays registered for removal on refusal.
 void CloseOutputFile(BuildOutput& output);
-// Closes the file; from here on no output is removed on refusal.
+// Closes the file (copying it to standard output first for
+// STANDARD_OUTPUT_PATH); from here on no output is removed on refusal.
 void FinishOutputFile(BuildOutput& output);

@@ -5,12 +5,15 @@
 // registers each volume file and disk folder as it makes them.
 #include "tools/fardel-sfx/refuse.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
 std::vector<std::string> PendingOutputs;
+const char NOT_A_REGULAR_FILE[] = "not a regular file";
 }
 
 void RemoveOnRefuse(const std::string& path) {
@@ -26,4 +29,12 @@ void Refuse(int exitCode, const std::string& message) {
   std::fprintf(stderr, "fardel-sfx: %s\n", message.c_str());
   for (auto path = PendingOutputs.rbegin(); path != PendingOutputs.rend(); ++path) std::remove(path->c_str());
   std::exit(exitCode);
+}
+
+void RefuseFile(int exitCode, const std::string& path, const std::string& reason) {
+  Refuse(exitCode, path + ": " + reason);
+}
+
+void RefuseSystemError(int exitCode, const std::string& path) {
+  RefuseFile(exitCode, path, errno != 0 ? std::strerror(errno) : NOT_A_REGULAR_FILE);
 }

@@ -2,7 +2,9 @@
 // named exit code, and no half-written output file left behind.
 //
 // Every subcommand refuses bad input through Refuse, so that messages all
-// read "fardel-sfx: <message>" and scripts can tell failures apart by code.
+// read "fardel-sfx: <message>" and scripts can tell failures apart by code;
+// a message about one file reads "fardel-sfx: FILE: reason", as GNU tools
+// write it, with the system's own reason when a system call failed.
 #pragma once
 
 #include <string>
@@ -18,6 +20,15 @@ constexpr int EXIT_BAD_STUB = 5;      // the stub image has no single header rec
 // and folders registered with RemoveOnRefuse, and ends the process with
 // exitCode.
 [[noreturn]] void Refuse(int exitCode, const std::string& message);
+
+// Refuses with "FILE: reason".
+[[noreturn]] void RefuseFile(int exitCode, const std::string& path, const std::string& reason);
+
+// Refuses with "FILE: " and the system's reason for the call on path that
+// has just failed (strerror of errno: "No such file or directory"), or
+// "not a regular file" when errno is 0: no call failed, the file is of
+// another kind.
+[[noreturn]] void RefuseSystemError(int exitCode, const std::string& path);
 
 // Adds a file (or a folder, removed once empty) to those that Refuse
 // deletes, last registered first; an empty path clears the list.

@@ -24,7 +24,7 @@ void MakeFolder(const std::string& path) {
   if (::mkdir(path.c_str(), 0777) == 0) {
     RemoveOnRefuse(path);
   } else if (errno != EEXIST) {
-    Refuse(EXIT_UNREADABLE, "cannot create " + path);
+    RefuseSystemError(EXIT_UNREADABLE, path);
   }
 }
 
@@ -132,8 +132,8 @@ void FinishVolumeSet(ZipTarget& target, const std::vector<uint8_t>& envelope) {
   VolumeSet& set = *target.set;
   CloseVolume(set);
   std::string exePath = DiskFolder(set.settings, 1) + "/" + set.settings.stem + VOLUME_EXE_EXTENSION;
-  BuildOutput exe{exePath, std::fopen(exePath.c_str(), "r+b"), 0};
-  if (exe.file == nullptr) Refuse(EXIT_UNREADABLE, "cannot write " + exePath);
+  BuildOutput exe{exePath, std::fopen(exePath.c_str(), "r+b"), 0, false};
+  if (exe.file == nullptr) RefuseSystemError(EXIT_UNREADABLE, exePath);
   RewriteOutputStart(exe, envelope);
   FinishOutputFile(exe);
 }

@@ -96,7 +96,7 @@ std::vector<uint8_t> EndRecord(uint32_t members, const DirectoryPlace& directory
 
 std::vector<uint8_t> ReadMemberData(const MemberSource& member) {
   if (member.directory) return {};
-  std::vector<uint8_t> data = ReadInputFile(member.path, "input");
+  std::vector<uint8_t> data = ReadInputFile(member.path);
   CheckZipOffset(data.size());
   return data;
 }
