@@ -22,8 +22,7 @@ const char QUIET_OPTION[] = "--quiet";
 const char VERBOSE_OPTION[] = "--verbose";
 const char HELP_OPTION[] = "--help";
 const char VERSION_OPTION[] = "--version";
-const char LONG_PREFIX[] = "--";
-constexpr size_t LONG_PREFIX_LENGTH = sizeof(LONG_PREFIX) - 1;
+constexpr size_t LONG_PREFIX_LENGTH = 2;   // the "--" of a long option's name
 
 // getopt_long's answers besides an option: an operand, an unknown option
 // (or a switch given a value), an option without its value.
