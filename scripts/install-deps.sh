@@ -12,6 +12,7 @@ PACKAGES=(
   zip unzip 7zip python3 file
   clang libclang-rt-14-dev
   osslsigncode openssl
+  nsis
 )
 
 missing=()
