@@ -235,12 +235,13 @@ def read_syscalls(path, kind_of):
 
 
 def per_megabyte(folder, pattern, program, reader, kind_of, megabytes):
-    """Counts of the COUNT run less those of the tiny run, per megabyte."""
+    """Counts of the COUNT run less those of the tiny run, per megabyte; a
+    kind that the tiny run happened to use more of counts as none."""
     runs = [os.path.join(folder, pattern % (program, name)) for name in ('count', 'tiny')]
     if not all(os.path.exists(p) for p in runs):
         return None
     work, startup = (reader(p, kind_of) for p in runs)
-    return {kind: (work[kind] - startup[kind]) / megabytes for kind in set(work) | set(startup)}
+    return {kind: max(0, work[kind] - startup[kind]) / megabytes for kind in set(work) | set(startup)}
 
 
 def count_rows(table, title, stub, nsis, kinds):
