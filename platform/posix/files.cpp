@@ -97,12 +97,14 @@ void PlatformClose(FileHandle file) {
   close(file);
 }
 
-// A DOS date and time, local time, to the file's access and modification
-// times (Linux files have no settable creation time). What the file still
-// holds back is written first, or a later write would move the time.
-void PlatformSetFileTime(FileHandle file, uint16_t dosDate, uint16_t dosTime) {
-  PlatformFlushFile(file);
-  if (DiscardOutput) return;
+// A DOS date and time taken as local time. Each conversion makes the C
+// library look at the system's time-zone file again, and the members of
+// an archive mostly share a few times, so the last conversion is kept.
+static time_t FromLocalDosTime(uint16_t dosDate, uint16_t dosTime) {
+  static uint32_t convertedStamp;
+  static time_t converted = -1;
+  uint32_t stamp = (static_cast<uint32_t>(dosDate) << 16) | dosTime;
+  if (converted != -1 && stamp == convertedStamp) return converted;
   struct tm local = {};
   local.tm_year = ((dosDate >> 9) & 0x7F) + 80;
   local.tm_mon = ((dosDate >> 5) & 0x0F) - 1;
@@ -111,8 +113,19 @@ void PlatformSetFileTime(FileHandle file, uint16_t dosDate, uint16_t dosTime) {
   local.tm_min = (dosTime >> 5) & 0x3F;
   local.tm_sec = (dosTime & 0x1F) * 2;
   local.tm_isdst = -1;
+  convertedStamp = stamp;
+  converted = mktime(&local);
+  return converted;
+}
+
+// The member's time to the file's access and modification times (Linux
+// files have no settable creation time). What the file still holds back is
+// written first, or a later write would move the time.
+void PlatformSetFileTime(FileHandle file, uint16_t dosDate, uint16_t dosTime) {
+  PlatformFlushFile(file);
+  if (DiscardOutput) return;
   struct timespec times[2];
-  times[0].tv_sec = mktime(&local);
+  times[0].tv_sec = FromLocalDosTime(dosDate, dosTime);
   times[0].tv_nsec = 0;
   times[1] = times[0];
   futimens(file, times);

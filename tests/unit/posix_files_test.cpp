@@ -209,6 +209,30 @@ TEST(PosixFiles, TimeAndCloseHandOnHeldBytes) {
   EXPECT_EQ(ReadFile(folder + "/closed.bin"), data);
 }
 
+// Times set one after the other, the same one again after another and
+// one a second step (two seconds) apart: each file has its own.
+TEST(PosixFiles, EachFileGetsItsOwnTime) {
+  struct Stamp {
+    uint16_t date, time;
+    time_t expected;
+  };
+  const uint16_t summer = ((2023 - 1980) << 9) | (7 << 5) | 1;
+  const std::vector<Stamp> stamps = {
+      {FIXTURE_DOS_DATE, FIXTURE_DOS_TIME, LocalTime(2024, 5, 6, 11, 17, 56)},
+      {summer, 0, LocalTime(2023, 7, 1, 0, 0, 0)},
+      {FIXTURE_DOS_DATE, FIXTURE_DOS_TIME, LocalTime(2024, 5, 6, 11, 17, 56)},
+      {FIXTURE_DOS_DATE, FIXTURE_DOS_TIME + 1, LocalTime(2024, 5, 6, 11, 17, 58)},
+  };
+  std::string folder = MakeTempFolder();
+  for (size_t i = 0; i < stamps.size(); ++i) {
+    std::string path = folder + "/" + std::to_string(i);
+    FileHandle file = PlatformCreate(path.c_str());
+    PlatformSetFileTime(file, stamps[i].date, stamps[i].time);
+    PlatformClose(file);
+    EXPECT_EQ(ModificationTime(path), stamps[i].expected) << i;
+  }
+}
+
 ZipMember StoredMember(const std::string& name, uint32_t size) {
   ZipMember m;
   m.name = name;
