@@ -139,15 +139,16 @@ def native_rows(table, samples, settings):
 def wine_rows(table, samples, settings):
     if not samples.get('wine-large'):
         return
-    table.section('under Wine, one prefix: the stub (/AUTO) against an NSIS installer of the same files '
-                  '(zlib, /S), median of %s alternating runs' % settings['wine_runs'])
+    table.section('under Wine, one prefix: the stub (/AUTO) against an NSIS installer (zlib, /S) of the same files,\n'
+                  'and against its build without the message check after each write (median of %s alternating runs)'
+                  % settings['wine_runs'])
     inputs = (('wine-large', 'one %s MB file' % settings['large_mb']),
               ('wine-tree', '{:,}-file tree'.format(int(settings['small_files']))),
-              ('wine-tiny', 'one tiny member (start-up and exit)'))
+              ('wine-tiny', 'one tiny member'))
     for group, what in inputs:
         time_row(table, 'stub vs NSIS, %s' % what, samples[group], 'stub', 'nsis', 'NSIS', None)
     for group, what in inputs[:2]:
-        time_row(table, 'stub vs stub without the check after each write, %s' % what,
+        time_row(table, 'stub vs its build without the write check, %s' % what,
                  samples[group], 'stub', 'nocheck', 'no check', None)
 
 
