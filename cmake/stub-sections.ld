@@ -1,8 +1,9 @@
 /* Section layout of sfxstub.exe. In the file every section is padded to
-   the 512-byte file alignment, so the image keeps four sections instead of
-   six: code with the constants (read and execute), the import tables with
-   the variables (read and write), zero-filled data (no file space) and the
-   resources (the icon). */
+   the 512-byte file alignment, so the image keeps five sections instead of
+   seven: code with the constants (read and execute), the import tables with
+   the variables (read and write), zero-filled data (no file space), the
+   resources (the icon and the manifest) and the base relocations, which
+   let the loader place the image at any address. */
 OUTPUT_FORMAT(pei-i386)
 SECTIONS
 {
@@ -45,6 +46,10 @@ SECTIONS
   {
     KEEP (*(.rsrc))
     KEEP (*(.rsrc$*))
+  }
+  .reloc BLOCK(__section_alignment__) :
+  {
+    *(.reloc)
   }
   /DISCARD/ :
   {

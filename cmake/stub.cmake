@@ -5,6 +5,10 @@
 # -fdata-sections, which MinGW GCC turns into .data$ sections.
 # Whole-program optimisation and the Win32 stack alignment of 4 bytes (the
 # stub uses no SSE) keep the code small.
+# The image is what current Windows expects of a program that reads
+# downloaded data: relocatable (a base relocation table, so that the loader
+# may place it anywhere), data never executed, no exception handlers (the
+# stub has none, so none can be planted), and aware of terminal servers.
 set(STUB_COMPILE_OPTIONS
   -Os -flto -mpreferred-stack-boundary=2 -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-unwind-tables
   -fno-threadsafe-statics -fno-stack-protector -fno-stack-check -mno-stack-arg-probe
@@ -15,7 +19,7 @@ set(STUB_LINK_OPTIONS
   -Wl,-e,_ProgramEntry -Wl,--subsystem,windows
   -Wl,--gc-sections -Wl,-s
   -Wl,--no-insert-timestamp
-  -Wl,--disable-dynamicbase -Wl,--disable-reloc-section
+  -Wl,--dynamicbase -Wl,--enable-reloc-section -Wl,--nxcompat -Wl,--no-seh -Wl,--tsaware
   -Wl,--file-alignment,512 -Wl,--section-alignment,4096
   -Wl,--enable-stdcall-fixup
   -Wl,-T,${CMAKE_SOURCE_DIR}/cmake/stub-sections.ld)
