@@ -15,7 +15,8 @@ cd "$(dirname "$0")"
 # UndefinedBehaviorSanitizer.
 ./scripts/sanitized-tests.sh build/asan
 
-# Each fuzz target for a fixed number of inputs (./fuzz.sh runs longer).
+# Each fuzz target, for 64 and 32 bits, for a fixed number of inputs
+# (./fuzz.sh runs longer).
 FUZZ_RUNS=20000
 tests/fuzz/run_fuzzers.sh build/fuzz "$FUZZ_RUNS"
 
