@@ -15,6 +15,7 @@ import unittest
 import xml.etree.ElementTree as ElementTree
 from pathlib import Path
 
+import fold_sections
 import gen_icon
 import gen_manifest
 import pe_image as pe
@@ -29,6 +30,8 @@ MACHINE_I386 = 0x14C
 SUBSYSTEM_WINDOWS_GUI = 2
 DYNAMIC_BASE, NX_COMPAT, NO_SEH, TERMINAL_SERVER_AWARE = 0x0040, 0x0100, 0x0400, 0x8000
 PAGE_SIZE = 4096
+FILE_ALIGNMENT = 512
+SYSTEM_DLLS = ["ADVAPI32.DLL", "GDI32.DLL", "KERNEL32.DLL", "USER32.DLL"]
 
 RT_ICON, RT_GROUP_ICON, RT_MANIFEST = 3, 14, 24
 ICON_GROUP = struct.Struct("<HHHBBBBHHIH")   # header and the one entry
@@ -116,6 +119,36 @@ class StubImage(unittest.TestCase):
                             self.assertIn(section.virtual_address + at + 2, fixed, hex(target))
                     at = text.find(opcode, at + 1)
         self.assertGreater(calls, 0)
+
+    def test_two_sections_back_to_back_behind_one_block_of_headers(self):
+        image = self.image
+        self.assertEqual([(s.name, s.characteristics) for s in image.sections],
+                         [(".text", pe.SCN_CODE | pe.SCN_INITIALIZED_DATA | pe.SCN_EXECUTE | pe.SCN_READ),
+                          (".bss", pe.SCN_UNINITIALIZED_DATA | pe.SCN_READ | pe.SCN_WRITE)])
+        code, variables = image.sections
+        headers = image.optional("<I", pe.OPT_SIZE_OF_HEADERS)
+        self.assertEqual(headers, FILE_ALIGNMENT)
+        self.assertEqual((code.raw_offset, variables.raw_offset, variables.raw_size), (headers, 0, 0))
+        self.assertEqual(code.raw_offset + code.raw_size, len(image.data))
+        self.assertEqual(code.raw_size, pe.align(code.virtual_size, FILE_ALIGNMENT))
+        self.assertEqual(variables.virtual_address, pe.align(code.virtual_address + code.virtual_size,
+                                                             PAGE_SIZE))
+        self.assertEqual(image.optional("<I", pe.OPT_SIZE_OF_IMAGE),
+                         pe.align(variables.virtual_address + variables.virtual_size, PAGE_SIZE))
+        checksum = image.optional("<I", pe.OPT_CHECKSUM)
+        self.assertEqual(checksum, fold_sections.checksum(image.data,
+                                                          image.optional_offset + pe.OPT_CHECKSUM))
+
+    def test_imports_are_named_through_the_address_tables_of_system_dlls(self):
+        found = pe.imports(self.image)
+        self.assertEqual(sorted({dll.upper() for dll, _, _ in found}), SYSTEM_DLLS)
+        self.assertEqual({table for _, _, table in found}, {0})
+        names = [name for _, name, _ in found]
+        self.assertEqual(len(names), len(set(names)))
+        for call in ("MessageBoxA", "_lread", "LocalAlloc", "RegQueryValueA", "CreateDCA"):
+            self.assertIn(call, names)
+        rva, size = self.image.directory(pe.DIR_IMPORT_ADDRESS_TABLE)
+        self.assertEqual(size, 4 * (len(names) + len(SYSTEM_DLLS)))
 
     def test_resources_are_the_icon_and_the_manifest(self):
         found = pe.resources(self.image)

@@ -52,6 +52,9 @@ REL_ABSOLUTE = 0                       # padding to a 32-bit boundary
 REL_HIGHLOW = 3                        # a 32-bit address
 RELOCATION_BLOCK_HEADER = struct.Struct("<II")
 
+IMPORT_DESCRIPTOR = struct.Struct("<IIIII")  # name table, time, chain, DLL name, address table
+IMPORT_ORDINAL_FLAG = 0x80000000
+
 RESOURCE_DIRECTORY = struct.Struct("<IIHHHH")
 RESOURCE_ENTRY = struct.Struct("<II")
 RESOURCE_DATA_ENTRY = struct.Struct("<IIII")
@@ -98,8 +101,8 @@ class Image:
 
     def section_at(self, rva):
         for section in self.sections:
-            if section.virtual_address <= rva < section.virtual_address + max(
-                    section.virtual_size, section.raw_size):
+            extent = section.virtual_size or section.raw_size
+            if section.virtual_address <= rva < section.virtual_address + extent:
                 return section
         raise ImageError(f"RVA {rva:#x} lies in no section")
 
@@ -152,6 +155,35 @@ def relocations(image):
         blocks.append((page, [(entry >> 12, entry & 0xFFF) for entry in entries]))
         position += block_size
     return blocks
+
+
+def text_at(image, rva):
+    section = image.section_at(rva)
+    offset = image.offset_of(rva, 1)
+    end = image.data.index(b"\0", offset, section.raw_offset + section.raw_size)
+    return image.data[offset:end].decode("ascii")
+
+
+def imports(image):
+    """Every import as a list of (DLL name, function name, name table RVA),
+    read as the loader reads them before binding: through the name table,
+    or through the address table where a descriptor has none."""
+    rva, _ = image.directory(DIR_IMPORT)
+    found = []
+    while True:
+        names, _, _, dll, addresses = IMPORT_DESCRIPTOR.unpack(image.read(rva, IMPORT_DESCRIPTOR.size))
+        if dll == 0:
+            return found
+        thunks = names or addresses
+        while True:
+            thunk = struct.unpack("<I", image.read(thunks, 4))[0]
+            if thunk == 0:
+                break
+            if thunk & IMPORT_ORDINAL_FLAG:
+                raise ImageError(f"{text_at(image, dll)} is imported by ordinal")
+            found.append((text_at(image, dll), text_at(image, thunk + 2), names))
+            thunks += 4
+        rva += IMPORT_DESCRIPTOR.size
 
 
 def resources(image):
