@@ -34,6 +34,9 @@ add_executable(sfxstub WIN32
   ${FARDEL_STUB_RESOURCES})
 target_include_directories(sfxstub PRIVATE ${CMAKE_SOURCE_DIR} ${FARDEL_GENERATED_DIR})
 target_compile_options(sfxstub PRIVATE ${STUB_COMPILE_OPTIONS})
+# The inflater's fast decoding steps stay out of the stub (see
+# inflate/decode_codes.cpp).
+target_compile_definitions(sfxstub PRIVATE FARDEL_FAST_DECODE=0)
 if(FARDEL_BENCH_NO_CANCEL_CHECK)
   target_compile_definitions(sfxstub PRIVATE FARDEL_BENCH_NO_CANCEL_CHECK)
 endif()

@@ -1,11 +1,12 @@
 #!/bin/sh
 # Builds the fuzz targets with clang (coverage instrumentation, address
-# and undefined-behaviour sanitizers) twice: for 64 bits in BUILD_DIR and
-# for 32 bits in BUILD_DIR32, the word size the stub decodes with (its bit
-# buffer, its fast-fill margins and its address arithmetic all change with
-# it). Each target of both builds then runs from its seed corpus, all six
-# at once, so that a run always ends: for a fixed number of inputs, or with
-# --seconds for that long each.
+# and undefined-behaviour sanitizers) twice: as the host tool decodes, in
+# BUILD_DIR, and as the stub does, in BUILD_DIR32: with 32-bit words (its
+# bit buffer and its address arithmetic change with them) and without the
+# inflater's fast steps, which the stub leaves out. Each target of both
+# builds then runs from its seed corpus, all six at once, so that a run
+# always ends: for a fixed number of inputs, or with --seconds for that
+# long each.
 # Usage: tests/fuzz/run_fuzzers.sh BUILD_DIR RUNS
 #        tests/fuzz/run_fuzzers.sh BUILD_DIR --seconds SECONDS
 set -eu
@@ -38,7 +39,7 @@ configure_and_build() {
 configure_and_build "$build" ""
 # The i386 compression libraries (zlib is the inflater's oracle) and their
 # pkg-config files, not the host's.
-configure_and_build "${build}32" "-m32" PKG_CONFIG_LIBDIR=/usr/lib/i386-linux-gnu/pkgconfig:/usr/share/pkgconfig
+configure_and_build "${build}32" "-m32 -DFARDEL_FAST_DECODE=0" PKG_CONFIG_LIBDIR=/usr/lib/i386-linux-gnu/pkgconfig:/usr/share/pkgconfig
 
 # Inputs found are kept in each build folder; the seed corpus, with the
 # inputs of every finding fixed so far, stays as it is and is replayed.
