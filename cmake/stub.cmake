@@ -4,18 +4,21 @@
 # Zero-initialised globals stay in .bss (no file space) only without
 # -fdata-sections, which MinGW GCC turns into .data$ sections.
 # Whole-program optimisation and the Win32 stack alignment of 4 bytes (the
-# stub uses no SSE) keep the code small.
+# stub uses no SSE) keep the code small; so do -Oz and keeping functions
+# called from one place out of line (inlined, they make large callers save
+# and reload more registers): 692 bytes less than -Os, and a large member
+# unpacks under Wine in the same processor time.
 # The image is what current Windows expects of a program that reads
 # downloaded data: relocatable (a base relocation table, so that the loader
 # may place it anywhere), data never executed, no exception handlers (the
 # stub has none, so none can be planted), and aware of terminal servers.
 set(STUB_COMPILE_OPTIONS
-  -Os -flto -mpreferred-stack-boundary=2 -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-unwind-tables
+  -Oz -fno-inline-functions-called-once -flto -mpreferred-stack-boundary=2 -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-unwind-tables
   -fno-threadsafe-statics -fno-stack-protector -fno-stack-check -mno-stack-arg-probe
   -ffunction-sections -fno-ident -fomit-frame-pointer
   -Wall -Wextra -Wno-unused-parameter)
 set(STUB_LINK_OPTIONS
-  -Os -flto -nostdlib -nostartfiles -static
+  -Oz -fno-inline-functions-called-once -flto -nostdlib -nostartfiles -static
   -Wl,-e,_ProgramEntry -Wl,--subsystem,windows
   -Wl,--gc-sections -Wl,-s
   -Wl,--no-insert-timestamp
