@@ -35,20 +35,20 @@ HFONT SelectMeterFont(HDC dc, HFONT font, bool create) {
     if (made != nullptr) DeleteObject(made);
     return nullptr;
   }
-  HDC display = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+  // The paint context is one of the display: it has the display's
+  // resolution, so no context of the display needs to be made for it.
   LOGFONTA description = {};
-  description.lfHeight = (GetDeviceCaps(display, LOGPIXELSY) * CAPTION_POINTS) / -POINTS_PER_INCH;
+  description.lfHeight = (GetDeviceCaps(dc, LOGPIXELSY) * CAPTION_POINTS) / -POINTS_PER_INCH;
   CopyText(description.lfFaceName, "Helv", LF_FACESIZE);
   HFONT made = CreateFontIndirectA(&description);
-  DeleteDC(display);
   if (made == nullptr) return nullptr;
   return static_cast<HFONT>(SelectObject(dc, made));
 }
 
-static void SwapColours(HDC dc) {
-  COLORREF background = GetBkColor(dc);
-  COLORREF text = SetTextColor(dc, background);
-  SetBkColor(dc, text);
+// Background and text colour of one part of the bar.
+static void SetColours(HDC dc, COLORREF background, COLORREF text) {
+  SetBkColor(dc, background);
+  SetTextColor(dc, text);
 }
 
 static void Paint(HWND meter) {
@@ -65,10 +65,11 @@ static void Paint(HWND meter) {
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(meter, &paint);
   HFONT earlierFont = SelectMeterFont(dc, nullptr, true);
-  SetBkColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
-  SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHT));
+  // The filled part in the selection's colours, the rest inverted.
+  COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
+  COLORREF highlightText = GetSysColor(COLOR_HIGHLIGHTTEXT);
   SetTextAlign(dc, TA_CENTER | TA_TOP);
-  SwapColours(dc);
+  SetColours(dc, highlight, highlightText);
 
   RECT client;
   GetClientRect(meter, &client);
@@ -82,7 +83,7 @@ static void Paint(HWND meter) {
 
   part.left = part.right;
   part.right = client.right;
-  SwapColours(dc);
+  SetColours(dc, highlightText, highlight);
   ExtTextOutA(dc, x, y, ETO_CLIPPED | ETO_OPAQUE, &part, caption, length, nullptr);
 
   SelectMeterFont(dc, earlierFont, false);
