@@ -24,7 +24,7 @@ void RegisterMeterClass(InstanceHandle instance) {
   meterClass.lpfnWndProc = MeterWndProc;
   meterClass.cbWndExtra = METER_EXTRA_BYTES;
   meterClass.hInstance = static_cast<HINSTANCE>(instance);
-  meterClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  meterClass.hCursor = static_cast<HCURSOR>(ArrowCursor);   // the system's, loaded at start-up
   meterClass.lpszClassName = METER_CLASS;
   RegisterClassA(&meterClass);
 }
@@ -73,8 +73,7 @@ static void Paint(HWND meter) {
 
   RECT client;
   GetClientRect(meter, &client);
-  RECT part;
-  SetRect(&part, 0, 0, static_cast<int>(position) * client.right / static_cast<int>(range), client.bottom);
+  RECT part = {0, 0, static_cast<int>(position) * client.right / static_cast<int>(range), client.bottom};
   SIZE letter;
   bool measured = GetTextExtentPoint32A(dc, "X", 1, &letter) != 0;
   int x = client.right / 2;

@@ -145,7 +145,7 @@ class StubImage(unittest.TestCase):
         self.assertEqual({table for _, _, table in found}, {0})
         names = [name for _, name, _ in found]
         self.assertEqual(len(names), len(set(names)))
-        for call in ("MessageBoxA", "_lread", "LocalAlloc", "RegQueryValueA", "CreateDCA"):
+        for call in ("MessageBoxA", "_lread", "LocalAlloc", "RegQueryValueA", "ExtTextOutA"):
             self.assertIn(call, names)
         rva, size = self.image.directory(pe.DIR_IMPORT_ADDRESS_TABLE)
         self.assertEqual(size, 4 * (len(names) + len(SYSTEM_DLLS)))
