@@ -1,10 +1,11 @@
-"""Reads the headers, sections, resources and base relocations of a PE32 image.
+"""Reads the headers, sections, imports, resources and base relocations of a PE32 image.
 
 The stub's build (fold_sections.py) and its tests look at sfxstub.exe
 through this one reader. Only the parts of the format that a 32-bit
 executable without exports or debug data uses are read: the file header,
 the PE32 optional header with its data directories, the section table, the
-resource tree and the base relocation blocks.
+import descriptors with their name tables, the resource tree and the base
+relocation blocks.
 """
 
 import struct
@@ -15,7 +16,6 @@ PE_SIGNATURE = b"PE\0\0"
 FILE_HEADER = struct.Struct("<HHIIIHH")
 OPTIONAL_MAGIC_PE32 = 0x10B
 OPTIONAL_HEADER_SIZE = 224             # PE32, with 16 data directories
-DIRECTORY_COUNT = 16
 SECTION_HEADER = struct.Struct("<8sIIIIIIHHI")
 
 # Offsets within the optional header.
@@ -42,7 +42,6 @@ DIR_IMPORT_ADDRESS_TABLE = 12
 SCN_CODE = 0x00000020
 SCN_INITIALIZED_DATA = 0x00000040
 SCN_UNINITIALIZED_DATA = 0x00000080
-SCN_DISCARDABLE = 0x02000000
 SCN_EXECUTE = 0x20000000
 SCN_READ = 0x40000000
 SCN_WRITE = 0x80000000
