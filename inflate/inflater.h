@@ -7,7 +7,9 @@
 // indexed by a fixed number of input bits, and the rare longer codes
 // continue in sub-tables. Each table is one zero-filled local block whose
 // first entry is a chain header linking to the next table of the same
-// code, so one walk releases the whole chain at the end of a block.
+// code, so one walk releases the whole chain: at the end of a dynamic
+// block, and for the fixed code (built once, at its first block) when the
+// program releases its I/O state.
 #pragma once
 
 #include <stdint.h>
