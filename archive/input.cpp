@@ -57,6 +57,7 @@ int RefillInput() {
   InputCursor = InputBuffer;
   InputAvailable = got;
   if (EntryEncrypted) DecryptBlock(InputBuffer, got);
+  CheckRead();
   return got;
 }
 
