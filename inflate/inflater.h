@@ -51,8 +51,8 @@ constexpr uint32_t LENGTH_ARRAY_SIZE = MAX_LITLEN_CODES + MAX_DIST_CODES;
 constexpr uint32_t MAX_MATCH_LENGTH = 258;
 
 // First-level widths asked of BuildDecodeTable.
-constexpr uint32_t LitLenLookupBits = 9;
-constexpr uint32_t DistLookupBits = 6;
+constexpr uint32_t LitLenLookupBits = 10;
+constexpr uint32_t DistLookupBits = 8;
 constexpr uint32_t FixedLitLenLookupBits = 7;
 constexpr uint32_t FixedDistLookupBits = 5;
 constexpr uint32_t CodeLengthLookupBits = 7;
