@@ -156,7 +156,7 @@ static const DecodeEntry* DecodeExact(BitReader& bits, const DecodeEntry* table,
     DropBits(bits, entry->bits);
     uint32_t subBits = entry->op - OP_LINK_BASE;
     FillBits(bits, subBits);
-    entry = entry->link + PeekBits(bits, MaskBits[subBits]);
+    entry = table + entry->value + PeekBits(bits, MaskBits[subBits]);
   }
   DropBits(bits, entry->bits);
   return BitsAreReal(bits) ? entry : nullptr;
@@ -170,14 +170,15 @@ static bool TakeExtra(BitReader& bits, uint32_t n, uint32_t* value) {
   return BitsAreReal(bits);
 }
 
-// Follows an entry's links on a buffer filled ahead: no fills, no end
-// checks. Null at an invalid code.
-static inline const DecodeEntry* FollowLinks(BitReader& bits, const DecodeEntry* entry) {
+// Follows an entry of table's code through its links on a buffer filled
+// ahead: no fills, no end checks. Null at an invalid code.
+static inline const DecodeEntry* FollowLinks(BitReader& bits, const DecodeEntry* table,
+                                             const DecodeEntry* entry) {
   uint32_t op = entry->op;
   while (op > OP_LINK_BASE) {
     if (op == OP_INVALID) return nullptr;
     DropBits(bits, entry->bits);
-    entry = entry->link + PeekBits(bits, (1u << (op - OP_LINK_BASE)) - 1);
+    entry = table + entry->value + PeekBits(bits, (1u << (op - OP_LINK_BASE)) - 1);
     op = entry->op;
   }
   return entry;
@@ -216,7 +217,7 @@ static inline FastRunEnd DecodeFastRun(BitReader& state, uint32_t& pos, const De
         entry = litTable + PeekBits(bits, litMask);
       } while (entry->op == OP_LITERAL && --left > 0);
     } else {
-      entry = FollowLinks(bits, entry);
+      entry = FollowLinks(bits, litTable, entry);
       if (entry == nullptr) {
         end = FAST_RUN_BAD_DATA;
         break;
@@ -235,7 +236,7 @@ static inline FastRunEnd DecodeFastRun(BitReader& state, uint32_t& pos, const De
         uint32_t length = entry->value + PeekBits(bits, (1u << op) - 1);
         DropBits(bits, op);
         if (!ONE_FILL_PER_PAIR) FillBitsFast(bits, in);
-        entry = FollowLinks(bits, distTable + PeekBits(bits, distMask));
+        entry = FollowLinks(bits, distTable, distTable + PeekBits(bits, distMask));
         if (entry == nullptr) {
           end = FAST_RUN_BAD_DATA;
           break;
@@ -265,7 +266,7 @@ static inline FastRunEnd DecodeFastRun(BitReader& state, uint32_t& pos, const De
 
 // A distance code without any codes has no table; it stands for one with
 // a single invalid entry, which every length then meets.
-static const DecodeEntry NoDistanceCodes[1] = {{OP_INVALID, 0, 0, nullptr}};
+static const DecodeEntry NoDistanceCodes[1] = {{OP_INVALID, 0, 0}};
 
 int DecodeCodes(const DecodeEntry* litTable, const DecodeEntry* distTable, uint32_t litBits,
                 uint32_t distBits) {
