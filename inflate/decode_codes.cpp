@@ -172,8 +172,8 @@ static bool TakeExtra(BitReader& bits, uint32_t n, uint32_t* value) {
 
 // Follows an entry of table's code through its links on a buffer filled
 // ahead: no fills, no end checks. Null at an invalid code.
-static inline const DecodeEntry* FollowLinks(BitReader& bits, const DecodeEntry* table,
-                                             const DecodeEntry* entry) {
+static DECODE_STEP const DecodeEntry* FollowLinks(BitReader& bits, const DecodeEntry* table,
+                                                  const DecodeEntry* entry) {
   uint32_t op = entry->op;
   while (op > OP_LINK_BASE) {
     if (op == OP_INVALID) return nullptr;
