@@ -41,13 +41,15 @@ constexpr uint32_t FILLS_PER_PAIR = ONE_FILL_PER_PAIR ? 1 : 3;
 constexpr uint32_t LITERALS_PER_FILL = FAST_FILL_REAL_BITS / MAX_LITLEN_LOOKUP_BITS - 1;
 // Input the fast step may take: every fill may load a whole word.
 constexpr int32_t FAST_INPUT_MARGIN = FAST_FILL_BYTES * (FILLS_PER_PAIR + 1);
-// The fast step never reaches the end of the window, and a match copied a
-// word at a time may write up to a word past its end: the window's slack
-// bytes after its 32768 take that.
-constexpr uint32_t FAST_WINDOW_LIMIT = WINDOW_SIZE - MAX_MATCH_LENGTH;
-constexpr uint32_t WINDOW_MASK = WINDOW_SIZE - 1;
+// A match is copied two words at a time, so the copy may write up to two
+// words past its end (the two words there are kept and put back). The fast
+// step never reaches the end of the window, and the window's slack bytes
+// after its 32768 take what the copy writes beyond.
 typedef uint64_t CopyWord;
 constexpr uint32_t COPY_WORD_BYTES = sizeof(CopyWord);
+constexpr uint32_t COPY_BYTES = 2 * COPY_WORD_BYTES;
+constexpr uint32_t FAST_WINDOW_LIMIT = WINDOW_ALLOCATION - MAX_MATCH_LENGTH - COPY_BYTES;
+constexpr uint32_t WINDOW_MASK = WINDOW_SIZE - 1;
 constexpr CopyWord BYTE_REPEATER = 0x0101010101010101ull;
 
 // What one fill serves: the bits it counts cover what is taken before the
@@ -60,8 +62,8 @@ static_assert(FAST_FILL_REAL_BITS >= MAX_CODE_LENGTH + MAX_LITLEN_LOOKUP_BITS,
 static_assert(LITERALS_PER_FILL >= 1 &&
                   LITERALS_PER_FILL * MAX_LITLEN_LOOKUP_BITS <= FAST_FILL_COUNTED_BITS,
               "a run of first-level literals is counted in the buffer");
-static_assert(FAST_WINDOW_LIMIT + MAX_MATCH_LENGTH + COPY_WORD_BYTES <= WINDOW_ALLOCATION,
-              "a word-wide copy stays inside the window's allocation");
+static_assert(FAST_WINDOW_LIMIT + MAX_MATCH_LENGTH <= WINDOW_SIZE,
+              "the fast step ends a match inside the window");
 
 static inline CopyWord LoadWord(const uint8_t* p) {
   CopyWord word;
@@ -71,16 +73,17 @@ static inline CopyWord LoadWord(const uint8_t* p) {
 
 static inline void StoreWord(uint8_t* p, CopyWord word) { __builtin_memcpy(p, &word, sizeof(word)); }
 
-// Copies length bytes from from to out a word at a time, the last word
-// running up to a word past the end. Exact when from lies a word or more
-// before out (each load reads bytes already final), or anywhere after it
-// (each load comes before the stores that could reach its bytes).
+// Copies length bytes from from to out two words at a time, the copy
+// running up to two words past the end. Exact when from lies a word or
+// more before out (each load reads bytes already final), or anywhere after
+// it (each load comes before the stores that could reach its bytes).
 static inline void CopyWords(uint8_t* out, const uint8_t* from, uint32_t length) {
   uint8_t* const end = out + length;
   do {
     StoreWord(out, LoadWord(from));
-    out += COPY_WORD_BYTES;
-    from += COPY_WORD_BYTES;
+    StoreWord(out + COPY_WORD_BYTES, LoadWord(from + COPY_WORD_BYTES));
+    out += COPY_BYTES;
+    from += COPY_BYTES;
   } while (out < end);
 }
 
@@ -103,24 +106,33 @@ static inline void CopyPattern(uint8_t* out, uint32_t distance, uint32_t length)
   } while (out < end);
 }
 
-// Copies a match whose source does not run across the window's end: it
-// lies wholly before pos, or (its distance reaching back past the
-// window's start) in the previous window's bytes ahead of pos. Only the
-// match's own bytes may change: the bytes after it still hold the previous
-// window, which a distance of nearly 32768 will read, so the word after
-// the match is kept and put back over whatever the copy wrote there.
-static inline void CopyMatchFast(uint8_t* window, uint32_t pos, uint32_t distance,
-                                 uint32_t length) {
+// Whether a match from source (its index in the window) needs the general
+// copy: its source runs across the window's end, or so near it that the
+// last two words read from there would leave the window's allocation.
+// Neither happens to a source before pos.
+static inline bool NeedsCopyAcross(uint32_t source, uint32_t length) {
+  return source + length + (COPY_BYTES - 1) > WINDOW_ALLOCATION;
+}
+
+// Copies a match from source, which lies wholly before pos, or (the
+// distance reaching back past the window's start) in the previous window's
+// bytes ahead of pos. Only the match's own bytes may change: the bytes
+// after it still hold the previous window, which a distance of nearly
+// 32768 will read, so the two words after the match are kept and put back
+// over whatever the copy wrote there.
+static inline void CopyMatchFast(uint8_t* window, uint32_t pos, uint32_t source,
+                                 uint32_t distance, uint32_t length) {
   uint8_t* out = window + pos;
+  const uint8_t* from = window + source;
   CopyWord after = LoadWord(out + length);
-  if (distance > pos) {
-    CopyWords(out, out + (WINDOW_SIZE - distance), length);
-  } else if (distance >= COPY_WORD_BYTES) {
-    CopyWords(out, out - distance, length);
-  } else {
+  CopyWord afterNext = LoadWord(out + length + COPY_WORD_BYTES);
+  if (distance < COPY_WORD_BYTES && from < out) {
     CopyPattern(out, distance, length);
+  } else {
+    CopyWords(out, from, length);
   }
   StoreWord(out + length, after);
+  StoreWord(out + length + COPY_WORD_BYTES, afterNext);
 }
 
 // The general copy: the source may wrap around the window's end (it then
@@ -247,11 +259,11 @@ static inline FastRunEnd DecodeFastRun(BitReader& state, uint32_t& pos, const De
         uint32_t distance = entry->value + PeekBits(bits, (1u << op) - 1);
         DropBits(bits, op);
         entry = litTable + PeekBits(bits, litMask);
-        if (distance > pos && length > distance - pos) {
-          // The source runs from the previous window's end on into this one.
+        uint32_t source = (pos - distance) & WINDOW_MASK;
+        if (NeedsCopyAcross(source, length)) {
           pos = CopyAcrossWindow(pos, distance, length);
         } else {
-          CopyMatchFast(window, pos, distance, length);
+          CopyMatchFast(window, pos, source, distance, length);
           pos += length;
         }
       }
