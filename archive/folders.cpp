@@ -2,10 +2,10 @@
 // folder, the current folder, drive checks, and the creation of every
 // missing level of an output path.
 #include "archive/archive_state.h"
-#include "startup/message_numbers.h"
-#include "startup/recovery.h"
-#include "startup/startup_state.h"
-#include "startup/text.h"
+#include "common/message_numbers.h"
+#include "common/process_state.h"
+#include "common/recovery.h"
+#include "common/text.h"
 
 static bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 

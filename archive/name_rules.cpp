@@ -16,8 +16,8 @@
 
 #include <stdint.h>
 
+#include "common/text.h"
 #include "platform/platform.h"
-#include "startup/text.h"
 
 constexpr uint8_t FIRST_NAME_BYTE = 0x20;        // bytes below are control codes
 static const char RESERVED_CHARACTERS[] = ":<>\"|?*";   // besides the separators

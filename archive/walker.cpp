@@ -13,11 +13,11 @@
 // Everything that goes wrong ends the run through the run's own recovery
 // point; the run's result is that point's code.
 #include "archive/archive_state.h"
-#include "startup/message_numbers.h"
-#include "startup/recovery.h"
-#include "startup/sfx_header.h"
-#include "startup/startup_state.h"
-#include "startup/text.h"
+#include "common/message_numbers.h"
+#include "common/process_state.h"
+#include "common/recovery.h"
+#include "common/sfx_header.h"
+#include "common/text.h"
 
 // Passes over count bytes of the open volume file. The seek only ever goes
 // forward, also for counts beyond the reach of one signed seek.

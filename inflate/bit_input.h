@@ -23,7 +23,7 @@
 
 #include <stdint.h>
 
-#include "archive/archive_state.h"
+#include "stream/stream_state.h"
 
 // A register-wide buffer: one load fills it on either build.
 typedef uintptr_t BitWord;

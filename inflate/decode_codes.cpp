@@ -10,9 +10,9 @@
 // the exact step, which asks for bits in the format's own order, one byte
 // at a time, and flushes the window as it fills. Both steps decode the same
 // stream to the same bytes; they differ only in how often they check.
-#include "archive/archive_state.h"
 #include "inflate/bit_input.h"
 #include "inflate/inflater.h"
+#include "stream/stream_state.h"
 
 // Bits one length/distance pair can use at most: a code of up to 15 bits
 // and the most extra bits of LengthExtra, then of DistExtra.

@@ -13,13 +13,16 @@
 #include <string.h>
 
 #include "archive/archive_state.h"
+#include "common/crc32.h"
+#include "common/message_numbers.h"
+#include "common/process_state.h"
+#include "common/recovery.h"
+#include "common/sfx_header.h"
+#include "common/text.h"
+#include "common/zip_format.h"
 #include "inflate/inflate_state.h"
-#include "startup/message_numbers.h"
+#include "startup/io_buffers.h"
 #include "startup/message_table.h"
-#include "startup/recovery.h"
-#include "startup/sfx_header.h"
-#include "startup/startup_state.h"
-#include "startup/text.h"
 
 // Capacities of the trailer's texts, in characters without the zero.
 constexpr uint32_t TRAILER_FOLDER_MAX = FOLDER_CAPACITY - 1;

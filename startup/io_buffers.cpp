@@ -2,8 +2,9 @@
 // allocated during start-up, and the release of everything the envelope and
 // the unpacking left open when the program ends.
 #include "archive/archive_state.h"
+#include "common/process_state.h"
 #include "inflate/inflate_state.h"
-#include "startup/startup_state.h"
+#include "startup/io_buffers.h"
 
 void AllocateIoBuffers() {
   InputBuffer = static_cast<uint8_t*>(PlatformLocalAlloc(IO_BUFFER_ALLOCATION));

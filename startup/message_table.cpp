@@ -1,4 +1,4 @@
-// Unpacking and lookup of the message table (see message_table.h).
+// Unpacking of the message table (see message_table.h).
 //
 // The table is inflated into a zero-filled scratch block whose last two
 // bytes are guards: an unpacking that ran past the data it should produce
@@ -9,24 +9,10 @@
 // the whole block is moved into a fixed global block that lives until exit.
 #include "startup/message_table.h"
 
-#include "archive/archive_state.h"
-#include "inflate/inflate_state.h"
+#include "common/message_numbers.h"
+#include "common/recovery.h"
+#include "inflate/stored_block.h"
 #include "platform/platform.h"
-#include "startup/message_numbers.h"
-#include "startup/recovery.h"
-
-char* MessageBlock = nullptr;
-
-void InflateStoredBlock(const uint8_t* stored, uint32_t storedSize, uint8_t* destination) {
-  InputAvailable = static_cast<int32_t>(storedSize);
-  InputCursor = stored;
-  InMemoryMode = 1;
-  OutputCursor = destination;
-  StagedCount = 0;
-  Inflate();
-  InMemoryMode = 0;
-  InputCursor = nullptr;
-}
 
 void LoadMessageTable() {
   uint8_t* scratch = static_cast<uint8_t*>(PlatformLocalAlloc(MESSAGE_BLOCK_SIZE));
@@ -47,8 +33,4 @@ void LoadMessageTable() {
   for (uint32_t i = 0; i < MESSAGE_BLOCK_SIZE; ++i) MessageBlock[i] = static_cast<char>(scratch[i]);
 
   PlatformLocalFree(scratch);
-}
-
-char* GetMessageText(int index) {
-  return MessageBlock + MessageOffsets[index];
 }

@@ -31,8 +31,6 @@ void PosixSetModuleFileName(const char* path);
 // With discarding on, files are "created" as sinks: writes succeed and
 // nothing reaches the disk (the tool's test mode).
 void PosixSetDiscardOutput(bool discard);
-// The dialog step of the main flow; none by default.
-void PosixSetMainDialog(void (*dialog)());
 // Converts a path of the core (Win32 semantics) to the host's form;
 // returns false when it names an unmapped drive.
 bool PosixHostPath(const char* path, char* hostPath, uint32_t capacity);

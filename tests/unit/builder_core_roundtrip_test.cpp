@@ -9,10 +9,10 @@
 
 #include "archive/archive_state.h"
 #include "builder_support.h"
+#include "common/process_state.h"
+#include "common/recovery.h"
+#include "common/sfx_header.h"
 #include "startup/envelope.h"
-#include "startup/recovery.h"
-#include "startup/sfx_header.h"
-#include "startup/startup_state.h"
 #include "tools/fardel-sfx/header_locator.h"
 #include "unit/host_fixture.h"
 #include "unit/unzip_support.h"

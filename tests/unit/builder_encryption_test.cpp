@@ -9,11 +9,12 @@
 
 #include "archive/archive_state.h"
 #include "builder_support.h"
+#include "common/crc32.h"
+#include "common/sfx_header.h"
+#include "common/zip_format.h"
 #include "inflate/inflate_state.h"
 #include "platform/posix/posix_hooks.h"
-#include "startup/sfx_header.h"
 #include "tools/fardel-sfx/byte_order.h"
-#include "tools/fardel-sfx/zip_format.h"
 #include "unit/host_fixture.h"
 #include "unit/unzip_support.h"
 

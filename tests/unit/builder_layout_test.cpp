@@ -11,7 +11,7 @@
 #include <filesystem>
 
 #include "builder_support.h"
-#include "tools/fardel-sfx/zip_format.h"
+#include "common/zip_format.h"
 #include "unit/host_fixture.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <filesystem>
 
 #include "builder_support.h"
+#include "common/zip_format.h"
 #include "tools/fardel-sfx/byte_order.h"
-#include "tools/fardel-sfx/zip_format.h"
 #include "unit/host_fixture.h"
 #include "unit/unzip_support.h"
 

@@ -9,8 +9,9 @@
 #include <filesystem>
 
 #include "builder_support.h"
+#include "common/zip_format.h"
+#include "stream/stream_state.h"
 #include "tools/fardel-sfx/member_data.h"
-#include "tools/fardel-sfx/zip_format.h"
 #include "unit/host_fixture.h"
 
 namespace {

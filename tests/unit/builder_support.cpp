@@ -20,12 +20,12 @@
 
 #include <gtest/gtest.h>
 
+#include "common/recovery.h"
+#include "common/zip_format.h"
 #include "platform/posix/posix_hooks.h"
 #include "startup/envelope.h"
-#include "startup/recovery.h"
 #include "tools/fardel-sfx/byte_order.h"
 #include "tools/fardel-sfx/header_locator.h"
-#include "tools/fardel-sfx/zip_format.h"
 #include "unit/host_fixture.h"
 
 extern char** environ;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "startup/sfx_header.h"
+#include "common/sfx_header.h"
 
 // The fake stub: "MZ", PE header offset 0x80 at 0x3C, "PE\0\0" there, and
 // an empty header record with its marker at 0x200, in 0x400 bytes.

@@ -11,10 +11,10 @@
 
 #include "archive/archive_state.h"
 #include "builder_support.h"
+#include "common/process_state.h"
+#include "common/zip_format.h"
 #include "platform/posix/posix_hooks.h"
-#include "startup/startup_state.h"
 #include "tools/fardel-sfx/byte_order.h"
-#include "tools/fardel-sfx/zip_format.h"
 #include "unit/host_fixture.h"
 #include "unit/unzip_support.h"
 

@@ -11,7 +11,7 @@
 
 #include "archive/archive_state.h"
 #include "builder_support.h"
-#include "startup/sfx_header.h"
+#include "common/sfx_header.h"
 #include "tools/fardel-sfx/refuse.h"
 #include "unit/host_fixture.h"
 #include "unit/unzip_support.h"

@@ -4,11 +4,11 @@
 
 #include <string>
 
+#include "common/process_state.h"
+#include "common/recovery.h"
 #include "host_fixture.h"
 #include "startup/command_line.h"
 #include "startup/message_table.h"
-#include "startup/recovery.h"
-#include "startup/startup_state.h"
 
 namespace {
 

@@ -12,8 +12,9 @@
 #include <vector>
 
 #include "archive/archive_state.h"
+#include "common/crc32.h"
+#include "common/recovery.h"
 #include "inflate/inflate_state.h"
-#include "startup/recovery.h"
 #include "unzip_support.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "builder_support.h"
+#include "common/zip_format.h"
 #include "tools/fardel-sfx/byte_order.h"
 #include "tools/fardel-sfx/extract_command.h"
 #include "tools/fardel-sfx/refuse.h"
-#include "tools/fardel-sfx/zip_format.h"
 #include "unit/host_fixture.h"
 #include "unit/unzip_support.h"
 

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "builder_support.h"
+#include "common/zip_format.h"
 #include "host_fixture.h"
 #include "tools/fardel-sfx/byte_order.h"
 #include "tools/fardel-sfx/extract_command.h"
 #include "tools/fardel-sfx/refuse.h"
-#include "tools/fardel-sfx/zip_format.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "archive/archive_state.h"
-#include "startup/recovery.h"
+#include "common/recovery.h"
 #include "unzip_support.h"
 
 namespace {

@@ -12,12 +12,14 @@
 #include <iterator>
 
 #include "archive/archive_state.h"
+#include "common/crc32.h"
+#include "common/process_state.h"
+#include "common/recovery.h"
+#include "common/sfx_header.h"
 #include "inflate/inflate_state.h"
 #include "platform/posix/posix_hooks.h"
+#include "startup/io_buffers.h"
 #include "startup/message_table.h"
-#include "startup/recovery.h"
-#include "startup/sfx_header.h"
-#include "startup/startup_state.h"
 
 std::vector<RecordedBox> RecordedBoxes;
 static std::deque<int> PendingAnswers;

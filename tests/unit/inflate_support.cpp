@@ -6,12 +6,14 @@
 #include <zlib.h>
 
 #include "archive/archive_state.h"
+#include "common/crc32.h"
+#include "common/process_state.h"
+#include "common/recovery.h"
+#include "common/sfx_header.h"
 #include "host_fixture.h"
 #include "inflate/inflate_state.h"
+#include "startup/io_buffers.h"
 #include "startup/message_table.h"
-#include "startup/recovery.h"
-#include "startup/sfx_header.h"
-#include "startup/startup_state.h"
 
 void BitWriter::Put(uint32_t value, uint32_t bits) {
   for (uint32_t i = 0; i < bits; ++i) {

@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "archive/archive_state.h"
+#include "common/process_state.h"
+#include "common/recovery.h"
+#include "common/text.h"
 #include "host_fixture.h"
 #include "inflate_support.h"
 #include "platform/posix/posix_hooks.h"
-#include "startup/recovery.h"
-#include "startup/startup_state.h"
-#include "startup/text.h"
 #include "unzip_support.h"
 
 namespace {

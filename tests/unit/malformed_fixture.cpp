@@ -5,12 +5,12 @@
 
 #include "archive/archive_state.h"
 #include "builder_support.h"
+#include "common/sfx_header.h"
+#include "common/zip_format.h"
 #include "host_fixture.h"
-#include "startup/sfx_header.h"
 #include "tools/fardel-sfx/build_command.h"
 #include "tools/fardel-sfx/byte_order.h"
 #include "tools/fardel-sfx/header_locator.h"
-#include "tools/fardel-sfx/zip_format.h"
 #include "unzip_support.h"
 
 const char SweepPassword[] = "pw";

@@ -4,14 +4,15 @@
 #include <string.h>
 
 #include "archive/archive_state.h"
+#include "common/process_state.h"
+#include "common/recovery.h"
+#include "common/sfx_header.h"
+#include "common/text.h"
 #include "inflate/inflate_state.h"
 #include "platform/posix/posix_hooks.h"
 #include "startup/envelope.h"
+#include "startup/io_buffers.h"
 #include "startup/message_table.h"
-#include "startup/recovery.h"
-#include "startup/sfx_header.h"
-#include "startup/startup_state.h"
-#include "startup/text.h"
 #include "tools/fardel-sfx/header_locator.h"
 
 namespace {

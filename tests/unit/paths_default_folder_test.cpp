@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "archive/archive_state.h"
+#include "common/process_state.h"
 #include "platform/posix/posix_hooks.h"
-#include "startup/startup_state.h"
 #include "unzip_support.h"
 
 namespace {

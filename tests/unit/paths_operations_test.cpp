@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "archive/archive_state.h"
+#include "common/process_state.h"
+#include "common/recovery.h"
 #include "platform/posix/posix_hooks.h"
-#include "startup/recovery.h"
-#include "startup/startup_state.h"
 #include "unzip_support.h"
 
 namespace {

@@ -9,14 +9,15 @@
 #include <vector>
 
 #include "archive/archive_state.h"
+#include "common/controls.h"
+#include "common/crc32.h"
+#include "common/recovery.h"
+#include "common/sfx_header.h"
+#include "common/text.h"
 #include "host_fixture.h"
 #include "inflate/inflate_state.h"
 #include "inflate_support.h"
 #include "platform/posix/posix_hooks.h"
-#include "startup/recovery.h"
-#include "startup/sfx_header.h"
-#include "startup/text.h"
-#include "ui/controls.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "archive/archive_state.h"
 #include "builder_support.h"
+#include "common/zip_format.h"
 #include "tools/fardel-sfx/extract_command.h"
-#include "tools/fardel-sfx/zip_format.h"
 #include "unit/host_fixture.h"
 #include "unit/unzip_support.h"
 

@@ -10,12 +10,14 @@
 #include <filesystem>
 
 #include "archive/archive_state.h"
+#include "common/controls.h"
+#include "common/crc32.h"
+#include "common/process_state.h"
+#include "common/sfx_header.h"
 #include "inflate/inflate_state.h"
 #include "platform/posix/posix_hooks.h"
+#include "startup/io_buffers.h"
 #include "startup/message_table.h"
-#include "startup/sfx_header.h"
-#include "startup/startup_state.h"
-#include "ui/controls.h"
 
 uint32_t Crc32Of(const std::vector<uint8_t>& bytes) {
   return static_cast<uint32_t>(crc32(0, bytes.data(), static_cast<uInt>(bytes.size())));

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "archive/archive_state.h"
-#include "startup/recovery.h"
-#include "startup/sfx_header.h"
+#include "common/recovery.h"
+#include "common/sfx_header.h"
 #include "unzip_support.h"
 
 namespace {

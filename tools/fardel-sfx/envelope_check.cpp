@@ -8,9 +8,9 @@
 
 #include <algorithm>
 
+#include "common/zip_format.h"
 #include "tools/fardel-sfx/byte_order.h"
 #include "tools/fardel-sfx/trailer_writer.h"
-#include "tools/fardel-sfx/zip_format.h"
 
 namespace {
 

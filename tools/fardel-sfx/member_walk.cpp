@@ -5,10 +5,11 @@
 // spanned volume, running out of file means the next disk goes on.
 #include "tools/fardel-sfx/member_walk.h"
 
+#include "common/zip_format.h"
+#include "stream/stream_state.h"
 #include "tools/fardel-sfx/byte_order.h"
 #include "tools/fardel-sfx/member_names.h"
 #include "tools/fardel-sfx/zip_extra.h"
-#include "tools/fardel-sfx/zip_format.h"
 
 namespace {
 

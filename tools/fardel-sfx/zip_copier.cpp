@@ -13,11 +13,11 @@
 #include <set>
 #include <vector>
 
+#include "common/zip_format.h"
 #include "tools/fardel-sfx/byte_order.h"
 #include "tools/fardel-sfx/member_names.h"
 #include "tools/fardel-sfx/refuse.h"
 #include "tools/fardel-sfx/zip_extra.h"
-#include "tools/fardel-sfx/zip_format.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Looking into extra fields (see zip_extra.h).
 #include "tools/fardel-sfx/zip_extra.h"
 
+#include "common/zip_format.h"
 #include "tools/fardel-sfx/byte_order.h"
-#include "tools/fardel-sfx/zip_format.h"
 
 bool HasZip64Extra(const uint8_t* extra, uint32_t length) {
   uint32_t at = 0;

@@ -55,14 +55,3 @@ constexpr uint32_t PE_SECTION_TABLE_DISTANCE = 4 + 20 + 224;
 
 // The header the program runs with: the stub's own, or the inspected file's.
 extern volatile SfxHeaderRecord SfxHeader;
-
-// The five ZIP signatures, completed at start-up. Each is stored as a slot
-// for the leading 'P', then 'K', the two distinguishing bytes and a zero,
-// so that the stub image holds none of them whole.
-constexpr uint32_t ZIP_SIGNATURE_SIZE = 4;
-extern uint8_t LocalHeaderSignature[5];
-extern uint8_t CentralHeaderSignature[5];
-extern uint8_t EndRecordSignature[5];
-extern uint8_t SpanningSignature[5];
-extern uint8_t SpanningMarkerSignature[5];
-void CompleteZipSignatures();

@@ -4,10 +4,10 @@
 //
 // Only decryption is needed. The key update feeds each plain byte through
 // the CRC-32 table; the running CRC of the member is left alone.
-#include "archive/archive_state.h"
-#include "inflate/inflate_state.h"
-#include "startup/message_numbers.h"
-#include "startup/recovery.h"
+#include "common/crc32.h"
+#include "common/message_numbers.h"
+#include "common/recovery.h"
+#include "stream/stream_state.h"
 
 void UpdateKeys(uint8_t plain) {
   Key0 = Crc32Table[(Key0 ^ plain) & 0xFF] ^ (Key0 >> 8);

@@ -1,7 +1,7 @@
-// Storage of the start-up subsystem's shared state (declared, with meaning
-// and owner, in startup_state.h) and the fixed texts kept outside the
+// Storage of the process settings (declared, with meaning and owner, in
+// process_state.h) and the fixed texts kept outside the
 // message table because they are needed before it exists or beside it.
-#include "startup/startup_state.h"
+#include "common/process_state.h"
 
 InstanceHandle ProgramInstance = nullptr;
 CursorHandle WaitCursor = nullptr;

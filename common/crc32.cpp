@@ -9,10 +9,11 @@
 // checking every unpacked byte would otherwise cost as much as decoding it.
 // On hosts with carry-less multiplication, longer updates fold 16 bytes a
 // step that way (crc32_wide.cpp) and finish with the tables.
+#include "common/crc32.h"
+
 #include <string.h>
 
-#include "inflate/crc32_wide.h"
-#include "inflate/inflate_state.h"
+#include "common/crc32_wide.h"
 
 constexpr int SLICES = 8;
 

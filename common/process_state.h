@@ -1,8 +1,9 @@
-// Shared state of the start-up subsystem: the process settings that the
-// main flow prepares once and every later part reads.
+// The process settings that the main flow (startup/main_flow.cpp) prepares
+// once and every later part reads, with the capacities of the buffers they
+// live in and the fixed texts kept outside the message table.
 //
-// All of it is single-instance state owned by the main flow (main_flow.cpp)
-// unless a line says otherwise. Texts are zero-terminated byte strings in
+// All of it is single-instance state owned by the main flow unless a line
+// says otherwise. Texts are zero-terminated byte strings in
 // the system's ANSI code page.
 #pragma once
 
@@ -49,15 +50,3 @@ extern const char HeaderCorruptText[];
 extern const char NotEnoughMemoryText[];
 extern const char NoMemoryForResourcesText[];
 extern const char UnsupportedFolderText[];
-
-// The main flow and its services.
-int SfxMain(InstanceHandle instance, char* commandTail);
-void ParseCommandLine(char* commandTail);
-void ResolveLongName(char* path);
-void AllocateIoBuffers();
-void ReleaseIoState();
-
-// Provided by the user interface (ui/ in the stub; the host build's
-// stand-in lets front ends and tests install their own dialog step).
-void RegisterMeterClass(InstanceHandle instance);
-void RunMainDialog();

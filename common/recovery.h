@@ -42,5 +42,3 @@ void LeaveRecoveryPoint(RecoveryContext* context);
 [[noreturn]] void FatalMessage(int number, ...);
 
 bool ConfirmOkCancel(const char* text, bool warn);
-void CheckWrite(int32_t result);
-bool CheckForCancel();

@@ -1,8 +1,7 @@
 // The host build has no dialogs: the main flow's dialog step runs whatever
 // the front end or test installs (nothing by default), and there is no
 // meter class to register.
-#include "platform/posix/posix_hooks.h"
-#include "startup/startup_state.h"
+#include "ui/user_interface.h"
 
 static void (*InstalledMainDialog)() = nullptr;
 

@@ -4,7 +4,7 @@
 // are here, each bounded by the capacity of its destination. FormatText
 // renders the conversions the program's messages use the way wsprintfA
 // does, and cuts (never overruns) a text that does not fit.
-#include "startup/text.h"
+#include "common/text.h"
 
 uint32_t TextLength(const char* text) {
   uint32_t length = 0;

@@ -5,7 +5,7 @@
 // constants) and adds the next block, which keeps the lane congruent to
 // the whole prefix times x^128. The last lane is reduced by the byte
 // tables, as a 16-byte message of its own.
-#include "inflate/crc32_wide.h"
+#include "common/crc32_wide.h"
 
 #ifdef FARDEL_CRC32_WIDE
 #include <immintrin.h>

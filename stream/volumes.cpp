@@ -6,18 +6,16 @@
 // volume number in decimal; every volume file has the program's own name
 // with the extension ".EXE" or ".ZIP". The set is read strictly forwards,
 // so a switch only ever asks for the next disk (or volume 1 at the start).
-#include "archive/archive_state.h"
-#include "startup/message_numbers.h"
-#include "startup/message_table.h"
-#include "startup/recovery.h"
-#include "startup/startup_state.h"
-#include "startup/text.h"
+#include "common/message_numbers.h"
+#include "common/message_text.h"
+#include "common/process_state.h"
+#include "common/recovery.h"
+#include "common/text.h"
+#include "common/volume_names.h"
+#include "stream/stream_state.h"
 
-static const char SetLabelPrefix[] = "PKBACK#";
-constexpr uint32_t SET_LABEL_PREFIX_LENGTH = sizeof(SetLabelPrefix) - 1;
-static const char ExeExtension[] = ".EXE";
-static const char ZipExtension[] = ".ZIP";
-constexpr uint32_t EXTENSION_LENGTH = sizeof(ExeExtension) - 1;
+constexpr uint32_t SET_LABEL_PREFIX_LENGTH = sizeof(DISK_LABEL_PREFIX) - 1;
+constexpr uint32_t EXTENSION_LENGTH = sizeof(VOLUME_EXE_EXTENSION) - 1;
 // The drive of a spanned set: its letter and a colon.
 constexpr uint32_t DRIVE_TEXT_SIZE = 3;
 constexpr uint32_t DECIMAL_BASE = 10;
@@ -30,7 +28,7 @@ uint16_t ReadVolumeNumber(const char* drive) {
   char label[VOLUME_LABEL_SIZE] = {};
   if (!PlatformVolumeLabel(drive, label, VOLUME_LABEL_SIZE)) return NO_VOLUME_NUMBER;
   label[VOLUME_LABEL_SIZE - 1] = 0;
-  if (!StartsWith(label, SetLabelPrefix, SET_LABEL_PREFIX_LENGTH)) return NO_VOLUME_NUMBER;
+  if (!StartsWith(label, DISK_LABEL_PREFIX, SET_LABEL_PREFIX_LENGTH)) return NO_VOLUME_NUMBER;
   const char* c = label;
   while (*c != 0 && *c != '.' && *c != ' ') ++c;
   if (*c == 0) return NO_VOLUME_NUMBER;
@@ -47,7 +45,7 @@ static void VolumeFileName(char* name, uint32_t capacity, bool exeVolumes) {
   uint32_t stop = length;
   while (stop > 0 && name[stop - 1] != '.') --stop;
   if (stop > 0) name[stop - 1] = 0;
-  AppendText(name, exeVolumes ? ExeExtension : ZipExtension, capacity);
+  AppendText(name, exeVolumes ? VOLUME_EXE_EXTENSION : VOLUME_ZIP_EXTENSION, capacity);
 }
 
 // Asks until the disk in the drive carries the wanted number; Ignore on

@@ -7,12 +7,12 @@
 // of the member's data once it has been consumed and the next header read
 // is in step. An encrypted member's data is decrypted a block at a time as
 // it arrives, the keys running on from block to block.
-#include "archive/archive_state.h"
-#include "startup/message_numbers.h"
-#include "startup/message_table.h"
-#include "startup/recovery.h"
-#include "startup/startup_state.h"
-#include "startup/text.h"
+#include "common/message_numbers.h"
+#include "common/message_text.h"
+#include "common/process_state.h"
+#include "common/recovery.h"
+#include "common/text.h"
+#include "stream/stream_state.h"
 
 // Appended to the read error text: the code of the read that failed.
 static const char ReadErrorCodeFormat[] = " <%d>";

@@ -5,11 +5,12 @@
 // in progress: paint and timer messages are dispatched as usual, the mouse
 // keeps the hourglass, and user input aimed at the dialog turns into the
 // "abort?" question, so no second action can start inside a run.
-#include "archive/archive_state.h"
-#include "startup/message_numbers.h"
-#include "startup/message_table.h"
-#include "startup/recovery.h"
-#include "startup/startup_state.h"
+#include "common/message_numbers.h"
+#include "common/message_text.h"
+#include "common/process_state.h"
+#include "common/recovery.h"
+#include "stream/cancel_check.h"
+#include "stream/stream_state.h"
 
 // Window messages the check sorts, by their Win32 values.
 constexpr uint32_t WM_SETCURSOR = 0x0020;

@@ -5,11 +5,12 @@
 // In in-memory mode (the program unpacking blocks of its own data) a flush
 // only clears the count: the output cursor is left where it is, so the
 // decoded bytes run on contiguously through the caller's buffer.
-#include "archive/archive_state.h"
-#include "inflate/inflate_state.h"
-#include "startup/recovery.h"
-#include "startup/sfx_header.h"
-#include "ui/controls.h"
+#include "common/controls.h"
+#include "common/crc32.h"
+#include "common/recovery.h"
+#include "common/sfx_header.h"
+#include "stream/cancel_check.h"
+#include "stream/stream_state.h"
 
 constexpr uint32_t PERCENT = 100;
 constexpr int PRODUCT_BITS = 64;

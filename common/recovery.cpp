@@ -4,11 +4,11 @@
 // it exists) and jumps back to the recovery point in force; the code in
 // between is abandoned as it stands. Both catchers end the program soon
 // after, so nothing needs repairing on the way.
-#include "startup/recovery.h"
+#include "common/recovery.h"
 
-#include "startup/message_table.h"
-#include "startup/startup_state.h"
-#include "startup/text.h"
+#include "common/message_text.h"
+#include "common/process_state.h"
+#include "common/text.h"
 
 RecoveryContext* RecoveryPoint = nullptr;
 int UnwindCode = RUN_COMPLETED;

@@ -1,16 +1,6 @@
-// Storage of the envelope header and the ZIP signatures.
-//
-// In the stub, SfxHeader is initialised data that the builder overwrites in
-// the file; it is volatile so that no field can be folded into a constant
-// at build time. The host build starts it zeroed and copies the inspected
-// file's header into it.
-#include "startup/sfx_header.h"
-
-#if defined(_WIN32)
-volatile SfxHeaderRecord SfxHeader = {{SFX_MARKER_BYTES}, 0, 0, 0, 0, 0, 0, {0}, 0};
-#else
-volatile SfxHeaderRecord SfxHeader = {};
-#endif
+// Storage of the ZIP signatures the stub compares records with (see
+// zip_format.h), and their completion at start-up.
+#include "common/zip_format.h"
 
 uint8_t LocalHeaderSignature[5] = {0, 'K', 0x03, 0x04, 0};
 uint8_t CentralHeaderSignature[5] = {0, 'K', 0x01, 0x02, 0};
