@@ -1,10 +1,16 @@
 // The envelope of a self-extracting file: its header, its integrity check,
-// its settings trailer and the end record it points at (see envelope.cpp).
+// its settings trailer and the end record it points at (see envelope.cpp;
+// the rules themselves are in envelope_rules.h).
 #pragma once
 
 #include <stdint.h>
 
+#include "startup/envelope_rules.h"
+
 void OpenEnvelope();
 void VerifyEnvelopeCrc(uint32_t length, uint32_t expected, const uint8_t* marker);
 void ReadTrailer();
-uint32_t SectionTableOffset(const uint8_t* image);
+// Gives up with the program's message for a fault: message 38 for a
+// missing end record, the fixed header-corrupt text for every other one;
+// returns for ENVELOPE_SOUND.
+void RefuseEnvelope(EnvelopeFault fault);
