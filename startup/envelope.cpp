@@ -27,10 +27,11 @@
 #include "startup/io_buffers.h"
 #include "startup/message_table.h"
 
-void RefuseEnvelope(EnvelopeFault fault) {
-  if (fault == ENVELOPE_SOUND) return;
-  if (fault == ENVELOPE_END_RECORD_MISSING) FatalMessage(MSG_ARCHIVE_DAMAGED);
-  ReportHeaderCorrupt();
+// Gives up at a fault of the image or the trailer with the fixed
+// header-corrupt text (the message table may not exist yet); returns for
+// ENVELOPE_SOUND. A missing end record has a message of its own.
+static void RefuseEnvelope(EnvelopeFault fault) {
+  if (fault != ENVELOPE_SOUND) ReportHeaderCorrupt();
 }
 
 static bool FindMarker(const uint8_t* block, uint32_t length, const uint8_t* marker,
@@ -73,7 +74,7 @@ static bool FileHoldsCoveredRegion(uint32_t length) {
 void VerifyEnvelopeCrc(uint32_t length, uint32_t expected, const uint8_t* marker) {
   RefuseEnvelope(CheckCoveredLength(length, length != 0 && FileHoldsCoveredRegion(length)));
   uint8_t* block = static_cast<uint8_t*>(PlatformGlobalAllocMovable(length));
-  if (block == nullptr) RefuseEnvelope(ENVELOPE_NO_MEMORY);
+  if (block == nullptr) ReportHeaderCorrupt();
   bool read = SeekArchive(0) && static_cast<uint32_t>(PlatformRead(ArchiveFile, block, length)) == length;
   EnvelopeFault fault = read ? CheckCoveredBytes(block, length, expected, marker) : ENVELOPE_COVERED_PAST_END;
   PlatformGlobalFree(block);
@@ -88,7 +89,7 @@ void ReadTrailer() {
   uint32_t length = zipStart - trailerStart;
   char scratch[TRAILER_MAX_SIZE];
   if (!SeekArchive(trailerStart) || static_cast<uint32_t>(PlatformRead(ArchiveFile, scratch, length)) != length) {
-    RefuseEnvelope(ENVELOPE_TRAILER_CUT);
+    ReportHeaderCorrupt();
   }
   TrailerSplit split;
   RefuseEnvelope(SplitTrailer(scratch, length, SfxHeader.Flags, &split));
@@ -113,10 +114,10 @@ void ReadTrailer() {
 static void CheckEndRecord() {
   uint8_t signature[ZIP_SIGNATURE_SIZE];
   if (!SeekArchive(SfxHeader.EndRecordOffset) ||
-      PlatformRead(ArchiveFile, signature, ZIP_SIGNATURE_SIZE) != ZIP_SIGNATURE_SIZE) {
-    RefuseEnvelope(ENVELOPE_END_RECORD_MISSING);
+      PlatformRead(ArchiveFile, signature, ZIP_SIGNATURE_SIZE) != ZIP_SIGNATURE_SIZE ||
+      CheckEndRecordSignature(signature) != ENVELOPE_SOUND) {
+    FatalMessage(MSG_ARCHIVE_DAMAGED);
   }
-  RefuseEnvelope(CheckEndRecordSignature(signature));
 }
 
 void OpenEnvelope() {

@@ -5,12 +5,6 @@
 
 #include <stdint.h>
 
-#include "startup/envelope_rules.h"
-
 void OpenEnvelope();
 void VerifyEnvelopeCrc(uint32_t length, uint32_t expected, const uint8_t* marker);
 void ReadTrailer();
-// Gives up with the program's message for a fault: message 38 for a
-// missing end record, the fixed header-corrupt text for every other one;
-// returns for ENVELOPE_SOUND.
-void RefuseEnvelope(EnvelopeFault fault);

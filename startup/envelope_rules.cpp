@@ -35,10 +35,11 @@ EnvelopeFault FindCoveredStart(uint32_t flags, const uint8_t* image, uint32_t le
   return *start <= length ? ENVELOPE_SOUND : ENVELOPE_SECTIONS_UNCOVERED;
 }
 
-void ClearCrcField(uint8_t* block, uint64_t blockOffset, uint32_t blockLength, uint64_t fieldOffset) {
-  uint64_t end = blockOffset + blockLength;
-  for (uint64_t at = fieldOffset; at < fieldOffset + sizeof(uint32_t); ++at) {
-    if (at >= blockOffset && at < end) block[at - blockOffset] = 0;
+// Offsets stay below 4 GiB: the covered region ends at ZipStart.
+void ClearCrcField(uint8_t* block, uint32_t blockOffset, uint32_t blockLength, uint32_t fieldOffset) {
+  for (uint32_t i = 0; i < sizeof(uint32_t); ++i) {
+    uint32_t at = fieldOffset + i - blockOffset;
+    if (fieldOffset + i >= blockOffset && at < blockLength) block[at] = 0;
   }
 }
 

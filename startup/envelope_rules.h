@@ -44,7 +44,7 @@ EnvelopeFault FindCoveredStart(uint32_t flags, const uint8_t* image, uint32_t le
 // The CRC field counts as zeros: clears the part of the four bytes at
 // fieldOffset that lies in block, which holds blockLength bytes from
 // blockOffset on. Also a covered region that ends inside the field.
-void ClearCrcField(uint8_t* block, uint64_t blockOffset, uint32_t blockLength, uint64_t fieldOffset);
+void ClearCrcField(uint8_t* block, uint32_t blockOffset, uint32_t blockLength, uint32_t fieldOffset);
 EnvelopeFault CompareEnvelopeCrc(uint32_t computed, uint32_t expected);
 
 // ---- The trailer -------------------------------------------------------------

@@ -32,7 +32,7 @@ bool CoveredCrc(const BoundedFile& file, uint64_t start, uint64_t end, uint64_t 
   for (uint64_t at = start; at < end;) {
     uint32_t size = uint32_t(std::min<uint64_t>(CRC_BLOCK_SIZE, end - at));
     if (!ReadAt(file, at, block.data(), size)) return false;
-    ClearCrcField(block.data(), at, size, crcField);
+    ClearCrcField(block.data(), uint32_t(at), size, uint32_t(crcField));
     value = crc32(value, block.data(), uInt(size));
     at += size;
   }
