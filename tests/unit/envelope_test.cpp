@@ -16,6 +16,7 @@
 #include "host_fixture.h"
 #include "inflate/inflate_state.h"
 #include "startup/envelope.h"
+#include "startup/envelope_rules.h"
 
 namespace {
 
