@@ -9,6 +9,7 @@
 
 #include <stdint.h>
 
+#include "archive/record_rules.h"
 #include "common/process_state.h"
 #include "platform/platform.h"
 #include "stream/stream_state.h"
@@ -22,6 +23,9 @@ extern uint32_t UnzipRunning;         // 1 while a run is in progress
 extern uint32_t FileCount;            // members extracted in the current run
 
 int UnzipArchive();
+// Gives up with the program's message for a fault of the record grammar
+// (record_rules.h); returns for RECORD_SOUND.
+void RefuseRecord(RecordFault fault);
 void WalkRecords();
 void ProcessLocalHeader();
 void SkipCentralEntry();

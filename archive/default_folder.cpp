@@ -14,8 +14,6 @@ constexpr uint32_t WINDOWS_FOLDER_CAPACITY = 250;
 // Where a candidate is gathered.
 constexpr uint32_t CANDIDATE_SIZE = 264;
 
-static bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
 bool HasDbcsSeparator(const char* path) {
   if (path == nullptr) return false;
   for (const char* p = path; *p != 0;) {

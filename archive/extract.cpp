@@ -45,7 +45,7 @@ static void UnpackData() {
       Inflate();
       break;
     default:
-      FatalMessage(MSG_UNSUPPORTED_METHOD);
+      RefuseRecord(CheckMethod(CurrentLocalHeader.Method));
   }
 }
 

@@ -7,8 +7,6 @@
 #include "common/recovery.h"
 #include "common/text.h"
 
-static bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
 PathProbe ProbePath(const char* path) {
   char foundName[FOLDER_CAPACITY];
   uint32_t attributes = 0;

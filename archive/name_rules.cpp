@@ -26,8 +26,6 @@ static const char* const PLAIN_DEVICES[] = {"con", "prn", "aux", "nul", "conin$"
 // Devices with a number 1 to 9 after them.
 static const char* const NUMBERED_DEVICES[] = {"com", "lpt"};
 
-static bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
 // The component [start, end) is the lower-case text word, letters in any
 // case.
 static bool IsWord(const char* start, const char* end, const char* word) {

@@ -17,8 +17,6 @@ static_assert(PATH_WORK_SIZE >= FOLDER_MAX_LENGTH + 1 + MEMBER_NAME_MAX * PLATFO
                   OUTPUT_PATH_SIZE >= FOLDER_MAX_LENGTH + 1 + MEMBER_NAME_MAX * PLATFORM_NAME_EXPANSION + 1,
               "a target folder, a separator and the longest member name fit every path buffer");
 
-static bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
 const char* FileNamePart(const char* path) {
   uint32_t length = TextLength(path);
   for (uint32_t i = length; i > 1; --i) {

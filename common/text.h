@@ -17,6 +17,8 @@ int CompareTextIgnoringCase(const char* a, const char* b); // ASCII letters only
 // A-Z as a-z, every other byte as it is: the same in every locale and code page.
 char LowerAscii(char c);
 bool StartsWith(const char* text, const char* prefix, uint32_t length);
+// Paths accept "\" and "/" as separators.
+inline bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 // Formats as wsprintfA renders %s, %d, %u, %x, %lx, %08lx, %c and %%, into
 // at most capacity bytes including the zero. Returns the length written.

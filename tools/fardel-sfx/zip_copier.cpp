@@ -83,11 +83,6 @@ const uint8_t* FindExtraBlock(const uint8_t* extra, uint32_t length, uint16_t id
   return nullptr;
 }
 
-bool HasZip64Extra(const uint8_t* extra, uint32_t length) {
-  uint32_t size;
-  return FindExtraBlock(extra, length, EXTRA_ID_ZIP64, &size) != nullptr;
-}
-
 // A Unicode Path field that confirms the stored name as its own UTF-8
 // form: it was made for this name (the CRC-32 matches) and holds it
 // unchanged. A block that runs past the extra field confirms nothing.
