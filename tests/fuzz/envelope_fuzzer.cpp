@@ -20,7 +20,7 @@
 #include "common/zip_format.h"
 #include "fuzz/fuzz_scratch.h"
 #include "startup/envelope.h"
-#include "unit/malformed_outcomes.h"
+#include "support/malformed_outcomes.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "common/process_state.h"
 #include "common/recovery.h"
-#include "host_fixture.h"
+#include "support/host_fixture.h"
 #include "startup/command_line.h"
 #include "startup/message_table.h"
 

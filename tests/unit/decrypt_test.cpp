@@ -15,7 +15,7 @@
 #include "common/crc32.h"
 #include "common/recovery.h"
 #include "inflate/inflate_state.h"
-#include "unzip_support.h"
+#include "support/unzip_support.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "common/process_state.h"
 #include "common/recovery.h"
 #include "common/sfx_header.h"
-#include "host_fixture.h"
+#include "support/host_fixture.h"
 #include "inflate/inflate_state.h"
 #include "startup/envelope.h"
 #include "startup/envelope_rules.h"

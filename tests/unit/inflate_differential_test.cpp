@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "inflate/inflate_state.h"
-#include "inflate_support.h"
+#include "support/inflate_support.h"
 
 namespace {
 

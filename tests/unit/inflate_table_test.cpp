@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "inflate/inflater.h"
-#include "inflate_support.h"
+#include "support/inflate_support.h"
 
 namespace {
 

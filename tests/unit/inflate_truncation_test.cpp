@@ -12,7 +12,7 @@
 
 #include "archive/archive_state.h"
 #include "inflate/inflate_state.h"
-#include "inflate_support.h"
+#include "support/inflate_support.h"
 
 namespace {
 

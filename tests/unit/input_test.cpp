@@ -16,10 +16,10 @@
 #include "common/process_state.h"
 #include "common/recovery.h"
 #include "common/text.h"
-#include "host_fixture.h"
-#include "inflate_support.h"
+#include "support/host_fixture.h"
+#include "support/inflate_support.h"
 #include "platform/posix/posix_hooks.h"
-#include "unzip_support.h"
+#include "support/unzip_support.h"
 
 namespace {
 

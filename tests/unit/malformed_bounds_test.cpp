@@ -24,7 +24,7 @@
 #include "common/text.h"
 #include "startup/command_line.h"
 #include "startup/message_table.h"
-#include "unzip_support.h"
+#include "support/unzip_support.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "archive/archive_state.h"
 #include "common/controls.h"
 #include "common/message_numbers.h"
-#include "host_fixture.h"
+#include "support/host_fixture.h"
 #include "inflate/inflate_state.h"
 #include "inflate/stored_block.h"
 #include "startup/message_table.h"

@@ -15,7 +15,7 @@
 #include "archive/archive_state.h"
 #include "common/process_state.h"
 #include "platform/posix/posix_hooks.h"
-#include "unzip_support.h"
+#include "support/unzip_support.h"
 
 namespace {
 

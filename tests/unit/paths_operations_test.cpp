@@ -15,7 +15,7 @@
 #include "common/process_state.h"
 #include "common/recovery.h"
 #include "platform/posix/posix_hooks.h"
-#include "unzip_support.h"
+#include "support/unzip_support.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "common/recovery.h"
 #include "common/sfx_header.h"
 #include "common/text.h"
-#include "host_fixture.h"
+#include "support/host_fixture.h"
 #include "inflate/inflate_state.h"
-#include "inflate_support.h"
+#include "support/inflate_support.h"
 #include "platform/posix/posix_hooks.h"
 
 namespace {

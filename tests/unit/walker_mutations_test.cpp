@@ -11,7 +11,7 @@
 
 #include "archive/archive_state.h"
 #include "common/recovery.h"
-#include "unzip_support.h"
+#include "support/unzip_support.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "common/recovery.h"
 #include "common/sfx_header.h"
 #include "platform/posix/posix_hooks.h"
-#include "unzip_support.h"
+#include "support/unzip_support.h"
 
 namespace {
 

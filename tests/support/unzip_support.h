@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "host_fixture.h"
+#include "support/host_fixture.h"
 
 // The time and date every fixture member carries unless it says otherwise:
 // 2024-05-06 11:17:56.

@@ -1,5 +1,5 @@
 // Shared support of the host unit tests (see host_fixture.h).
-#include "host_fixture.h"
+#include "support/host_fixture.h"
 
 #include <stdlib.h>
 #include <string.h>

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "builder_support.h"
-#include "unit/host_fixture.h"
+#include "support/builder_support.h"
+#include "support/host_fixture.h"
 
 namespace fs = std::filesystem;
 

@@ -15,10 +15,10 @@
 #include <map>
 #include <thread>
 
-#include "builder_support.h"
+#include "support/builder_support.h"
 #include "tools/fardel-sfx/refuse.h"
-#include "unit/host_fixture.h"
-#include "unit/unzip_support.h"
+#include "support/host_fixture.h"
+#include "support/unzip_support.h"
 
 namespace fs = std::filesystem;
 

@@ -10,9 +10,9 @@
 #include <ctime>
 #include <filesystem>
 
-#include "builder_support.h"
+#include "support/builder_support.h"
 #include "common/zip_format.h"
-#include "unit/host_fixture.h"
+#include "support/host_fixture.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <ctime>
 #include <filesystem>
 
-#include "builder_support.h"
+#include "support/builder_support.h"
 #include "tools/fardel-sfx/dos_time.h"
 #include "tools/fardel-sfx/member_deflate.h"
 #include "tools/fardel-sfx/refuse.h"
 #include "tools/fardel-sfx/zip_layout.h"
-#include "unit/host_fixture.h"
-#include "unzip_support.h"
+#include "support/host_fixture.h"
+#include "support/unzip_support.h"
 
 namespace {
 

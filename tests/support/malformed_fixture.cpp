@@ -1,17 +1,17 @@
 // The malformed-file sweeps' fixture (see malformed_fixture.h).
-#include "malformed_fixture.h"
+#include "support/malformed_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include "archive/archive_state.h"
-#include "builder_support.h"
+#include "support/builder_support.h"
 #include "common/sfx_header.h"
 #include "common/zip_format.h"
-#include "host_fixture.h"
+#include "support/host_fixture.h"
 #include "tools/fardel-sfx/build_command.h"
 #include "tools/fardel-sfx/byte_order.h"
 #include "tools/fardel-sfx/header_locator.h"
-#include "unzip_support.h"
+#include "support/unzip_support.h"
 
 const char SweepPassword[] = "pw";
 

@@ -2,9 +2,9 @@
 // options that leave a header field at 0 or change what the CRC covers.
 #include <gtest/gtest.h>
 
-#include "builder_support.h"
+#include "support/builder_support.h"
 #include "tools/fardel-sfx/build_options.h"
-#include "unit/host_fixture.h"
+#include "support/host_fixture.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Support of the inflater and staging tests (see inflate_support.h).
-#include "inflate_support.h"
+#include "support/inflate_support.h"
 
 #include <libdeflate.h>
 #include <string.h>
@@ -10,7 +10,7 @@
 #include "common/process_state.h"
 #include "common/recovery.h"
 #include "common/sfx_header.h"
-#include "host_fixture.h"
+#include "support/host_fixture.h"
 #include "inflate/inflate_state.h"
 #include "startup/io_buffers.h"
 #include "startup/message_table.h"

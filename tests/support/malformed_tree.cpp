@@ -1,5 +1,5 @@
 // Folder listings for the malformed-file checks (see malformed_tree.h).
-#include "malformed_tree.h"
+#include "support/malformed_tree.h"
 
 #include <algorithm>
 #include <filesystem>

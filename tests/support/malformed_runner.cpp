@@ -1,5 +1,5 @@
 // The in-process run of a self-extracting file (see malformed_runner.h).
-#include "malformed_runner.h"
+#include "support/malformed_runner.h"
 
 #include <string.h>
 

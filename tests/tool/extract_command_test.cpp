@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "builder_support.h"
+#include "support/builder_support.h"
 #include "common/zip_format.h"
-#include "host_fixture.h"
+#include "support/host_fixture.h"
 #include "tools/fardel-sfx/byte_order.h"
 #include "tools/fardel-sfx/extract_command.h"
 #include "tools/fardel-sfx/refuse.h"

@@ -1,5 +1,5 @@
 // Naming the ends of damaged runs (see malformed_outcomes.h).
-#include "malformed_outcomes.h"
+#include "support/malformed_outcomes.h"
 
 #include <vector>
 

@@ -1,8 +1,8 @@
 // Implementation of the build tests' support: the fake stub, the tool
 // runner and the record walker.
-#include "builder_support.h"
+#include "support/builder_support.h"
 
-#include "unzip_support.h"
+#include "support/unzip_support.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -26,7 +26,7 @@
 #include "startup/envelope.h"
 #include "tools/fardel-sfx/byte_order.h"
 #include "tools/fardel-sfx/header_locator.h"
-#include "unit/host_fixture.h"
+#include "support/host_fixture.h"
 
 extern char** environ;
 

@@ -8,11 +8,11 @@
 
 #include <filesystem>
 
-#include "builder_support.h"
+#include "support/builder_support.h"
 #include "common/zip_format.h"
 #include "tools/fardel-sfx/byte_order.h"
-#include "unit/host_fixture.h"
-#include "unit/unzip_support.h"
+#include "support/host_fixture.h"
+#include "support/unzip_support.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "malformed_runner.h"
+#include "support/malformed_runner.h"
 
 // The short name of the program's stop message that text is ("header
 // corrupt", "30 invalid header", "35 read error <9>", ...), or "" when it is

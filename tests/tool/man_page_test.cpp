@@ -5,8 +5,8 @@
 
 #include <sstream>
 
-#include "builder_support.h"
-#include "unit/host_fixture.h"
+#include "support/builder_support.h"
+#include "support/host_fixture.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include <filesystem>
 
-#include "builder_support.h"
-#include "unit/host_fixture.h"
-#include "unit/unzip_support.h"
+#include "support/builder_support.h"
+#include "support/host_fixture.h"
+#include "support/unzip_support.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Support of the unpacking-run tests (see unzip_support.h).
-#include "unzip_support.h"
+#include "support/unzip_support.h"
 
 #include <sys/stat.h>
 
