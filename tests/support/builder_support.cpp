@@ -1,13 +1,9 @@
-// Implementation of the build tests' support: the fake stub, the tool
-// runner and the record walker.
+// Implementation of the build tests' support: the fake stub, the tool's
+// runs and the record walker.
 #include "support/builder_support.h"
 
 #include "support/unzip_support.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <utime.h>
 #include <zlib.h>
 
@@ -24,11 +20,9 @@
 #include "common/zip_format.h"
 #include "platform/posix/posix_hooks.h"
 #include "startup/envelope.h"
+#include "support/host_fixture.h"
 #include "tools/fardel-sfx/byte_order.h"
 #include "tools/fardel-sfx/header_locator.h"
-#include "support/host_fixture.h"
-
-extern char** environ;
 
 std::vector<uint8_t> FakeStubImage() {
   std::vector<uint8_t> image(FAKE_STUB_SIZE, 0);
@@ -47,69 +41,9 @@ std::string WriteFakeStub(const std::string& folder) {
   return path;
 }
 
-namespace {
-
-std::string ReadText(const std::string& path) {
-  std::vector<uint8_t> bytes = ReadFile(path);
-  return std::string(bytes.begin(), bytes.end());
-}
-
-// Starts program with args, stdout and stderr into files; gives the
-// process id, or -1 when it cannot be started.
-pid_t StartProgram(const std::string& program, const std::vector<std::string>& args, const std::string& outPath,
-                   const std::string& errPath) {
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  // The signals the builder catches start with their default action, even
-  // when the tests run where they are ignored (in the background, nohup).
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  for (int number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&defaults, number);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-  pid_t child;
-  bool started = posix_spawnp(&child, program.c_str(), &actions, &attributes, argv.data(), environ) == 0;
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
-  return started ? child : -1;
-}
-
-// Runs program with args, stdout and stderr into files; gives the exit code.
-int Spawn(const std::string& program, const std::vector<std::string>& args, const std::string& outPath,
-          const std::string& errPath) {
-  pid_t child = StartProgram(program, args, outPath, errPath);
-  int status = child < 0 ? -1 : WaitForProcess(child);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-}  // namespace
-
-ToolRun RunProgram(const std::string& program, const std::vector<std::string>& args) {
-  std::string folder = MakeTempFolder();
-  int code = Spawn(program, args, folder + "/out.txt", folder + "/err.txt");
-  return {code, ReadText(folder + "/out.txt"), ReadText(folder + "/err.txt")};
-}
-
 ToolRun RunFardelSfx(const std::vector<std::string>& args) { return RunProgram(FARDEL_BINARY_DIR "/fardel-sfx", args); }
 
-int StartFardelSfx(const std::vector<std::string>& args) {
-  std::string folder = MakeTempFolder();
-  return StartProgram(FARDEL_BINARY_DIR "/fardel-sfx", args, folder + "/out.txt", folder + "/err.txt");
-}
-
-int WaitForProcess(int child) {
-  int status = -1;
-  waitpid(child, &status, 0);
-  return status;
-}
+int StartFardelSfx(const std::vector<std::string>& args) { return StartProgramQuietly(FARDEL_BINARY_DIR "/fardel-sfx", args); }
 
 bool RunPython(const std::string& script) {
   std::string folder = MakeTempFolder();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/sfx_header.h"
+#include "support/program_runner.h"
 
 // The fake stub: "MZ", PE header offset 0x80 at 0x3C, "PE\0\0" there, and
 // an empty header record with its marker at 0x200, in 0x400 bytes.
@@ -22,21 +23,12 @@ std::vector<uint8_t> FakeStubImage();
 // Writes the fake stub into folder and gives its path.
 std::string WriteFakeStub(const std::string& folder);
 
-struct ToolRun {
-  int exitCode;
-  std::string out;
-  std::string err;
-};
 // Runs the built fardel-sfx with args, no shell in between.
 ToolRun RunFardelSfx(const std::vector<std::string>& args);
-// Runs program (a path, or a name looked up on PATH) the same way.
-ToolRun RunProgram(const std::string& program, const std::vector<std::string>& args);
 
-// Starts the built fardel-sfx with args and does not wait for it; its
-// standard output and error go to files nobody reads. Gives its process id.
+// Starts the built fardel-sfx with args and does not wait for it (see
+// StartProgramQuietly). Gives its process id.
 int StartFardelSfx(const std::vector<std::string>& args);
-// Waits for a process so started to end; gives its wait status.
-int WaitForProcess(int child);
 
 // Runs a Python 3 script (the black-box archivers make fixtures); true
 // when it exits with 0.

@@ -10,10 +10,10 @@
 #include "common/process_state.h"
 #include "common/recovery.h"
 #include "common/sfx_header.h"
-#include "support/host_fixture.h"
 #include "inflate/inflate_state.h"
 #include "startup/io_buffers.h"
 #include "startup/message_table.h"
+#include "support/host_fixture.h"
 
 void BitWriter::Put(uint32_t value, uint32_t bits) {
   for (uint32_t i = 0; i < bits; ++i) {

@@ -4,14 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "archive/archive_state.h"
-#include "support/builder_support.h"
 #include "common/sfx_header.h"
 #include "common/zip_format.h"
+#include "support/builder_support.h"
 #include "support/host_fixture.h"
+#include "support/unzip_support.h"
 #include "tools/fardel-sfx/build_command.h"
 #include "tools/fardel-sfx/byte_order.h"
 #include "tools/fardel-sfx/header_locator.h"
-#include "support/unzip_support.h"
 
 const char SweepPassword[] = "pw";
 

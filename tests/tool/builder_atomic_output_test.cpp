@@ -16,9 +16,9 @@
 #include <thread>
 
 #include "support/builder_support.h"
-#include "tools/fardel-sfx/refuse.h"
 #include "support/host_fixture.h"
 #include "support/unzip_support.h"
+#include "tools/fardel-sfx/refuse.h"
 
 namespace fs = std::filesystem;
 

@@ -8,14 +8,14 @@
 #include <filesystem>
 
 #include "archive/archive_state.h"
-#include "support/builder_support.h"
 #include "common/process_state.h"
 #include "common/recovery.h"
 #include "common/sfx_header.h"
 #include "startup/envelope.h"
-#include "tools/fardel-sfx/header_locator.h"
+#include "support/builder_support.h"
 #include "support/host_fixture.h"
 #include "support/unzip_support.h"
+#include "tools/fardel-sfx/header_locator.h"
 
 namespace {
 

@@ -8,15 +8,15 @@
 #include <filesystem>
 
 #include "archive/archive_state.h"
-#include "support/builder_support.h"
 #include "common/crc32.h"
 #include "common/sfx_header.h"
 #include "common/zip_format.h"
 #include "inflate/inflate_state.h"
 #include "platform/posix/posix_hooks.h"
-#include "tools/fardel-sfx/byte_order.h"
+#include "support/builder_support.h"
 #include "support/host_fixture.h"
 #include "support/unzip_support.h"
+#include "tools/fardel-sfx/byte_order.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <ctime>
 #include <filesystem>
 
-#include "support/builder_support.h"
 #include "common/zip_format.h"
+#include "support/builder_support.h"
 #include "support/host_fixture.h"
 
 namespace {

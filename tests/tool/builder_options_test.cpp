@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "support/builder_support.h"
-#include "tools/fardel-sfx/build_options.h"
 #include "support/host_fixture.h"
+#include "tools/fardel-sfx/build_options.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 
 #include <filesystem>
 
-#include "support/builder_support.h"
 #include "common/zip_format.h"
 #include "stream/stream_state.h"
-#include "tools/fardel-sfx/member_data.h"
+#include "support/builder_support.h"
 #include "support/host_fixture.h"
+#include "tools/fardel-sfx/member_data.h"
 
 namespace {
 

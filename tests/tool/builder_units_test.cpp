@@ -8,12 +8,12 @@
 #include <filesystem>
 
 #include "support/builder_support.h"
+#include "support/host_fixture.h"
+#include "support/unzip_support.h"
 #include "tools/fardel-sfx/dos_time.h"
 #include "tools/fardel-sfx/member_deflate.h"
 #include "tools/fardel-sfx/refuse.h"
 #include "tools/fardel-sfx/zip_layout.h"
-#include "support/host_fixture.h"
-#include "support/unzip_support.h"
 
 namespace {
 

@@ -10,13 +10,13 @@
 #include <functional>
 
 #include "archive/archive_state.h"
-#include "support/builder_support.h"
 #include "common/process_state.h"
 #include "common/zip_format.h"
 #include "platform/posix/posix_hooks.h"
-#include "tools/fardel-sfx/byte_order.h"
+#include "support/builder_support.h"
 #include "support/host_fixture.h"
 #include "support/unzip_support.h"
+#include "tools/fardel-sfx/byte_order.h"
 
 namespace {
 

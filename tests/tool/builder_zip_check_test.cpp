@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "archive/archive_state.h"
-#include "support/builder_support.h"
 #include "common/sfx_header.h"
-#include "tools/fardel-sfx/refuse.h"
+#include "support/builder_support.h"
 #include "support/host_fixture.h"
 #include "support/unzip_support.h"
+#include "tools/fardel-sfx/refuse.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include <cstring>
 
-#include "support/builder_support.h"
 #include "common/zip_format.h"
-#include "tools/fardel-sfx/byte_order.h"
+#include "support/builder_support.h"
 #include "support/host_fixture.h"
+#include "tools/fardel-sfx/byte_order.h"
 
 namespace {
 

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "support/builder_support.h"
 #include "common/zip_format.h"
+#include "support/builder_support.h"
+#include "support/host_fixture.h"
+#include "support/unzip_support.h"
 #include "tools/fardel-sfx/byte_order.h"
 #include "tools/fardel-sfx/extract_command.h"
 #include "tools/fardel-sfx/refuse.h"
-#include "support/host_fixture.h"
-#include "support/unzip_support.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "support/builder_support.h"
 #include "common/zip_format.h"
+#include "support/builder_support.h"
 #include "support/host_fixture.h"
 #include "tools/fardel-sfx/byte_order.h"
 #include "tools/fardel-sfx/extract_command.h"
@@ -255,10 +255,11 @@ TEST(ExtractCommand, NamesWindowsCannotHoldStopExtractAndTest) {
 
 // Archives with encrypted members, made by zip and copied in.
 TEST(ExtractCommand, Passwords) {
-  if (system("zip -v >/dev/null 2>&1") != 0) GTEST_SKIP() << "zip is not installed";
+  if (!ProgramAvailable("zip", {"-v"})) GTEST_SKIP() << "zip is not installed";
   std::string folder = MakeTempFolder();
   WriteFile(folder + "/secret.txt", std::string("behind a password\n"));
-  ASSERT_EQ(system(("cd " + folder + " && zip -q -e -P sesame enc.zip secret.txt").c_str()), 0);
+  ToolRun zipped = RunProgramIn(folder, "zip", {"-q", "-e", "-P", "sesame", "enc.zip", "secret.txt"});
+  ASSERT_EQ(zipped.exitCode, 0) << zipped.err;
   std::string file = folder + "/enc.exe";
   ToolRun built = RunFardelSfx({"build", "-q", "--stub", WriteFakeStub(folder), "-o", file, "--zip", folder + "/enc.zip"});
   ASSERT_EQ(built.exitCode, 0) << built.err;

@@ -11,11 +11,11 @@
 
 #include <zlib.h>
 
-#include "support/builder_support.h"
 #include "common/zip_format.h"
-#include "tools/fardel-sfx/byte_order.h"
+#include "support/builder_support.h"
 #include "support/host_fixture.h"
 #include "support/unzip_support.h"
+#include "tools/fardel-sfx/byte_order.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <set>
 
 #include "archive/archive_state.h"
-#include "support/builder_support.h"
 #include "common/zip_format.h"
-#include "tools/fardel-sfx/extract_command.h"
+#include "support/builder_support.h"
 #include "support/host_fixture.h"
 #include "support/unzip_support.h"
+#include "tools/fardel-sfx/extract_command.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include "common/process_state.h"
 #include "common/recovery.h"
-#include "support/host_fixture.h"
 #include "startup/command_line.h"
 #include "startup/message_table.h"
+#include "support/host_fixture.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include "common/process_state.h"
 #include "common/recovery.h"
 #include "common/sfx_header.h"
-#include "support/host_fixture.h"
 #include "inflate/inflate_state.h"
 #include "startup/envelope.h"
 #include "startup/envelope_rules.h"
+#include "support/host_fixture.h"
 
 namespace {
 

@@ -205,6 +205,9 @@ struct StreamCase {
   std::string output;
 };
 
+// Printed as its name (test names and CTest's list stay short and stable).
+void PrintTo(const StreamCase& c, std::ostream* out) { *out << c.name; }
+
 const StreamCase StreamCases[] = {
     {"StoredLengthZero", [] { BitWriter w; PutStored(w, true, "", 0xFFFF); return w.bytes; }, INFLATE_OK, ""},
     {"StoredThreeBytes", [] { BitWriter w; PutStored(w, true, "abc", 0xFFFC); return w.bytes; }, INFLATE_OK, "abc"},

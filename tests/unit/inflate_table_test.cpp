@@ -37,6 +37,9 @@ struct ResultCase {
   uint32_t bits;
 };
 
+// Printed as its name (test names and CTest's list stay short and stable).
+void PrintTo(const ResultCase& c, std::ostream* out) { *out << c.name; }
+
 const ResultCase ResultCases[] = {
     {"AllZero", {0, 0, 0, 0}, 7, TABLE_COMPLETE, false, 0},
     {"Oversubscribed", {1, 1, 1}, 7, TABLE_OVERSUBSCRIBED, false, 1},

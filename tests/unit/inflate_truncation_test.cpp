@@ -34,6 +34,9 @@ struct TruncationCase {
   std::vector<uint8_t> (*compress)(const std::vector<uint8_t>&);
 };
 
+// Printed as its name (test names and CTest's list stay short and stable).
+void PrintTo(const TruncationCase& c, std::ostream* out) { *out << c.name; }
+
 const TruncationCase TruncationCases[] = {
     {"Dynamic", [](const std::vector<uint8_t>& d) { return ZlibDeflateRaw(d, 6, Z_DEFAULT_STRATEGY); }},
     {"Fixed", [](const std::vector<uint8_t>& d) { return ZlibDeflateRaw(d, 6, Z_FIXED); }},

@@ -16,9 +16,9 @@
 #include "common/process_state.h"
 #include "common/recovery.h"
 #include "common/text.h"
+#include "platform/posix/posix_hooks.h"
 #include "support/host_fixture.h"
 #include "support/inflate_support.h"
-#include "platform/posix/posix_hooks.h"
 #include "support/unzip_support.h"
 
 namespace {
@@ -138,6 +138,9 @@ struct LabelCase {
   const char* label;   // null: the drive has no disk
   uint16_t number;
 };
+
+// Printed as its name (test names and CTest's list stay short and stable).
+void PrintTo(const LabelCase& c, std::ostream* out) { *out << c.name; }
 
 const LabelCase LabelCases[] = {
     {"SpaceThenNumber", "PKBACK# 001", 1},

@@ -13,10 +13,10 @@
 #include "archive/archive_state.h"
 #include "common/controls.h"
 #include "common/message_numbers.h"
-#include "support/host_fixture.h"
 #include "inflate/inflate_state.h"
 #include "inflate/stored_block.h"
 #include "startup/message_table.h"
+#include "support/host_fixture.h"
 #include "ui/password_template.h"
 
 namespace {
