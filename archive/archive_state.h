@@ -36,7 +36,8 @@ void ReadEndRecord();
 void ExtractEntry();
 void CreateOutputFile();
 void SetOutputFileTime();
-int ConfirmOverwrite();
+// True when the member may be written: no file in the way, or Yes.
+bool ConfirmOverwrite();
 void ShowUnzippingStatus();
 // "Unzipping NAME" with the name part of CurrentFileName.
 constexpr uint32_t UNZIPPING_CAPTION_SIZE = 292;
@@ -64,9 +65,9 @@ bool ReadFolderVariable(const char* name, char* buffer);
 bool EnsureWindowsTemp(char* buffer, uint32_t capacity);
 bool WindowsTempFolder(char* buffer, uint32_t capacity);
 bool DefaultUnzipFolder(char* folder);
-bool JoinOutputPath();
+void JoinOutputPath();
 // The stored name in OutputPath joined below UnzipFolder, into work; shared
 // by files and directory entries. Ends the run for a name that Windows
 // cannot hold below the folder (name_rules.h).
 void JoinMemberPath(char* work, uint32_t capacity);
-bool CreateOutputFolders();
+void CreateOutputFolders();

@@ -71,7 +71,7 @@ static void CreateLevel(const char* level) {
   if (!MakeFolder(level)) FatalMessage(MSG_CANT_CREATE_FOLDER, level);
 }
 
-bool CreateOutputFolders() {
+void CreateOutputFolders() {
   char work[PATH_WORK_SIZE];
   BuildFolderPath(work, sizeof(work));
   RefuseInvalidDrive(work);
@@ -83,5 +83,4 @@ bool CreateOutputFolders() {
     CreateLevel(work);
     *p++ = '\\';
   }
-  return true;
 }

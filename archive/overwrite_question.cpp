@@ -16,14 +16,14 @@ static void BringMeterUpToDate() {
 }
 
 // A box that could not be shown counts as No: nothing is replaced.
-int ConfirmOverwrite() {
-  if (OverwriteDefault) return 1;
-  if (!ProbePath(OutputPath).present) return 1;
+bool ConfirmOverwrite() {
+  if (OverwriteDefault) return true;
+  if (!ProbePath(OutputPath).present) return true;
   if (MeterVisible) BringMeterUpToDate();
   CopyText(CurrentFileName, OutputPath, OUTPUT_PATH_SIZE);
   char question[OVERWRITE_QUESTION_SIZE];
   FormatText(question, sizeof(question), GetMessageText(MSG_OVERWRITE_QUESTION), CurrentFileName);
   int answer = PlatformMessageBox(MainWindow, question, DefaultTitle, MB_YESNOCANCEL_BUTTONS);
   if (answer == ANSWER_CANCEL) Unwind(UNWIND_CANCELLED);
-  return answer == ANSWER_YES ? 1 : 0;
+  return answer == ANSWER_YES;
 }

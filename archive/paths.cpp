@@ -85,7 +85,7 @@ void JoinMemberPath(char* work, uint32_t capacity) {
 
 // A file needs a name: an empty one would leave the folder itself as the
 // output path.
-bool JoinOutputPath() {
+void JoinOutputPath() {
   if (OutputPath[0] == 0) FatalMessage(MSG_INVALID_HEADER);
   char work[PATH_WORK_SIZE];
   JoinMemberPath(work, sizeof(work));
@@ -93,5 +93,4 @@ bool JoinOutputPath() {
     if (*p == '/') *p = '\\';
   }
   CopyText(OutputPath, work, OUTPUT_PATH_SIZE);
-  return true;
 }

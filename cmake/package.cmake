@@ -22,7 +22,9 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-# dpkg-shlibdeps derives the libraries (libc6, libdeflate0, zlib1g,
-# libstdc++6, libgcc-s1) from the tool's executable.
+# dpkg-shlibdeps derives the Depends from the shared libraries the tool's
+# executable loads. The tool is linked statically (cmake/host.cmake), so
+# it loads none and the package depends on nothing; a build linked
+# dynamically (FARDEL_SANITIZE) would list libc6, libstdc++6 and the rest.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 include(CPack)

@@ -3,7 +3,13 @@
 // live in and the fixed texts kept outside the message table.
 //
 // All of it is single-instance state owned by the main flow unless a line
-// says otherwise. Texts are zero-terminated byte strings in
+// says otherwise.
+//
+// Yes and no: results, parameters and locals of the program are bool. The
+// single-instance flags (NewShell, OverwriteDefault and AutoMode here,
+// the run's and the input's flags in archive_state.h and stream_state.h)
+// are 32-bit words that hold 0 or 1, so that the state keeps one word per
+// setting, as the header's flags are copied into it. Texts are zero-terminated byte strings in
 // the system's ANSI code page.
 #pragma once
 

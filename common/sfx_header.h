@@ -5,6 +5,36 @@
 // the stub's initialised data, so the running program reads it as a global
 // and never searches its own file for it. In the host build the same record
 // is copied out of the file being inspected (see tools/fardel-sfx).
+//
+// The file, with the offsets the header holds (all from the file's start):
+//
+//   0            +-----------------------------+  <- covered region starts here,
+//                | stub image ("MZ", PE)       |     or at the section table
+//   0x3C         |   e_lfanew (PE header)      |     (e_lfanew + 248) with
+//                |   ...                       |     SFX_FLAG_CRC_FROM_SECTIONS
+//   (in .data)   |   SfxHeader, 44 bytes:      |
+//                |     +0  Marker  (8)         |
+//                |     +8  EnvelopeCrc (4)     |  <- counted as zeros
+//                |     +12 ZipStart            |
+//                |     +16 TrailerStart        |
+//                |     +20 EndRecordOffset     |
+//                |     +24 TotalSize           |
+//                |     +28 Flags               |
+//                |     +32 Reserved (10)       |
+//                |     +42 CompleteMark (2)    |
+//   TrailerStart +-----------------------------+
+//                | trailer: five texts, each   |  at most TRAILER_MAX_SIZE bytes
+//                | zero-terminated (folder,    |
+//                | reserved, message, title,   |
+//                | info)                       |
+//   ZipStart     +-----------------------------+  <- covered region ends here
+//                | ZIP data: local headers and |  (a spanned set: volume files,
+//                | member data, then the       |   and no ZIP data here)
+//                | central directory           |
+//   EndRecordOffset -------------------------+
+//                | end of central directory    |  22 bytes and its comment
+//                | record                      |
+//                +-----------------------------+  end of file
 #pragma once
 
 #include <stdint.h>

@@ -47,8 +47,8 @@ int DecryptEncryptionHeader(const uint8_t* header) {
   return plain == ExpectedCheckByte() ? 0 : -1;
 }
 
-int CheckEncryptionHeader() {
-  if (Password == nullptr) return 0;
+bool CheckEncryptionHeader() {
+  if (Password == nullptr) return false;
   // The header is part of the member's data; a member too short to hold
   // one is damaged.
   if (CurrentLocalHeader.CompressedSize < ENCRYPTION_HEADER_SIZE) FatalMessage(MSG_INVALID_HEADER);
@@ -56,5 +56,5 @@ int CheckEncryptionHeader() {
   int32_t got = PlatformRead(ArchiveFile, header, ENCRYPTION_HEADER_SIZE);
   if (got != static_cast<int32_t>(ENCRYPTION_HEADER_SIZE)) ReportReadError(READ_ERROR_ENCRYPTION_HEADER);
   CurrentLocalHeader.CompressedSize -= ENCRYPTION_HEADER_SIZE;
-  return DecryptEncryptionHeader(header) == 0 ? 1 : 0;
+  return DecryptEncryptionHeader(header) == 0;
 }

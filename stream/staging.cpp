@@ -37,10 +37,10 @@ uint16_t ProgressPercent() {
   return static_cast<uint16_t>(quotient);
 }
 
-int FlushStaging() {
+void FlushStaging() {
   if (InMemoryMode) {
     StagedCount = 0;
-    return 0;
+    return;
   }
   BytesDone += static_cast<uint32_t>(StagedCount);
   if (BytesDone >= LastMeterBytes + METER_UPDATE_STEP) {
@@ -54,5 +54,4 @@ int FlushStaging() {
   CheckWrite(PlatformWrite(OutputFile, StagingBuffer, static_cast<uint32_t>(StagedCount)));
   OutputCursor = StagingBuffer;
   StagedCount = 0;
-  return 0;
 }

@@ -89,7 +89,7 @@ extern uint32_t BytesDone;            // full buffers handed on in this run
 extern uint32_t LastMeterBytes;       // BytesDone at the last meter update
 extern uint32_t MeterVisible;         // the meter, not the status line, shows progress (the dialog sets it)
 
-int FlushStaging();
+void FlushStaging();
 uint16_t ProgressPercent();
 
 // ---- Traditional decryption (decrypt.cpp) -----------------------------------
@@ -106,5 +106,7 @@ extern char* Password;                // last confirmed password, or null; owned
 void InitKeys(const char* password);
 void UpdateKeys(uint8_t plain);
 uint8_t DecryptByte();
-int CheckEncryptionHeader();
+// True when the member may be unpacked: no password asked for, or the
+// header matches it.
+bool CheckEncryptionHeader();
 int DecryptEncryptionHeader(const uint8_t* header);

@@ -28,7 +28,7 @@ bool IsFolder(const std::string& path) {
 
 // Runs one path operation under a recovery point, as the run holds one;
 // returns the unwinding code.
-int Guarded(bool (*operation)()) {
+int Guarded(void (*operation)()) {
   RecoveryContext context;
   int code = ESTABLISH_RECOVERY_POINT(context);
   if (code == RUN_COMPLETED) operation();
