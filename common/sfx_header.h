@@ -31,7 +31,7 @@
 //                | ZIP data: local headers and |  (a spanned set: volume files,
 //                | member data, then the       |   and no ZIP data here)
 //                | central directory           |
-//   EndRecordOffset -------------------------+
+//   EndRecordOffset ------------------------+
 //                | end of central directory    |  22 bytes and its comment
 //                | record                      |
 //                +-----------------------------+  end of file
