@@ -85,8 +85,6 @@ int UnzipArchive() {
 // damaged archive holds is an invalid header.
 static const uint8_t RecordFaultMessages[] = {
     0,                         // RECORD_SOUND: nothing to show
-    MSG_INVALID_HEADER,        // RECORD_NO_SIGNATURE
-    MSG_INVALID_HEADER,        // RECORD_SPANNING_NOT_SPANNED
     MSG_NAME_TOO_LONG,         // RECORD_NAME_TOO_LONG
     MSG_ZIP64_UNSUPPORTED,     // RECORD_ZIP64
     MSG_INVALID_HEADER,        // RECORD_FOLDER_WITH_DATA
@@ -103,14 +101,14 @@ void WalkRecords() {
     uint8_t signature[ZIP_SIGNATURE_SIZE];
     ReadAcrossVolumes(signature, ZIP_SIGNATURE_SIZE, READ_ERROR_SIGNATURE_NEXT_VOLUME,
                       READ_ERROR_SIGNATURE);
-    RecordFault fault;
-    switch (WalkStepAt(signature, SpannedArchive != 0, &fault)) {
+    switch (WalkStepAt(signature, SpannedArchive != 0)) {
       case STEP_LOCAL_HEADER: ProcessLocalHeader(); break;
       case STEP_CENTRAL_HEADER: SkipCentralEntry(); break;
       case STEP_PASS_SIGNATURE: break;
       case STEP_END_RECORD: ReadEndRecord(); return;
       case STEP_DIRECTORY_REACHED: return;
-      case STEP_REFUSE: RefuseRecord(fault); return;
+      case STEP_NO_SIGNATURE:
+      case STEP_SPANNING_NOT_SPANNED: FatalMessage(MSG_INVALID_HEADER);
     }
   }
 }

@@ -12,22 +12,17 @@ if(FARDEL_GENERATED_TARGETS)
   add_dependencies(fardel_core ${FARDEL_GENERATED_TARGETS})
 endif()
 
-# The compression libraries are linked from their static archives, so
-# that fardel-sfx can be one static program: no shared libraries to load
-# and relocate at every start, and a smaller resident set while it unpacks.
+# The compression libraries are Debian's shared ones (libdeflate0,
+# zlib1g), so that the package depends on them rather than carrying
+# copies. A build folder configured when their static archives were
+# linked keeps those paths in its cache; forget them.
 find_package(PkgConfig REQUIRED)
-# A build folder configured when the shared libraries were linked keeps
-# their paths in its cache; forget them so the archives are found.
 foreach(cached pkgcfg_lib_LIBDEFLATE_deflate ZLIB_LIBRARY ZLIB_LIBRARY_RELEASE ZLIB_LIBRARY_DEBUG)
-  if("${${cached}}" MATCHES "\\.so")
+  if("${${cached}}" MATCHES "\\.a$")
     unset(${cached} CACHE)
   endif()
 endforeach()
-set(FARDEL_SHARED_SUFFIXES ${CMAKE_FIND_LIBRARY_SUFFIXES})
-set(CMAKE_FIND_LIBRARY_SUFFIXES .a ${FARDEL_SHARED_SUFFIXES})
 pkg_check_modules(LIBDEFLATE REQUIRED IMPORTED_TARGET libdeflate)
-set(CMAKE_FIND_LIBRARY_SUFFIXES ${FARDEL_SHARED_SUFFIXES})
-set(ZLIB_USE_STATIC_LIBS ON)
 find_package(ZLIB REQUIRED)
 
 file(GLOB TOOL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/fardel-sfx/*.cpp)
@@ -35,12 +30,14 @@ if(TOOL_SOURCES AND EXISTS ${CMAKE_SOURCE_DIR}/tools/fardel-sfx/cli/main.cpp)
   add_library(fardel_tool_lib STATIC ${TOOL_SOURCES})
   target_include_directories(fardel_tool_lib PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(fardel_tool_lib PUBLIC fardel_core PkgConfig::LIBDEFLATE ZLIB::ZLIB)
+  target_compile_definitions(fardel_tool_lib PUBLIC FARDEL_VERSION="${PROJECT_VERSION}")
   add_executable(fardel-sfx ${CMAKE_SOURCE_DIR}/tools/fardel-sfx/cli/main.cpp)
   target_link_libraries(fardel-sfx PRIVATE fardel_tool_lib)
+  # The C++ runtime is linked in: the shared libstdc++ alone would add
+  # more than a megabyte to the resident set of every run.
   if(NOT FARDEL_SANITIZE)
-    target_link_options(fardel-sfx PRIVATE -static)
+    target_link_options(fardel-sfx PRIVATE -static-libstdc++ -static-libgcc)
   endif()
-  target_compile_definitions(fardel-sfx PRIVATE FARDEL_VERSION="${PROJECT_VERSION}")
 endif()
 
 include(cmake/package.cmake)

@@ -1,10 +1,9 @@
-// Lookup of the numbered texts (see message_text.h) by the offsets the
-// table generator writes beside the stored block.
+// Lookup of the numbered texts (see message_text.h) by the entry starts
+// the unpacking found.
 #include "common/message_text.h"
 
-#include "message_data.h"
-
 char* MessageBlock = nullptr;
+uint32_t MessageOffsets[MessageOffsetCount];
 
 char* GetMessageText(int index) {
   return MessageBlock + MessageOffsets[index];

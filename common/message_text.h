@@ -19,6 +19,9 @@ static_assert(MessageTextsSize + MAIN_TEMPLATE_COPY_SIZE <= MESSAGE_BLOCK_SIZE,
 // The unpacked table: a fixed global block of MESSAGE_BLOCK_SIZE bytes, null
 // until LoadMessageTable has run. The main flow releases it at exit.
 extern char* MessageBlock;
+// Where entry i starts in MessageBlock; found by LoadMessageTable, which
+// walks the zero-terminated texts (the template follows the last one).
+extern uint32_t MessageOffsets[MessageOffsetCount];
 
 // Entry index of the table (0..50 texts, 51 the main dialog template). No
 // range check; valid after LoadMessageTable.

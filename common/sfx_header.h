@@ -83,5 +83,10 @@ constexpr uint32_t TRAILER_TEXT_COUNT = 5;
 constexpr uint32_t PE_HEADER_OFFSET_FIELD = 0x3C;
 constexpr uint32_t PE_SECTION_TABLE_DISTANCE = 4 + 20 + 224;
 
-// The header the program runs with: the stub's own, or the inspected file's.
+// The header the program runs with: the stub's own (read only), or the
+// inspected file's.
+#if defined(_WIN32)
+extern const volatile SfxHeaderRecord SfxHeader;
+#else
 extern volatile SfxHeaderRecord SfxHeader;
+#endif

@@ -123,9 +123,9 @@ constexpr uint32_t ZIP_SPANNING_SIGNATURE = 0x08074b50;
 constexpr uint32_t ZIP_SPANNING_MARKER_SIGNATURE = 0x30304b50;   // temporary, passed over
 
 // The five signatures as the stub compares them (zip_format.cpp), completed
-// at start-up. Each is stored as a slot for the leading 'P', then 'K', the
-// two distinguishing bytes and a zero, so that the stub image holds none of
-// them whole.
+// at start-up. The program stores, for each, 'K', the two distinguishing
+// bytes and a zero, and writes them behind a leading 'P' into these slots,
+// so that the stub image holds none of them whole.
 extern uint8_t LocalHeaderSignature[5];
 extern uint8_t CentralHeaderSignature[5];
 extern uint8_t EndRecordSignature[5];

@@ -34,6 +34,7 @@ enum BlockType : uint32_t { BLOCK_STORED = 0, BLOCK_FIXED = 1, BLOCK_DYNAMIC = 2
 constexpr uint32_t REPEAT_PREVIOUS = 16;   // 3..6 times, 2 extra bits
 constexpr uint32_t REPEAT_ZERO_SHORT = 17; // 3..10 times, 3 extra bits
 constexpr uint32_t REPEAT_ZERO_LONG = 18;  // 11..138 times, 7 extra bits
+static_assert(REPEAT_ZERO_LONG == CODE_LENGTH_CODES - 1, "the last code-length symbol: the decoder's final case");
 constexpr uint32_t REPEAT_PREVIOUS_BITS = 2, REPEAT_PREVIOUS_MIN = 3;
 constexpr uint32_t REPEAT_ZERO_SHORT_BITS = 3, REPEAT_ZERO_SHORT_MIN = 3;
 constexpr uint32_t REPEAT_ZERO_LONG_BITS = 7, REPEAT_ZERO_LONG_MIN = 11;
@@ -211,7 +212,7 @@ static int ReadCodeLengths(BitReader& bits, const DecodeEntry* table, uint32_t t
       if (!TakeBits(bits, REPEAT_ZERO_SHORT_BITS, &extra)) return INFLATE_BAD_DATA;
       repeat = REPEAT_ZERO_SHORT_MIN + extra;
       fill = previous = 0;
-    } else {
+    } else {   // REPEAT_ZERO_LONG
       if (!TakeBits(bits, REPEAT_ZERO_LONG_BITS, &extra)) return INFLATE_BAD_DATA;
       repeat = REPEAT_ZERO_LONG_MIN + extra;
       fill = previous = 0;

@@ -4,7 +4,7 @@
 # fardel-sfx, tests). Safe to run again; only what changed is rebuilt.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-JOBS=$(nproc)
+JOBS=${JOBS:-$(nproc)}
 mkdir -p build
 
 configure() {   # build-dir, cmake arguments...

@@ -8,10 +8,13 @@ PACKAGES=(
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   libgtest-dev googletest
   libdeflate-dev zlib1g-dev
-  wine wine32:i386 xvfb xauth
+  wine wine32:i386 fonts-wine xvfb xauth
   zip unzip 7zip python3 file
   clang libclang-rt-14-dev
+  lib32stdc++-12-dev libc6-dev-i386 zlib1g-dev:i386 libdeflate-dev:i386 libgtest-dev:i386
   osslsigncode openssl
+  lintian
+  nsis
 )
 
 missing=()

@@ -73,6 +73,22 @@ create_prefix() {
   touch "$WINEPREFIX/.rig-ready"
 }
 
+# Wine draws caption buttons, check marks and arrows with its symbol font
+# Marlett (Debian's fonts-wine), but here it loads its own fonts only from
+# the prefix's Fonts folder, which wineboot leaves empty: without the font
+# there, the close button of every title bar shows the letter "r".
+WINE_SYMBOL_FONT=/usr/share/wine/fonts/marlett.ttf
+
+link_symbol_font() {
+  local fonts="$WINEPREFIX/drive_c/windows/Fonts"
+  if [ ! -f "$WINE_SYMBOL_FONT" ]; then
+    echo "wine-start: no $WINE_SYMBOL_FONT (package fonts-wine): title bar buttons show letters" >&2
+    return
+  fi
+  mkdir -p "$fonts"
+  [ -e "$fonts/marlett.ttf" ] || ln -s "$WINE_SYMBOL_FONT" "$fonts/marlett.ttf"
+}
+
 keep_wineserver() {
   # A warm server saves about three seconds per program started; it ends
   # by itself once no Wine process has run for a while.
@@ -86,5 +102,6 @@ if ! rig_xvfb_alive; then
 fi
 rig_use_display
 create_prefix
+link_symbol_font
 keep_wineserver
 echo "$DISPLAY"

@@ -53,11 +53,11 @@ static EnvelopeFault CheckCoveredBytes(uint8_t* block, uint32_t length, uint32_t
   uint32_t position;
   if (!FindMarker(block, length, marker, &position)) return ENVELOPE_MARKER_UNCOVERED;
   ClearCrcField(block, 0, length, position + SFX_CRC_FIELD_OFFSET);
-  uint64_t start;
+  uint32_t start;
   EnvelopeFault fault = FindCoveredStart(SfxHeader.Flags, block, length, &start);
   if (fault != ENVELOPE_SOUND) return fault;
   RunningCrc = CRC32_PRESET;
-  Crc32Update(block + start, length - static_cast<uint32_t>(start));
+  Crc32Update(block + start, length - start);
   return CompareEnvelopeCrc(CRC32_PRESET - RunningCrc, expected);
 }
 

@@ -32,7 +32,10 @@ enum EnvelopeFault {
 
 // The covered region, [0 or the section table, ZipStart), must exist and
 // lie within the file.
-EnvelopeFault CheckCoveredLength(uint32_t length, bool fileReachesEnd);
+inline EnvelopeFault CheckCoveredLength(uint32_t length, bool fileReachesEnd) {
+  if (length == 0) return ENVELOPE_NO_COVERED_BYTES;
+  return fileReachesEnd ? ENVELOPE_SOUND : ENVELOPE_COVERED_PAST_END;
+}
 // The offset of the PE section table, from the e_lfanew field at 0x3C of
 // the image.
 uint32_t SectionTableOffset(const uint8_t* image);
@@ -40,12 +43,14 @@ uint32_t SectionTableOffset(const uint8_t* image);
 // the section table, whose offset is read from the covered bytes (image,
 // length bytes from the file's start; only its first 64 are looked at). A
 // section table past the covered bytes cannot be checked.
-EnvelopeFault FindCoveredStart(uint32_t flags, const uint8_t* image, uint32_t length, uint64_t* start);
+EnvelopeFault FindCoveredStart(uint32_t flags, const uint8_t* image, uint32_t length, uint32_t* start);
 // The CRC field counts as zeros: clears the part of the four bytes at
 // fieldOffset that lies in block, which holds blockLength bytes from
 // blockOffset on. Also a covered region that ends inside the field.
 void ClearCrcField(uint8_t* block, uint32_t blockOffset, uint32_t blockLength, uint32_t fieldOffset);
-EnvelopeFault CompareEnvelopeCrc(uint32_t computed, uint32_t expected);
+inline EnvelopeFault CompareEnvelopeCrc(uint32_t computed, uint32_t expected) {
+  return computed == expected ? ENVELOPE_SOUND : ENVELOPE_CRC_MISMATCH;
+}
 
 // ---- The trailer -------------------------------------------------------------
 
@@ -54,7 +59,10 @@ constexpr uint32_t TRAILER_TITLE_INDEX = 3;
 
 // The trailer lies between TrailerStart and ZipStart and is at most
 // TRAILER_MAX_SIZE bytes.
-EnvelopeFault CheckTrailerBounds(uint32_t trailerStart, uint32_t zipStart);
+inline EnvelopeFault CheckTrailerBounds(uint32_t trailerStart, uint32_t zipStart) {
+  if (zipStart < trailerStart) return ENVELOPE_TRAILER_PAST_ZIP;
+  return zipStart - trailerStart > TRAILER_MAX_SIZE ? ENVELOPE_TRAILER_TOO_LONG : ENVELOPE_SOUND;
+}
 // The longest text (without its zero) at index that fits the buffer it
 // goes to. The reserved text is not kept, nor the title without
 // SFX_FLAG_CUSTOM_TITLE: their limit is the trailer's size.
@@ -73,8 +81,10 @@ EnvelopeFault SplitTrailer(const char* bytes, uint32_t length, uint32_t flags, T
 
 // The end record is looked for at EndRecordOffset only in an archive that
 // is not spanned, and only when the header names an offset.
-bool EndRecordChecked(uint32_t flags, uint32_t endRecordOffset);
+inline bool EndRecordChecked(uint32_t flags, uint32_t endRecordOffset) {
+  return !(flags & SFX_FLAG_SPANNED) && endRecordOffset != 0;
+}
 // The four bytes found at EndRecordOffset (after CompleteZipSignatures).
 EnvelopeFault CheckEndRecordSignature(const uint8_t* bytes);
 // A stub the builder never finished has CompleteMark 0.
-bool StubFinished(uint16_t completeMark);
+inline bool StubFinished(uint16_t completeMark) { return completeMark != 0; }

@@ -7,12 +7,25 @@
 // from the OEM code page they are stored in to the system's ANSI code page
 // (the template after them holds 16-bit characters and is left alone), and
 // the whole block is moved into a fixed global block that lives until exit.
+// The texts lie one after the other, each with its zero, so where each entry
+// starts is found on the way rather than stored.
 #include "startup/message_table.h"
 
 #include "common/message_numbers.h"
 #include "common/recovery.h"
 #include "inflate/stored_block.h"
 #include "platform/platform.h"
+
+// Where each entry starts: the texts lie one after the other, each with
+// its zero, and the template follows the last one.
+static void FindEntryStarts(const uint8_t* texts) {
+  uint32_t offset = 0;
+  for (int index = 0; index < MessageOffsetCount; ++index) {
+    MessageOffsets[index] = offset;
+    while (texts[offset] != 0) ++offset;
+    ++offset;
+  }
+}
 
 void LoadMessageTable() {
   uint8_t* scratch = static_cast<uint8_t*>(PlatformLocalAlloc(MESSAGE_BLOCK_SIZE));
@@ -24,6 +37,7 @@ void LoadMessageTable() {
   if (scratch[MESSAGE_GUARD_OFFSET] != MESSAGE_GUARD_FIRST ||
       scratch[MESSAGE_GUARD_OFFSET + 1] != MESSAGE_GUARD_SECOND)
     ReportHeaderCorrupt();
+  FindEntryStarts(scratch);
 
   PlatformOemToAnsiInPlace(reinterpret_cast<char*>(scratch),
                            MessageOffsets[MSG_MAIN_DIALOG_TEMPLATE]);

@@ -1,19 +1,26 @@
 #!/usr/bin/env python3
 """Checks the install rules and the Debian package of the host build.
 
-Usage: check_package.py --build H --stub-dir S --source SRC --work W --cmake C --cpack P
+Usage: check_package.py --build H --stub-dir S --source SRC --work W --cmake C --cpack P [--lintian]
 
 `cmake --install H --prefix W/prefix` must put the tool, its manual page
-and the stub (a copy of S/sfxstub.exe) in bin, share/man/man1 and
-lib/fardel-sfx; the installed tool, without --stub or FARDEL_STUB, must
+(docs/fardel-sfx.1 gzipped), the copyright file, the changelog and the
+stub (a copy of S/sfxstub.exe) in bin, share/man/man1, share/doc/fardel-sfx
+and lib/fardel-sfx; the installed tool, without --stub or FARDEL_STUB, must
 build a file with the installed stub that `info` passes and `extract`
 unpacks. `cpack -G DEB` must make fardel-sfx_VERSION_ARCH.deb holding
-exactly those three files under /usr, with its name and maintainer, and
-the packages of the shared libraries the tool loads among its Depends; the package's own tool,
-unpacked with dpkg-deb, must find the package's stub. Exit code 0 when all
-holds, 1 at the first difference, 77 (skipped) without a stub build.
+exactly those files under /usr, with its name and maintainer, and the
+packages of the shared libraries the tool loads among its Depends; the
+package's own tool, unpacked with dpkg-deb, must find the package's stub.
+
+With --lintian, the package is made and lintian must report neither an
+error nor a warning about it; its output is printed.
+
+Exit code 0 when all holds, 1 at the first difference, 77 (skipped)
+without a stub build, or with --lintian where lintian is not installed.
 """
 import argparse
+import gzip
 import os
 import re
 import shutil
@@ -22,7 +29,8 @@ import sys
 from pathlib import Path
 
 SKIPPED = 77
-INSTALLED = ["bin/fardel-sfx", "share/man/man1/fardel-sfx.1", "lib/fardel-sfx/sfxstub.exe"]
+INSTALLED = ["bin/fardel-sfx", "share/man/man1/fardel-sfx.1.gz", "lib/fardel-sfx/sfxstub.exe",
+             "share/doc/fardel-sfx/copyright", "share/doc/fardel-sfx/changelog.gz"]
 PACKAGE_PREFIX = "usr"
 PACKAGE_NAME = "fardel-sfx"
 LOADED_LIBRARY = re.compile(r"=> (/\S+) \(")
@@ -79,8 +87,12 @@ def check_install(args, work):
     for name in INSTALLED:
         check((prefix / name).is_file(), f"{name} is not installed")
     check(os.access(prefix / INSTALLED[0], os.X_OK), "the installed tool is not executable")
-    check((prefix / INSTALLED[1]).read_bytes() == (args.source / "docs/fardel-sfx.1").read_bytes(),
-          "the installed manual page differs from docs/fardel-sfx.1")
+    check(gzip.decompress((prefix / INSTALLED[1]).read_bytes()) ==
+          (args.source / "docs/fardel-sfx.1").read_bytes(),
+          "the installed manual page is not docs/fardel-sfx.1 gzipped")
+    check(gzip.decompress((prefix / INSTALLED[4]).read_bytes()) ==
+          (args.source / "packaging/changelog").read_bytes(),
+          "the installed changelog is not packaging/changelog gzipped")
     stub = prefix / INSTALLED[2]
     check(stub.read_bytes() == (args.stub_dir / "sfxstub.exe").read_bytes(),
           "the installed stub differs from the stub build's")
@@ -137,11 +149,22 @@ def check_package(package, work):
     build_with_default_stub(package_tool, packaged / INSTALLED[2], work / "packaged")
 
 
+def lint_package(package):
+    """lintian at its default level: no error and no warning."""
+    done = subprocess.run(["lintian", "--allow-root", str(package)], stdout=subprocess.PIPE,
+                          stderr=subprocess.STDOUT, text=True)
+    print(f"lintian {package.name}: exit code {done.returncode}")
+    print(done.stdout, end="")
+    complaints = [line for line in done.stdout.splitlines() if line[:2] in ("E:", "W:")]
+    check(done.returncode == 0 and not complaints, f"lintian complains about {package.name}")
+
+
 def arguments():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     for name in ("--build", "--stub-dir", "--source", "--work", "--cmake", "--cpack"):
         parser.add_argument(name, type=Path, required=True)
+    parser.add_argument("--lintian", action="store_true")
     return parser.parse_args()
 
 
@@ -150,15 +173,21 @@ def main():
     if not (args.stub_dir / "sfxstub.exe").is_file():
         print(f"skipped: no stub at {args.stub_dir / 'sfxstub.exe'}")
         return SKIPPED
+    if args.lintian and shutil.which("lintian") is None:
+        print("skipped: lintian is not installed (scripts/install-deps.sh installs it)")
+        return SKIPPED
     shutil.rmtree(args.work, ignore_errors=True)
     args.work.mkdir(parents=True)
     try:
-        check_install(args, args.work)
-        check_package(make_package(args, args.work), args.work)
+        if args.lintian:
+            lint_package(make_package(args, args.work))
+        else:
+            check_install(args, args.work)
+            check_package(make_package(args, args.work), args.work)
     except Mismatch as mismatch:
         print(f"check_package: {mismatch}")
         return 1
-    print("installed and packaged: " + ", ".join(INSTALLED))
+    print("lintian accepts the package" if args.lintian else "installed and packaged: " + ", ".join(INSTALLED))
     return 0
 
 

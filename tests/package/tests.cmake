@@ -1,13 +1,16 @@
-# Installing and packaging: the tool, its manual page and the stub land
-# where the installed tool finds them, the installed tool builds a file
-# with the installed stub, and cpack makes a Debian package of the three.
-# Skipped (77) when the stub build folder does not exist.
+# Installing and packaging: the tool, its manual page, its documents and
+# the stub land where the installed tool finds them, the installed tool
+# builds a file with the installed stub, and cpack makes a Debian package
+# of them that lintian accepts. Skipped (77) when the stub build folder
+# does not exist, and the lintian run where lintian is not installed.
 if(TARGET fardel-sfx)
+  set(FARDEL_PACKAGE_CHECK ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/check_package.py
+      --build ${CMAKE_BINARY_DIR} --stub-dir ${FARDEL_STUB_DIR} --source ${CMAKE_SOURCE_DIR}
+      --cmake ${CMAKE_COMMAND} --cpack ${CMAKE_CPACK_COMMAND})
   add_test(NAME package.install_and_deb
-           COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/check_package.py
-                   --build ${CMAKE_BINARY_DIR} --stub-dir ${FARDEL_STUB_DIR}
-                   --source ${CMAKE_SOURCE_DIR} --work ${CMAKE_CURRENT_BINARY_DIR}/package_check
-                   --cmake ${CMAKE_COMMAND} --cpack ${CMAKE_CPACK_COMMAND})
-  set_tests_properties(package.install_and_deb PROPERTIES
+           COMMAND ${FARDEL_PACKAGE_CHECK} --work ${CMAKE_CURRENT_BINARY_DIR}/package_check)
+  add_test(NAME package.lintian
+           COMMAND ${FARDEL_PACKAGE_CHECK} --work ${CMAKE_CURRENT_BINARY_DIR}/package_lint --lintian)
+  set_tests_properties(package.install_and_deb package.lintian PROPERTIES
     LABELS package SKIP_RETURN_CODE 77 TIMEOUT 300)
 endif()

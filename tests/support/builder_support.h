@@ -20,6 +20,8 @@ constexpr size_t FAKE_STUB_SIZE = 0x400;
 constexpr size_t FAKE_STUB_PE_OFFSET = 0x80;
 constexpr size_t FAKE_STUB_HEADER_OFFSET = 0x200;
 std::vector<uint8_t> FakeStubImage();
+// Its SHA-256, as sha256sum gives it.
+#define FAKE_STUB_SHA256 "40996ccda4849be5b5c2443160543582ae412c1c8f9876ab7e865e9b4ebe2465"
 // Writes the fake stub into folder and gives its path.
 std::string WriteFakeStub(const std::string& folder);
 

@@ -101,31 +101,31 @@ std::vector<std::string> SetBuild(const std::string& work, std::vector<std::stri
 }
 
 const FailedBuild SingleFileFailures[] = {
-    {"missing input", [](auto& w) { return SingleBuild(w, {w + "/none.txt"}); }, 0, 3, "cannot read input {dir}/none.txt"},
+    {"missing input", [](auto& w) { return SingleBuild(w, {w + "/none.txt"}); }, 0, 3, "{dir}/none.txt: No such file or directory"},
     {"missing password file",
      [](auto& w) {
        WriteFile(w + "/a.txt", std::string("a"));
        return SingleBuild(w, {w + "/a.txt", "--password-file", w + "/none"});
      },
-     0, 3, "cannot read password file {dir}/none"},
+     0, 3, "{dir}/none: No such file or directory"},
     {"disk full in a member read whole",
      [](auto& w) {
        WriteFile(w + "/noise.bin", Noise(300000, 1));
        return SingleBuild(w, {w + "/noise.bin"});
      },
-     64, 3, "cannot write {dir}/out.exe"},
+     64, 3, "{dir}/out.exe: File too large"},
     {"disk full in the scratch file of a streamed member",
      [](auto& w) {
        WriteFile(w + "/noise.bin", Noise(6 << 20, 2));
        return SingleBuild(w, {w + "/noise.bin"});
      },
-     2048, 3, "cannot write {dir}/out.exe"},
+     2048, 3, "{dir}/out.exe: File too large"},
     {"disk full in the end records",
      [](auto& w) {
        WriteFile(w + "/noise.bin", Noise(32768 - 1024 - 5 - 30 - 9, 3));
        return SingleBuild(w, {"--level", "0", w + "/noise.bin"});
      },
-     64, 3, "cannot write {dir}/out.exe"},
+     64, 3, "{dir}/out.exe: File too large"},
 };
 
 const FailedBuild SetFailures[] = {
@@ -133,21 +133,21 @@ const FailedBuild SetFailures[] = {
      4, "the set would need more than 999 disks of 2000 bytes"},
     {"disk full on the first disk",
      [](auto& w) { return SetBuild(w, {"--level", "0", "--volumes", "400k", w + "/big.bin"}); }, 400, 3,
-     "cannot write {dir}/set/disk1/SETUP.ZIP"},
+     "{dir}/set/disk1/SETUP.ZIP: File too large"},
     {"a disk folder that is a file",
      [](auto& w) {
        fs::remove_all(w + "/set/disk2");
        WriteFile(w + "/set/disk2", std::string("not a folder"));
        return SetBuild(w, {"--level", "0", "--volumes", "1M", w + "/big.bin"});
      },
-     0, 3, "cannot create {dir}/set/disk2: it is not a folder", true},
+     0, 3, "{dir}/set/disk2: Not a directory", true},
     {"a folder where a volume goes",
      [](auto& w) {
        fs::remove(w + "/set/disk1/SETUP.ZIP");
        fs::create_directories(w + "/set/disk1/SETUP.ZIP/inside");
        return SetBuild(w, {"--level", "0", "--volumes", "1M", w + "/big.bin"});
      },
-     0, 3, "cannot write {dir}/set/disk1/SETUP.ZIP: it is a folder", true},
+     0, 3, "{dir}/set/disk1/SETUP.ZIP: Is a directory", true},
 };
 
 void ExpectFailedBuildChangesNothing(const FailedBuild& c, const std::string& work, const std::string& label) {
@@ -367,13 +367,13 @@ const SameFileCase SameFileCases[] = {
      },
      EXIT_USAGE, "output {dir}/set/disk1/SETUP.ZIP is the same file as input {dir}/t7/old.zip"},
     {"a folder", [](auto& w, auto& s) { return Args({"-o", w + "/t7", "--stub", s, w + "/keep.txt"}); },
-     EXIT_UNREADABLE, "output {dir}/t7 is not a regular file"},
+     EXIT_UNREADABLE, "{dir}/t7: Is a directory"},
     {"a named pipe",
      [](auto& w, auto& s) {
        mkfifo((w + "/pipe").c_str(), 0644);
        return Args({"-o", w + "/pipe", "--stub", s, w + "/keep.txt"});
      },
-     EXIT_UNREADABLE, "output {dir}/pipe is not a regular file"},
+     EXIT_UNREADABLE, "{dir}/pipe: not a regular file"},
 };
 
 // A ZIP file with one member, made once by Python's zipfile.

@@ -23,6 +23,10 @@ namespace {
 const char PASSWORD_HINT[] =
     "fardel-sfx: a password on the command line shows in the process list and the shell's history: give --password "
     "alone to be asked for it, or --password-file FILE\n";
+// Every build that encrypts says so on stderr.
+const std::string WEAK_ENCRYPTION =
+    "fardel-sfx: warning: traditional ZIP encryption only deters casual reading: it falls to a known-plaintext "
+    "attack and is no protection for secrets\n";
 
 void MakePayload(const std::string& root) {
   std::filesystem::create_directories(root + "/sub");
@@ -189,14 +193,18 @@ const PasswordRefusal PasswordRefusals[] = {
      "fardel-sfx: --zip copies an archive as it is: encrypt its members when making it; --password-file gives the "
      "password to check them with\n"},
     {"empty file", "payload --password-file empty", 2, "fardel-sfx: the password from empty is empty\n"},
-    {"missing file", "payload --password-file none", 3, "fardel-sfx: cannot read password file none\n"},
+    {"missing file", "payload --password-file none", 3, "fardel-sfx: none: No such file or directory\n"},
+    {"a folder", "payload --password-file payload", 3, "fardel-sfx: payload: Is a directory\n"},
     {"not ASCII", "payload --password-file accent", 2,
      "fardel-sfx: the password from accent has a character that is not printable ASCII\n"},
     {"too long", "payload --password-file long", 2,
      "fardel-sfx: the password from long is longer than 254 characters\n"},
     {"prompt, replies differ", "payload --password < differ", 2,
-     "Password: \nPassword again: \nfardel-sfx: the two passwords differ\n"},
-    {"prompt, no reply", "payload --password < /dev/null", 2, "Password: \nfardel-sfx: no password typed\n"},
+     WEAK_ENCRYPTION + "Password: \nPassword again: \nfardel-sfx: the two passwords differ\n"},
+    {"prompt, no reply", "payload --password < /dev/null", 2, WEAK_ENCRYPTION + "Password: \nfardel-sfx: no password typed\n"},
+    {"a prefix of --password-file", "payload --password-fi none", 3, "fardel-sfx: none: No such file or directory\n"},
+    {"an ambiguous prefix", "payload --passw pw", 2,
+     "fardel-sfx: option --passw is ambiguous (--password, --password-file, --password-flag)\n"},
 };
 
 TEST(BuilderEncryption, PasswordsOnTheCommandLineAndBadPasswordsAreRefused) {
@@ -226,7 +234,7 @@ TEST(BuilderEncryption, APasswordTypedTwiceAtThePromptEncrypts) {
                                   "/fardel-sfx' build -q -o '" + OnDriveC("SETUP.EXE") + "' --stub '" +
                                   WriteFakeStub(work) + "' '" + work + "/payload' --password"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(run.err, "Password: \nPassword again: \n");
+  EXPECT_EQ(run.err, WEAK_ENCRYPTION + "Password: \nPassword again: \n");
   EXPECT_EQ(UnpackWith("typed pass"), 0);
   EXPECT_EQ(ReadFile(OnDriveC("OUT/payload/text.txt")), Pattern(30000));
 }

@@ -58,7 +58,7 @@ TEST(BuilderExclude, WithoutTheExclusionTheSpecialFileIsRefusedAndWithZipItIsAnE
   ToolRun special = RunFardelSfx({"build", "-o", work + "/out.exe", "--stub", WriteFakeStub(work), work + "/p",
                                   "--exclude", "*.o"});
   EXPECT_EQ(special.exitCode, 4);
-  EXPECT_EQ(special.err, "fardel-sfx: not a file or folder: " + work + "/p/tmp/pipe\n");
+  EXPECT_EQ(special.err, "fardel-sfx: " + work + "/p/tmp/pipe: not a file or folder\n");
   ToolRun zip = RunFardelSfx({"build", "-o", work + "/out.exe", "--stub", work + "/stub.exe", "--zip", work + "/in.zip",
                               "--exclude", "*.o"});
   EXPECT_EQ(zip.exitCode, 2);

@@ -192,13 +192,13 @@ const RefusalCase RefusalCases[] = {
      2, "trailer is 1353 bytes, at most 1256 fit"},
     // The stub.
     {"stub missing", [](auto& d, auto& s) { return Args({"--stub", d + "/none.exe", WithFile(d)}); }, 3,
-     "cannot read stub {dir}/none.exe"},
+     "{dir}/none.exe: No such file or directory"},
     {"stub without marker",
      [](auto& d, auto& s) {
        WriteFile(d + "/plain.exe", std::vector<uint8_t>(2000, 'M'));
        return Args({"--stub", d + "/plain.exe", WithFile(d)});
      },
-     5, "stub {dir}/plain.exe has no header record"},
+     5, "{dir}/plain.exe: stub has no header record"},
     {"stub with two markers",
      [](auto& d, auto& s) {
        std::vector<uint8_t> image = FakeStubImage();
@@ -207,7 +207,7 @@ const RefusalCase RefusalCases[] = {
        WriteFile(d + "/twice.exe", twice);
        return Args({"--stub", d + "/twice.exe", WithFile(d)});
      },
-     5, "stub {dir}/twice.exe holds the header marker 2 times"},
+     5, "{dir}/twice.exe: stub holds the header marker 2 times"},
     {"stub cut inside its header",
      [](auto& d, auto& s) {
        std::vector<uint8_t> image = FakeStubImage();
@@ -215,7 +215,7 @@ const RefusalCase RefusalCases[] = {
        WriteFile(d + "/cut.exe", image);
        return Args({"--stub", d + "/cut.exe", WithFile(d)});
      },
-     5, "stub {dir}/cut.exe ends inside its header record"},
+     5, "{dir}/cut.exe: stub ends inside its header record"},
     {"stub already built",
      [](auto& d, auto& s) {
        std::vector<uint8_t> image = FakeStubImage();
@@ -223,7 +223,7 @@ const RefusalCase RefusalCases[] = {
        WriteFile(d + "/built.exe", image);
        return Args({"--stub", d + "/built.exe", WithFile(d)});
      },
-     5, "stub {dir}/built.exe is already a built self-extractor"},
+     5, "{dir}/built.exe: stub is already a built self-extractor"},
     {"stub without section table",
      [](auto& d, auto& s) {
        std::vector<uint8_t> image = FakeStubImage();
@@ -234,7 +234,7 @@ const RefusalCase RefusalCases[] = {
      5, "stub has no section table at offset 1272"},
     // Files and folders.
     {"input missing", [](auto& d, auto& s) { return Args({"--stub", s, d + "/none"}); }, 3,
-     "cannot read input {dir}/none"},
+     "{dir}/none: No such file or directory"},
     {"input over 4 GiB, refused by its size",
      [](auto& d, auto& s) {
        WriteFile(d + "/huge.bin", std::string());
@@ -305,10 +305,10 @@ const RefusalCase RefusalCases[] = {
        mkfifo((d + "/t/pipe").c_str(), 0644);
        return Args({"--stub", s, d + "/t"});
      },
-     4, "not a file or folder: {dir}/t/pipe"},
+     4, "{dir}/t/pipe: not a file or folder"},
     // ZIP files.
     {"zip missing", [](auto& d, auto& s) { return Args({"--stub", s, "--zip", d + "/none.zip"}); }, 3,
-     "cannot read ZIP file {dir}/none.zip"},
+     "{dir}/none.zip: No such file or directory"},
     {"zip without end record",
      [](auto& d, auto& s) { return Args({"--stub", s, "--zip", WithFile(d)}); }, 4,
      "{dir}/f.txt: no end of central directory record"},
@@ -468,7 +468,7 @@ TEST(BuilderRefusal, AnOutputThatCannotBeCreatedIsRefused) {
   ToolRun run = RunFardelSfx({"build", "-o", folder + "/no/such/folder/out.exe", "--stub", WriteFakeStub(folder),
                               WithFile(folder)});
   EXPECT_EQ(run.exitCode, 3);
-  EXPECT_EQ(run.err, "fardel-sfx: cannot create " + folder + "/no/such/folder/out.exe\n");
+  EXPECT_EQ(run.err, "fardel-sfx: " + folder + "/no/such/folder/out.exe: No such file or directory\n");
 }
 
 TEST(BuilderRefusal, AnUnknownCommandIsRefused) {

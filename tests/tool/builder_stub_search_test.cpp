@@ -73,7 +73,7 @@ TEST_F(BuilderStubSearch, TheEnvironmentVariableNamesTheStubOutright) {
   setenv("FARDEL_STUB", (folder + "/missing.exe").c_str(), 1);
   run = Build();
   EXPECT_EQ(run.exitCode, 3);
-  EXPECT_EQ(run.err, "fardel-sfx: cannot read stub " + folder + "/missing.exe\n");
+  EXPECT_EQ(run.err, "fardel-sfx: " + folder + "/missing.exe: No such file or directory\n");
 }
 
 TEST_F(BuilderStubSearch, NoStubAnywhereIsRefusedWithThePlacesLookedAt) {

@@ -69,7 +69,7 @@ TEST(BuilderUnits, ALinkBackToAFolderAboveIsRefused) {
   std::string out = folder + "/out.exe";
   ToolRun run = RunFardelSfx({"build", "-o", out, "--stub", WriteFakeStub(folder), folder + "/tree"});
   EXPECT_EQ(run.exitCode, EXIT_UNSUPPORTED);
-  EXPECT_EQ(run.err, "fardel-sfx: folder loop through a link: " + folder + "/tree/sub/up\n");
+  EXPECT_EQ(run.err, "fardel-sfx: " + folder + "/tree/sub/up: folder loop through a link\n");
   EXPECT_FALSE(FileExists(out));
 }
 

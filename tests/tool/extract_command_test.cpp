@@ -169,9 +169,9 @@ TEST(ExtractCommand, FailuresAndRefusals) {
   const std::vector<Failure> failures = {
       {"damaged member", {"test", damagedFile}, EXIT_RUN_FAILED, "CRC_MESSAGE"},
       {"not a self-extractor", {"test", notSfx}, EXIT_BAD_STUB,
-       "fardel-sfx: " + notSfx + " is not a self-extractor (no header record)\n"},
+       "fardel-sfx: " + notSfx + ": not a self-extractor (no header record)\n"},
       {"missing file", {"test", plain.folder + "/none.exe"}, EXIT_UNREADABLE,
-       "fardel-sfx: cannot read " + plain.folder + "/none.exe\n"},
+       "fardel-sfx: " + plain.folder + "/none.exe: No such file or directory\n"},
       {"two files", {"test", plain.file, plain.file}, EXIT_USAGE, "fardel-sfx: test takes one FILE.exe\n"},
       {"both overwrite choices", {"extract", plain.file, "--overwrite", "--no-overwrite"}, EXIT_USAGE,
        "fardel-sfx: --overwrite and --no-overwrite exclude each other\n"},
@@ -194,7 +194,7 @@ TEST(ExtractCommand, SpannedAndUnfinishedFilesAreRefused) {
   ToolRun run = RunFardelSfx({"extract", spanned.file, "-d", spanned.folder + "/out"});
   EXPECT_EQ(run.exitCode, EXIT_UNSUPPORTED);
   EXPECT_EQ(run.err, "fardel-sfx: " + spanned.file +
-                         " is a disk-spanned set: it can only be unpacked by running it on Windows with its disks\n");
+                         ": a disk-spanned set: it can only be unpacked by running it on Windows with its disks\n");
   EXPECT_FALSE(FileExists(spanned.folder + "/out"));
 
   Built unfinished = BuildSample({"--incomplete"});

@@ -54,7 +54,7 @@ TEST(InfoCommand, AGoodFileIsDescribedLineByLineAndExitsWithZero) {
   std::string work = MakeTempFolder();
   std::string file = BuildSample(work, {});
   uint32_t crc = ExpectedEnvelopeCrc(ReadFile(file), 0);
-  ToolRun run = RunFardelSfx({"info", file});
+  ToolRun run = RunFardelSfx({"info", file, "--stub", work + "/stub.exe"});
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out, "file             " + file + " (1337 bytes)\n"
@@ -66,6 +66,8 @@ TEST(InfoCommand, AGoodFileIsDescribedLineByLineAndExitsWithZero) {
                      "TotalSize        10\n"
                      "Flags            0x00000010 SFX_FLAG_CUSTOM_TITLE\n"
                      "CompleteMark     0xffff\n"
+                     "stub             1024 bytes, SHA-256 " FAKE_STUB_SHA256 "\n"
+                     "stub check       byte for byte the stub " + work + "/stub.exe\n"
                      "folder           \"C:\\Demo\"\n"
                      "reserved         \"\"\n"
                      "message          \"Go?\"\n"
@@ -216,13 +218,14 @@ TEST(InfoCommand, JsonCarriesTheSameFieldsForAGoodAndADamagedFile) {
   std::string file = BuildSample(work, {"--overwrite"});
   std::vector<uint8_t> bytes = ReadFile(file);
   uint32_t crc = HeaderOf(bytes).EnvelopeCrc;
-  ToolRun good = RunFardelSfx({"info", "--json", file});
+  std::string stub = work + "/stub.exe";
+  ToolRun good = RunFardelSfx({"info", "--json", file, "--stub", stub});
   EXPECT_EQ(good.exitCode, 0);
   WriteFile(work + "/good.json", good.out);
   bytes[ZIP_START + LOCAL_HEADER_SIZE] = 0x1b;   // a name with an escape character: the ZIP data, not the envelope
   bytes[0x10] ^= 1;                              // and a changed stub byte
   WriteFile(file, bytes);
-  ToolRun bad = RunFardelSfx({"info", file, "--json"});
+  ToolRun bad = RunFardelSfx({"info", file, "--json", "--stub=" + stub});
   EXPECT_EQ(bad.exitCode, 1);
   WriteFile(work + "/bad.json", bad.out);
   EXPECT_TRUE(RunPython(
@@ -232,6 +235,8 @@ TEST(InfoCommand, JsonCarriesTheSameFieldsForAGoodAndADamagedFile) {
       "assert good['header'] == {'offset': 512, 'EnvelopeCrc': " + std::to_string(crc) + ", 'ZipStart': 1049,\n"
       "    'TrailerStart': 1024, 'EndRecordOffset': 1315, 'TotalSize': 10, 'Flags': 0x12,\n"
       "    'flags': ['SFX_FLAG_OVERWRITE', 'SFX_FLAG_CUSTOM_TITLE'], 'CompleteMark': 65535}, good['header']\n"
+      "assert good['stub'] == {'size': 1024, 'sha256': '" FAKE_STUB_SHA256 "', 'shipped': '" + stub + "',\n"
+      "    'shippedSha256': '" FAKE_STUB_SHA256 "', 'match': 'same'}, good['stub']\n"
       "assert good['envelopeCrc'] == 'matches' and good['computedCrc'] == " + std::to_string(crc) + "\n"
       "assert good['endRecord'] == 'found'\n"
       "assert good['trailer'] == {'folder': 'C:\\\\Demo', 'reserved': '', 'message': 'Go?', 'title': 'Demo',\n"
@@ -247,6 +252,7 @@ TEST(InfoCommand, JsonCarriesTheSameFieldsForAGoodAndADamagedFile) {
       "assert good['problems'] == [] and good['startup'] == 'passes'\n"
       "bad = json.load(open('" + work + "/bad.json'))\n"
       "assert bad['envelopeCrc'] == 'does not match'\n"
+      "assert bad['stub']['match'] == 'different' and bad['stub']['sha256'] != '" FAKE_STUB_SHA256 "', bad['stub']\n"
       "assert bad['members'][0]['name'] == '\\x1b.txt', bad['members'][0]\n"
       "assert len(bad['problems']) == 1 and bad['problems'][0].startswith('EnvelopeCrc '), bad['problems']\n"
       "assert bad['startup'] == 'fails'\n"));
@@ -278,10 +284,10 @@ TEST(InfoCommand, FilesThatAreNoSelfExtractorsAreRefused) {
   WriteFile(work + "/plain.zip", std::string("PK\x05\x06") + std::string(18, '\0'));
   ToolRun plain = RunFardelSfx({"info", work + "/plain.zip"});
   EXPECT_EQ(plain.exitCode, 5);
-  EXPECT_EQ(plain.err, "fardel-sfx: " + work + "/plain.zip is not a self-extractor (no header record)\n");
+  EXPECT_EQ(plain.err, "fardel-sfx: " + work + "/plain.zip: not a self-extractor (no header record)\n");
   ToolRun missing = RunFardelSfx({"info", work + "/none.exe"});
   EXPECT_EQ(missing.exitCode, 3);
-  EXPECT_EQ(missing.err, "fardel-sfx: cannot read " + work + "/none.exe\n");
+  EXPECT_EQ(missing.err, "fardel-sfx: " + work + "/none.exe: No such file or directory\n");
   ToolRun two = RunFardelSfx({"info", "a.exe", "b.exe"});
   EXPECT_EQ(two.exitCode, 2);
   EXPECT_EQ(two.err, "fardel-sfx: info takes one FILE.exe\n");
@@ -324,7 +330,9 @@ TEST(InfoCommand, MutatedFilesAreDescribedWithAVerdictAndNeverCrashIt) {
     ToolRun run = RunFardelSfx(args);
     bool known = run.exitCode == 0 || run.exitCode == 1 || run.exitCode == 4 || run.exitCode == 5;
     EXPECT_TRUE(known) << "round " << round << " exit " << run.exitCode << "\n" << run.err;
-    if (run.exitCode != 5) EXPECT_NE(run.out.find(round % 2 ? "\"startup\": " : "start-up         "), std::string::npos);
+    if (run.exitCode != 5) {
+      EXPECT_NE(run.out.find(round % 2 ? "\"startup\": " : "start-up         "), std::string::npos);
+    }
   }
 }
 

@@ -175,7 +175,9 @@ TEST(TextBounds, LongestPathIsUnpackedAndNamedInCutMessages) {
     EXPECT_EQ(std::string(CurrentFileName), path) << c.what;
     EXPECT_EQ(ReadFile(HostPath(path)), content) << c.what;
     ASSERT_EQ(run.boxes.size(), c.box.empty() ? 0u : 1u) << c.what;
-    if (!c.box.empty()) EXPECT_EQ(run.boxes[0].text, c.box) << c.what;
+    if (!c.box.empty()) {
+      EXPECT_EQ(run.boxes[0].text, c.box) << c.what;
+    }
   }
 }
 

@@ -3,16 +3,26 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+
 bool OpenBoundedFile(const std::string& path, BoundedFile* file) {
   *file = BoundedFile{path, std::fopen(path.c_str(), "rb"), 0};
   if (file->file == nullptr) return false;
+  // errno as a refusal reports it: the failed call's, the system's word
+  // for a folder, or none for another kind of file.
   struct stat info;
-  if (::fstat(fileno(file->file), &info) != 0 || !S_ISREG(info.st_mode)) {
-    CloseBoundedFile(*file);
-    return false;
+  int reason = 0;
+  if (::fstat(fileno(file->file), &info) != 0) {
+    reason = errno;
+  } else if (!S_ISREG(info.st_mode)) {
+    reason = S_ISDIR(info.st_mode) ? EISDIR : 0;
+  } else {
+    file->size = uint64_t(info.st_size);
+    return true;
   }
-  file->size = uint64_t(info.st_size);
-  return true;
+  CloseBoundedFile(*file);
+  errno = reason;
+  return false;
 }
 
 void CloseBoundedFile(BoundedFile& file) {

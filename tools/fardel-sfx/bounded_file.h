@@ -15,7 +15,9 @@ struct BoundedFile {
   uint64_t size;
 };
 
-// Opens path for reading; false when it cannot be opened or measured.
+// Opens path for reading; false, with errno telling why (0 for a file
+// that is neither regular nor a folder), when it cannot be opened or
+// measured or is not a regular file.
 bool OpenBoundedFile(const std::string& path, BoundedFile* file);
 void CloseBoundedFile(BoundedFile& file);
 

@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -87,6 +89,7 @@ std::map<FileIdentity, std::string> InputIdentities(const BuildOptions& options,
 // one this process may write: the rename would replace a read-only file
 // that opening it for writing would not.
 void CheckReplacedFiles(const BuildOptions& options, const StubImage& stub, const std::vector<MemberSource>& members) {
+  if (options.output == STANDARD_OUTPUT_PATH) return;   // nothing is replaced
   bool single = options.volumeSize == 0;
   std::vector<std::string> replaced = single ? std::vector<std::string>{options.output}
                                              : EarlierSetFiles(VolumeSettingsOf(options));
@@ -94,10 +97,11 @@ void CheckReplacedFiles(const BuildOptions& options, const StubImage& stub, cons
   for (const std::string& path : replaced) {
     struct stat info;
     if (::stat(path.c_str(), &info) != 0) continue;
-    if (single && !S_ISREG(info.st_mode)) Refuse(EXIT_UNREADABLE, "output " + path + " is not a regular file");
+    if (single && S_ISDIR(info.st_mode)) RefuseFile(EXIT_UNREADABLE, path, std::strerror(EISDIR));
+    if (single && !S_ISREG(info.st_mode)) RefuseFile(EXIT_UNREADABLE, path, "not a regular file");
     auto input = inputs.find({info.st_dev, info.st_ino});
     if (input != inputs.end()) Refuse(EXIT_USAGE, "output " + path + " is the same file as " + input->second);
-    if (single && ::access(path.c_str(), W_OK) != 0) Refuse(EXIT_UNREADABLE, "cannot create " + path);
+    if (single && ::access(path.c_str(), W_OK) != 0) RefuseSystemError(EXIT_UNREADABLE, path);
   }
 }
 
@@ -123,7 +127,8 @@ std::string PasswordOf(const BuildOptions& options) {
 
 void BuildSingleFile(const BuildOptions& options, const StubImage& stub, const std::vector<uint8_t>& trailer,
                      const std::vector<MemberSource>& members, const ZipWriterSettings& writer) {
-  std::string replaced = OutputTarget(options.output);
+  bool toStandardOutput = options.output == STANDARD_OUTPUT_PATH;
+  std::string replaced = toStandardOutput ? options.output : OutputTarget(options.output);
   BuildOutput output = CreateTemporaryOutput(replaced, options.output);
   WriteOutput(output, stub.bytes);
   WriteOutput(output, trailer);
@@ -132,14 +137,20 @@ void BuildSingleFile(const BuildOptions& options, const StubImage& stub, const s
                                          : CopyZipArchive(output, options.zip);
   RewriteOutputStart(output, BuildEnvelope(stub, trailer, options.envelope, layout));
   uint64_t fileSize = output.position;
-  SyncOutputFile(output);
+  if (!toStandardOutput) SyncOutputFile(output);
   CloseOutputFile(output);
   // A copied archive was made elsewhere: the finished file must unpack
   // before the build counts as done. A refusal removes the temporary.
   if (!options.zip.empty()) CheckCopiedArchive(output.place, options.zip, writer.password);
-  MoveTemporaryFileInto(replaced, options.output);
+  if (toStandardOutput) {
+    CopyToStandardOutput(output);
+    RemoveTemporaryOutput();
+  } else {
+    MoveTemporaryFileInto(replaced, options.output);
+  }
   EndProgress();
   if (!options.quiet) PrintBuildSummary(options.output, stub, trailer.size(), layout, fileSize);
+  if (options.verbose) PrintPackedMembers(options.output, members);
 }
 
 void BuildVolumeSet(const BuildOptions& options, const StubImage& stub, const std::vector<uint8_t>& trailer,
@@ -152,6 +163,7 @@ void BuildVolumeSet(const BuildOptions& options, const StubImage& stub, const st
   FinishVolumeSet(target, BuildEnvelope(stub, trailer, options.envelope, layout));
   EndProgress();
   if (!options.quiet) PrintSetSummary(set, stub, trailer.size(), layout);
+  if (options.verbose) PrintPackedMembers(options.output, members);
 }
 
 }  // namespace
@@ -171,6 +183,7 @@ int RunBuildCommand(const std::vector<std::string>& args) {
   ZipWriterSettings writer{options.level, PasswordOf(options)};
   if (!writer.password.empty() && options.zip.empty()) options.envelope.flags |= SFX_FLAG_PASSWORD;
   CheckReplacedFiles(options, stub, members);
+  if (!options.passwordFile.empty() && options.zip.empty()) WarnOfWeakEncryption();
   StartProgress(InputBytes(members), ProgressWanted(options.quiet));
   if (options.volumeSize != 0) {
     BuildVolumeSet(options, stub, trailer, members, writer);

@@ -3,11 +3,14 @@
 // bit, so the table doubles as the documentation of the flags.
 #include "tools/fardel-sfx/build_options.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "common/sfx_header.h"
 #include "common/zip_format.h"
 #include "tools/fardel-sfx/command_line.h"
+#include "tools/fardel-sfx/file_io.h"
 #include "tools/fardel-sfx/member_deflate.h"
 #include "tools/fardel-sfx/password_input.h"
 #include "tools/fardel-sfx/refuse.h"
@@ -36,14 +39,14 @@ const FlagSwitch FlagSwitches[] = {
 const std::vector<OptionDefinition>& BuildOptionDefinitions() {
   static std::vector<OptionDefinition> definitions;
   if (definitions.empty()) {
-    definitions = {
-        {"--output", "-o", "OUT.exe", "the self-extractor to write (required)"},
+    std::vector<OptionDefinition> own = {
+        {"--output", "-o", "OUT.exe", "the self-extractor to write (required); - writes it to standard output"},
         {"--stub", nullptr, "PATH", "the stub image (default: FARDEL_STUB, then beside the tool)"},
         {"--zip", nullptr, "IN.zip", "copy this ZIP archive instead of packing inputs"},
         {"--level", nullptr, "N", "deflate level 1..12, 0 stores (default 12)"},
         {"--exclude", nullptr, "PATTERN", "leave out members whose name matches PATTERN (fnmatch), folders with their contents"},
         {"--volumes", nullptr, "SIZE", "write a set spanned over disks of SIZE bytes (k, M) into disk1, disk2, ... beside OUT.exe"},
-        {"--password", nullptr, nullptr, "encrypt every file, with a password asked for twice"},
+        {"--password", nullptr, nullptr, "encrypt every file, with a password asked for twice (see the warning below)"},
         {"--password-file", nullptr, "FILE", "encrypt every file, with the first line of FILE as the password; with --zip, check the encrypted members with it"},
         {"--folder", nullptr, "TEXT", "default target folder (at most 260 characters)"},
         {"--message", nullptr, "TEXT", "message shown at start-up (at most 513 characters)"},
@@ -54,10 +57,10 @@ const std::vector<OptionDefinition>& BuildOptionDefinitions() {
         {"--no-trailer", nullptr, nullptr, "write no trailer (no folder, message, title or info)"},
         {"--no-end-check", nullptr, nullptr, "write EndRecordOffset 0: the end record is not checked"},
         {"--incomplete", nullptr, nullptr, "leave CompleteMark 0, as an unfinished stub (for tests)"},
-        {"--quiet", "-q", nullptr, "print no summary and no progress bar"},
-        {"--help", "-h", nullptr, "show this help"},
     };
-    for (const FlagSwitch& flag : FlagSwitches) definitions.push_back({flag.name, nullptr, nullptr, flag.help});
+    for (const FlagSwitch& flag : FlagSwitches) own.push_back({flag.name, nullptr, nullptr, flag.help});
+    definitions = WithCommonOptions(own, "print no summary and no progress bar",
+                                    "list every member packed from files and folders in the summary");
   }
   return definitions;
 }
@@ -122,8 +125,6 @@ void ApplyOption(const std::string& name, const std::string& value, BuildOptions
     options->envelope.checkEndRecord = false;
   } else if (name == "--incomplete") {
     options->envelope.complete = false;
-  } else if (name == "--quiet") {
-    options->quiet = true;
   }
 }
 
@@ -139,8 +140,18 @@ void CheckZipCombinations(const BuildOptions& options) {
   if (!options.excludes.empty()) Refuse(EXIT_USAGE, "--exclude leaves out files and folders, not --zip members");
 }
 
+// "-o -": the file goes to standard output, which must not be a terminal.
+void CheckStandardOutput(const BuildOptions& options) {
+  if (options.output != STANDARD_OUTPUT_PATH) return;
+  if (options.volumeSize != 0) Refuse(EXIT_USAGE, "--volumes writes a set of files: give -o DIR/NAME.EXE, not -o -");
+  if (isatty(STDOUT_FILENO)) {
+    Refuse(EXIT_USAGE, "standard output is a terminal: give -o FILE, or send standard output to a file or a pipe");
+  }
+}
+
 void CheckCombinations(const BuildOptions& options) {
   if (options.output.empty()) Refuse(EXIT_USAGE, "build needs -o OUT.exe");
+  CheckStandardOutput(options);
   if (!options.zip.empty() && !options.inputs.empty()) Refuse(EXIT_USAGE, "--zip takes no other inputs");
   if (options.zip.empty() && options.inputs.empty()) Refuse(EXIT_USAGE, "nothing to pack: name files or folders, or --zip");
   if ((options.envelope.flags & SFX_FLAG_STARTUP_QUESTION) && options.texts.message.empty()) {
@@ -168,15 +179,15 @@ bool ParseBuildOptions(const std::vector<std::string>& args, BuildOptions* optio
   options->level = DEFLATE_LEVEL_DEFAULT;
   options->writeTrailer = true;
   options->envelope = EnvelopeSettings{0, true, true, true};
-  RefusePasswordInArguments(args, BuildOptionDefinitions());
+  RefuseAttachedPassword(args);
   ParsedCommandLine parsed = ParseCommandLine(args, BuildOptionDefinitions());
+  if (AnswerHelpOrVersion(parsed, PrintBuildHelp)) return false;
+  RefusePasswordInArguments(args, parsed);
   for (const ParsedOption& option : parsed.options) {
-    if (std::string(option.definition->name) == "--help") {
-      PrintBuildHelp(stdout);
-      return false;
-    }
     if (!ApplyFlagSwitch(option.definition->name, options)) ApplyOption(option.definition->name, option.value, options);
   }
+  options->quiet = parsed.verbosity == Verbosity::Quiet;
+  options->verbose = parsed.verbosity == Verbosity::Verbose;
   options->inputs = parsed.operands;
   TakeSetFolder(options);
   CheckCombinations(*options);
@@ -193,6 +204,8 @@ void PrintBuildHelp(std::FILE* stream) {
                "A folder is stored under its own name with everything below it.\n\n"
                "options:\n", DEFAULT_SET_NAME);
   PrintOptionHelp(stream, BuildOptionDefinitions());
+  std::fprintf(stream, "\nwarning: --password and --password-file use traditional ZIP encryption, which only deters\n"
+                       "casual reading: it falls to a known-plaintext attack and is no protection for secrets.\n");
   std::fprintf(stream,
                "\nexit codes: %d done; %d wrong command line; %d an input, the stub or the output cannot be read\n"
                "or written; %d the input holds what the stub cannot unpack; %d the stub image is unusable\n",

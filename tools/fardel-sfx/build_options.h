@@ -10,7 +10,7 @@
 #include "tools/fardel-sfx/trailer_writer.h"
 
 struct BuildOptions {
-  std::string output;               // -o
+  std::string output;               // -o; STANDARD_OUTPUT_PATH for standard output
   std::string stub;                 // --stub; empty: the default search
   std::string zip;                  // --zip; empty: build from inputs
   std::vector<std::string> inputs;  // files and folders to pack
@@ -20,13 +20,15 @@ struct BuildOptions {
   bool askPassword;                 // --password: prompt for the password
   std::string passwordFile;         // --password-file
   bool writeTrailer;                // false with --no-trailer
-  bool quiet;
+  bool quiet;                       // -q: no summary, no progress bar
+  bool verbose;                     // -v: the summary lists the members
   TrailerTexts texts;
   EnvelopeSettings envelope;
 };
 
 // Parses args (the words after "build"). Refuses a wrong command line with
-// EXIT_USAGE. Returns false after printing the help for --help.
+// EXIT_USAGE. Returns false after printing the help for --help, or the
+// version for --version.
 bool ParseBuildOptions(const std::vector<std::string>& args, BuildOptions* options);
 
 void PrintBuildHelp(std::FILE* stream);

@@ -1,30 +1,36 @@
-// The build summary on standard output (see build_summary.h).
+// The build summary (see build_summary.h). It goes to standard output,
+// or to standard error when the built file itself goes to standard output.
 #include "tools/fardel-sfx/build_summary.h"
 
 #include <cstdio>
 
+#include "tools/fardel-sfx/file_io.h"
+
 namespace {
 
-void PrintParts(const StubImage& stub, size_t trailerSize, const ZipLayout& layout) {
-  std::printf("  stub     %zu bytes (%s)\n", stub.bytes.size(), stub.path.c_str());
-  std::printf("  trailer  %zu bytes\n", trailerSize);
-  std::printf("  members  %u (%u folders), %llu bytes, packed to %llu\n", layout.members, layout.folders,
-              (unsigned long long)layout.unpackedBytes, (unsigned long long)layout.packedBytes);
+std::FILE* SummaryStream(const std::string& output) { return output == STANDARD_OUTPUT_PATH ? stderr : stdout; }
+
+void PrintParts(std::FILE* stream, const StubImage& stub, size_t trailerSize, const ZipLayout& layout) {
+  std::fprintf(stream, "  stub     %zu bytes (%s)\n", stub.bytes.size(), stub.path.c_str());
+  std::fprintf(stream, "  trailer  %zu bytes\n", trailerSize);
+  std::fprintf(stream, "  members  %u (%u folders), %llu bytes, packed to %llu\n", layout.members, layout.folders,
+               (unsigned long long)layout.unpackedBytes, (unsigned long long)layout.packedBytes);
 }
 
 }  // namespace
 
 void PrintBuildSummary(const std::string& output, const StubImage& stub, size_t trailerSize, const ZipLayout& layout,
                        uint64_t fileSize) {
-  std::printf("fardel-sfx: wrote %s\n", output.c_str());
-  PrintParts(stub, trailerSize, layout);
-  std::printf("  total    %llu bytes\n", (unsigned long long)fileSize);
+  std::FILE* stream = SummaryStream(output);
+  std::fprintf(stream, "fardel-sfx: wrote %s\n", output == STANDARD_OUTPUT_PATH ? STANDARD_OUTPUT_NAME : output.c_str());
+  PrintParts(stream, stub, trailerSize, layout);
+  std::fprintf(stream, "  total    %llu bytes\n", (unsigned long long)fileSize);
 }
 
 void PrintSetSummary(const VolumeSet& set, const StubImage& stub, size_t trailerSize, const ZipLayout& layout) {
   std::printf("fardel-sfx: wrote %zu disks of %llu bytes into %s\n", set.disks.size(),
               (unsigned long long)set.settings.capacity, set.settings.folder.c_str());
-  PrintParts(stub, trailerSize, layout);
+  PrintParts(stdout, stub, trailerSize, layout);
   for (size_t disk = 0; disk < set.disks.size(); ++disk) {
     std::printf("  %s  label \"%s\":", DiskFolder(set.settings, uint32_t(disk + 1)).c_str(),
                 DiskLabel(uint32_t(disk + 1)).c_str());
@@ -34,5 +40,16 @@ void PrintSetSummary(const VolumeSet& set, const StubImage& stub, size_t trailer
       separator = ", ";
     }
     std::printf("\n");
+  }
+}
+
+void PrintPackedMembers(const std::string& output, const std::vector<MemberSource>& members) {
+  std::FILE* stream = SummaryStream(output);
+  for (const MemberSource& member : members) {
+    if (member.directory) {
+      std::fprintf(stream, "  member   %s\n", member.name.c_str());
+    } else {
+      std::fprintf(stream, "  member   %s (%llu bytes)\n", member.name.c_str(), (unsigned long long)member.size);
+    }
   }
 }

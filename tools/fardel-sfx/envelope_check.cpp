@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "common/byte_order.h"
 #include "common/zip_format.h"
 #include "startup/envelope_rules.h"
 
@@ -41,13 +42,19 @@ bool CoveredCrc(const BoundedFile& file, uint64_t start, uint64_t end, uint64_t 
 }
 
 // The first bytes of the covered region, as far as FindCoveredStart looks.
+// The section table's offset is reported as the sum of the field and the
+// distance, also where the 32-bit sum would wrap round.
 EnvelopeFault CoveredStart(const BoundedFile& file, const SfxHeaderRecord& header, uint64_t* start) {
   uint8_t image[PE_HEADER_OFFSET_FIELD + sizeof(uint32_t)] = {};
   uint32_t length = std::min<uint32_t>(header.ZipStart, sizeof(image));
   if ((header.Flags & SFX_FLAG_CRC_FROM_SECTIONS) && !ReadAt(file, 0, image, length)) {
     return ENVELOPE_PE_OFFSET_UNCOVERED;
   }
-  return FindCoveredStart(header.Flags, image, header.ZipStart, start);
+  uint32_t covered;
+  EnvelopeFault fault = FindCoveredStart(header.Flags, image, header.ZipStart, &covered);
+  *start = covered;
+  if (fault == ENVELOPE_SECTIONS_UNCOVERED) *start = uint64_t(GetLe32(image + PE_HEADER_OFFSET_FIELD)) + PE_SECTION_TABLE_DISTANCE;
+  return fault;
 }
 
 std::string CoveredProblem(EnvelopeFault fault, const BoundedFile& file, const LocatedHeader& located,

@@ -39,54 +39,60 @@ struct ExtractRequest {
   bool overwrite = false;
   bool keepExisting = false;
   std::string passwordFile;   // empty: ask when needed
+  Verbosity verbosity = Verbosity::Normal;
 };
 
+const char PASSWORD_FILE_HELP[] = "take the password from the first line of FILE";
+
 const std::vector<OptionDefinition>& ExtractOptions() {
-  static const std::vector<OptionDefinition> definitions = {
-      {"--directory", "-d", "DIR", "unpack into DIR (default: the archive's folder if usable here, else the current folder)"},
-      {"--overwrite", nullptr, nullptr, "replace existing files without asking"},
-      {"--no-overwrite", nullptr, nullptr, "keep every existing file (answer No to each question)"},
-      {"--password-file", nullptr, "FILE", "take the password from the first line of FILE"},
-      {"--help", "-h", nullptr, "show this help"},
-  };
+  static const std::vector<OptionDefinition> definitions = WithCommonOptions(
+      {
+          {"--directory", "-d", "DIR", "unpack into DIR (default: the archive's folder if usable here, else the current folder)"},
+          {"--overwrite", nullptr, nullptr, "replace existing files without asking"},
+          {"--no-overwrite", nullptr, nullptr, "keep every existing file (answer No to each question)"},
+          {"--password-file", nullptr, "FILE", PASSWORD_FILE_HELP},
+      },
+      "print nothing but questions and errors", "name the target folder before unpacking");
   return definitions;
 }
 
 const std::vector<OptionDefinition>& TestOptions() {
-  static const std::vector<OptionDefinition> definitions = {
-      {"--password-file", nullptr, "FILE", "take the password from the first line of FILE"},
-      {"--help", "-h", nullptr, "show this help"},
-  };
+  static const std::vector<OptionDefinition> definitions = WithCommonOptions(
+      {
+          {"--password-file", nullptr, "FILE", PASSWORD_FILE_HELP},
+      },
+      "print nothing but errors", "name every member as it is tested");
   return definitions;
 }
 
-void PrintHelp(bool testing) {
+void PrintHelp(std::FILE* stream, bool testing) {
   if (testing) {
-    std::printf("usage: fardel-sfx test FILE.exe [options]\n\n"
-                "Unpacks every member of a self-extractor without writing anything and checks its CRC-32.\n\n");
+    std::fprintf(stream, "usage: fardel-sfx test [options] FILE.exe\n\n"
+                         "Unpacks every member of a self-extractor without writing anything and checks its CRC-32.\n\n");
   } else {
-    std::printf("usage: fardel-sfx extract FILE.exe [options]\n\n"
-                "Unpacks a self-extractor on this machine, as running it on Windows would.\n\n");
+    std::fprintf(stream, "usage: fardel-sfx extract [options] FILE.exe\n\n"
+                         "Unpacks a self-extractor on this machine, as running it on Windows would.\n\n");
   }
-  std::printf("options:\n");
-  PrintOptionHelp(stdout, testing ? TestOptions() : ExtractOptions());
-  std::printf("\nexit codes: 0 every member unpacked and matched its CRC-32; %d the run stopped, or (test)\n"
-              "the central directory lists other members than the run unpacked (the reason is on stderr);\n"
-              "%d existing files were kept; %d usage; %d unreadable; %d spanned set; %d not a finished\n"
-              "self-extractor\n",
-              EXIT_RUN_FAILED, EXIT_FILES_KEPT, EXIT_USAGE, EXIT_UNREADABLE, EXIT_UNSUPPORTED, EXIT_BAD_STUB);
+  std::fprintf(stream, "options:\n");
+  PrintOptionHelp(stream, testing ? TestOptions() : ExtractOptions());
+  std::fprintf(stream, "\nexit codes: 0 every member unpacked and matched its CRC-32; %d the run stopped, or (test)\n"
+                       "the central directory lists other members than the run unpacked (the reason is on stderr);\n"
+                       "%d existing files were kept; %d usage; %d unreadable; %d spanned set; %d not a finished\n"
+                       "self-extractor\n",
+               EXIT_RUN_FAILED, EXIT_FILES_KEPT, EXIT_USAGE, EXIT_UNREADABLE, EXIT_UNSUPPORTED, EXIT_BAD_STUB);
 }
 
-// False for --help.
+void PrintExtractHelp(std::FILE* stream) { PrintHelp(stream, false); }
+
+void PrintTestHelp(std::FILE* stream) { PrintHelp(stream, true); }
+
+// False for --help and --version.
 bool ParseRequest(const std::vector<std::string>& args, bool testing, ExtractRequest* request) {
   request->testing = testing;
   ParsedCommandLine parsed = ParseCommandLine(args, testing ? TestOptions() : ExtractOptions());
+  if (AnswerHelpOrVersion(parsed, testing ? PrintTestHelp : PrintExtractHelp)) return false;
   for (const ParsedOption& option : parsed.options) {
     std::string name = option.definition->name;
-    if (name == "--help") {
-      PrintHelp(testing);
-      return false;
-    }
     if (name == "--directory") request->folder = option.value;
     if (name == "--overwrite") request->overwrite = true;
     if (name == "--no-overwrite") request->keepExisting = true;
@@ -95,6 +101,7 @@ bool ParseRequest(const std::vector<std::string>& args, bool testing, ExtractReq
   if (parsed.operands.size() != 1) Refuse(EXIT_USAGE, std::string(testing ? "test" : "extract") + " takes one FILE.exe");
   if (request->overwrite && request->keepExisting) Refuse(EXIT_USAGE, "--overwrite and --no-overwrite exclude each other");
   request->file = parsed.operands[0];
+  request->verbosity = parsed.verbosity;
   return true;
 }
 
@@ -111,12 +118,11 @@ std::string ProgramPath(const std::string& path, const char* what) {
 
 void LoadHeader(const std::string& file) {
   LocatedHeader located;
-  if (!LocateHeaderInFile(file, &located)) Refuse(EXIT_UNREADABLE, "cannot read " + file);
-  if (!located.found) Refuse(EXIT_BAD_STUB, file + " is not a self-extractor (no header record)");
+  if (!LocateHeaderInFile(file, &located)) RefuseSystemError(EXIT_UNREADABLE, file);
+  if (!located.found) RefuseFile(EXIT_BAD_STUB, file, "not a self-extractor (no header record)");
   memcpy(const_cast<SfxHeaderRecord*>(&SfxHeader), &located.record, sizeof(located.record));
   if (SfxHeader.Flags & SFX_FLAG_SPANNED) {
-    Refuse(EXIT_UNSUPPORTED, file + " is a disk-spanned set: it can only be unpacked by running it on Windows "
-                                    "with its disks");
+    RefuseFile(EXIT_UNSUPPORTED, file, "a disk-spanned set: it can only be unpacked by running it on Windows with its disks");
   }
 }
 
@@ -160,6 +166,7 @@ void ChooseTargetFolder(const ExtractRequest& request) {
     }
     CopyText(UnzipFolder, CurrentFolder, FOLDER_CAPACITY);
   }
+  if (!request.testing && request.verbosity == Verbosity::Verbose) std::printf("unpacking into %s\n", UnzipFolder);
 }
 
 void StorePassword(const std::string& text) {
@@ -171,7 +178,7 @@ void StorePassword(const std::string& text) {
 // archive's members call for one.
 void ObtainPassword(const ExtractRequest& request) {
   if (!request.passwordFile.empty()) {
-    std::vector<uint8_t> bytes = ReadInputFile(request.passwordFile, "password file");
+    std::vector<uint8_t> bytes = ReadInputFile(request.passwordFile);
     std::string text(bytes.begin(), bytes.end());
     text = text.substr(0, text.find_first_of("\r\n"));
     StorePassword(text);
@@ -189,7 +196,9 @@ void PrintStatus(int item, uint32_t, uint32_t, const char* text) {
 void PrepareRun(const ExtractRequest& request) {
   OverwriteDefault = (request.overwrite || request.testing || (SfxHeader.Flags & SFX_FLAG_OVERWRITE)) ? 1 : 0;
   PosixSetDiscardOutput(request.testing);
-  PosixSetItemMessageHandler(request.testing ? nullptr : PrintStatus);
+  // extract names each member unless quiet, test only when verbose.
+  bool named = request.testing ? request.verbosity == Verbosity::Verbose : request.verbosity != Verbosity::Quiet;
+  PosixSetItemMessageHandler(named ? PrintStatus : nullptr);
   MeterVisible = 0;
   FileCount = BytesDone = LastMeterBytes = 0;
 }
@@ -200,6 +209,7 @@ int ReportRun(const ExtractRequest& request, int code) {
     std::fprintf(stderr, "fardel-sfx: %s\n", GetMessageText(MSG_UNZIP_ABORTED));
     return EXIT_RUN_FAILED;
   }
+  bool quiet = request.verbosity == Verbosity::Quiet;
   if (request.testing) {
     // What the run unpacked must also be what the central directory lists,
     // which every other ZIP reader shows and unpacks.
@@ -208,14 +218,14 @@ int ReportRun(const ExtractRequest& request, int code) {
       std::fprintf(stderr, "fardel-sfx: %s is damaged: %s\n", request.file.c_str(), mismatch.c_str());
       return EXIT_RUN_FAILED;
     }
-    std::printf("%u file(s) tested, every CRC-32 matched\n", FileCount);
+    if (!quiet) std::printf("%u file(s) tested, every CRC-32 matched\n", FileCount);
     return EXIT_DONE;
   }
   char summary[MESSAGE_BUFFER_SIZE];
   FormatText(summary, sizeof(summary), GetMessageText(MSG_FILES_UNZIPPED), FileCount);
-  std::printf("%s\n", summary);
+  if (!quiet) std::printf("%s\n", summary);
   if (KeptFileCount() == 0) return EXIT_DONE;
-  std::printf("%u existing file(s) kept\n", KeptFileCount());
+  if (!quiet) std::printf("%u existing file(s) kept\n", KeptFileCount());
   return EXIT_FILES_KEPT;
 }
 

@@ -1,30 +1,26 @@
 // Reading inputs and writing the output files, with refusal on failure.
 #include "tools/fardel-sfx/file_io.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
 
 #include "tools/fardel-sfx/refuse.h"
 #include "tools/fardel-sfx/temporary_output.h"
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes) {
-  bytes->clear();
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return false;
-  uint8_t block[1 << 16];
-  size_t got;
-  while ((got = std::fread(block, 1, sizeof(block), file)) > 0) {
-    bytes->insert(bytes->end(), block, block + got);
-  }
-  bool readable = !std::ferror(file);
-  std::fclose(file);
-  return readable;
+namespace {
+
+constexpr size_t COPY_BLOCK_SIZE = 1 << 16;
+
+// The folder of temporary files: TMPDIR, else /tmp.
+std::string TemporaryFilesFolder() {
+  const char* folder = std::getenv("TMPDIR");
+  return folder != nullptr && folder[0] != 0 ? folder : "/tmp";
 }
 
-std::vector<uint8_t> ReadInputFile(const std::string& path, const char* what) {
-  std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(path, &bytes)) Refuse(EXIT_UNREADABLE, std::string("cannot read ") + what + " " + path);
-  return bytes;
-}
+}  // namespace
 
 std::string FolderOf(const std::string& path) {
   size_t slash = path.rfind('/');
@@ -32,22 +28,49 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes) {
+  bytes->clear();
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return false;
+  uint8_t block[COPY_BLOCK_SIZE];
+  size_t got;
+  while ((got = std::fread(block, 1, sizeof(block), file)) > 0) {
+    bytes->insert(bytes->end(), block, block + got);
+  }
+  bool readable = !std::ferror(file);
+  int reason = errno;
+  std::fclose(file);
+  errno = reason;
+  return readable;
+}
+
+std::vector<uint8_t> ReadInputFile(const std::string& path) {
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile(path, &bytes)) RefuseSystemError(EXIT_UNREADABLE, path);
+  return bytes;
+}
+
+// A file for standard output is built in the folder of temporary files,
+// private to the user (its start is rewritten at the end, which a pipe
+// cannot take), and copied out once it is complete.
 BuildOutput CreateTemporaryOutput(const std::string& target, const std::string& shownAs) {
+  bool toStandardOutput = target == STANDARD_OUTPUT_PATH;
+  std::string folder = toStandardOutput ? TemporaryFilesFolder() : FolderOf(target);
+  mode_t mode = toStandardOutput ? S_IRUSR | S_IWUSR : OutputFileMode(target);
+  std::string shown = toStandardOutput ? STANDARD_OUTPUT_NAME : shownAs;
   std::string place;
-  std::FILE* file = CreateTemporaryFile(FolderOf(target), OutputFileMode(target), shownAs, &place);
-  return BuildOutput{shownAs, file, 0, place};
+  std::FILE* file = CreateTemporaryFile(folder, mode, shown, &place);
+  return BuildOutput{shown, file, 0, place, toStandardOutput};
 }
 
 BuildOutput CreateOutputFile(const std::string& place, const std::string& shownAs) {
   std::FILE* file = std::fopen(place.c_str(), "wb");
-  if (!file) Refuse(EXIT_UNREADABLE, "cannot create " + shownAs);
-  return BuildOutput{shownAs, file, 0, place};
+  if (!file) RefuseSystemError(EXIT_UNREADABLE, shownAs);
+  return BuildOutput{shownAs, file, 0, place, false};
 }
 
 void WriteOutput(BuildOutput& output, const uint8_t* bytes, size_t size) {
-  if (size != 0 && std::fwrite(bytes, 1, size, output.file) != size) {
-    Refuse(EXIT_UNREADABLE, "cannot write " + output.path);
-  }
+  if (size != 0 && std::fwrite(bytes, 1, size, output.file) != size) RefuseSystemError(EXIT_UNREADABLE, output.path);
   output.position += size;
 }
 
@@ -55,17 +78,29 @@ void RewriteOutputStart(BuildOutput& output, const std::vector<uint8_t>& bytes) 
   bool written = std::fseek(output.file, 0, SEEK_SET) == 0 &&
                  std::fwrite(bytes.data(), 1, bytes.size(), output.file) == bytes.size() &&
                  std::fseek(output.file, 0, SEEK_END) == 0;
-  if (!written) Refuse(EXIT_UNREADABLE, "cannot write " + output.path);
+  if (!written) RefuseSystemError(EXIT_UNREADABLE, output.path);
 }
 
 void SyncOutputFile(BuildOutput& output) {
   if (std::fflush(output.file) != 0 || fsync(fileno(output.file)) != 0) {
-    Refuse(EXIT_UNREADABLE, "cannot write " + output.path);
+    RefuseSystemError(EXIT_UNREADABLE, output.path);
   }
 }
 
 void CloseOutputFile(BuildOutput& output) {
   bool closed = std::fclose(output.file) == 0;
   output.file = nullptr;
-  if (!closed) Refuse(EXIT_UNREADABLE, "cannot write " + output.path);
+  if (!closed) RefuseSystemError(EXIT_UNREADABLE, output.path);
+}
+void CopyToStandardOutput(const BuildOutput& output) {
+  std::FILE* file = std::fopen(output.place.c_str(), "rb");
+  if (!file) RefuseSystemError(EXIT_UNREADABLE, output.path);
+  uint8_t block[COPY_BLOCK_SIZE];
+  size_t got;
+  while ((got = std::fread(block, 1, sizeof(block), file)) > 0) {
+    if (std::fwrite(block, 1, got, stdout) != got) RefuseSystemError(EXIT_UNREADABLE, output.path);
+  }
+  bool read = !std::ferror(file);
+  std::fclose(file);
+  if (!read || std::fflush(stdout) != 0) RefuseSystemError(EXIT_UNREADABLE, output.path);
 }

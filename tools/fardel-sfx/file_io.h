@@ -15,21 +15,29 @@
 // Reads the file at path into bytes; false when it cannot be read.
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes);
 
-// Same, refusing with "cannot read <what> <path>" on failure.
-std::vector<uint8_t> ReadInputFile(const std::string& path, const char* what);
+// Same, refusing with "<path>: <the system's reason>" on failure.
+std::vector<uint8_t> ReadInputFile(const std::string& path);
+
+// The output path "-": the built file goes to standard output.
+constexpr const char STANDARD_OUTPUT_PATH[] = "-";
+// How messages name it.
+constexpr const char STANDARD_OUTPUT_NAME[] = "standard output";
 
 // The folder part of path: "." for a bare name, "/" for a name at the root.
 std::string FolderOf(const std::string& path);
 
 struct BuildOutput {
-  std::string path;    // the name in messages: where the file ends up once the build is done
+  std::string path;    // as messages name it: where the file ends up once the build is done
   std::FILE* file;
   uint64_t position;   // bytes written so far
   std::string place;   // where the bytes are written until then
+  bool toStandardOutput;   // place is copied to standard output when finished
 };
 
 // Creates the build's temporary file in target's folder, to be moved over
 // target by MoveTemporaryFileInto once it is complete (temporary_output.h).
+// For STANDARD_OUTPUT_PATH it is made in the folder of temporary files and
+// copied to standard output at the end (CopyToStandardOutput).
 BuildOutput CreateTemporaryOutput(const std::string& target, const std::string& shownAs);
 // Creates a file at place, inside the build's temporary folder.
 BuildOutput CreateOutputFile(const std::string& place, const std::string& shownAs);
@@ -43,3 +51,5 @@ void RewriteOutputStart(BuildOutput& output, const std::vector<uint8_t>& bytes);
 void SyncOutputFile(BuildOutput& output);
 // Writes out what is buffered and closes the file.
 void CloseOutputFile(BuildOutput& output);
+// Copies the finished, closed temporary file to standard output.
+void CopyToStandardOutput(const BuildOutput& output);

@@ -6,6 +6,7 @@
 // are never loaded whole.
 #include "tools/fardel-sfx/header_locator.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -103,6 +104,8 @@ bool LocateHeaderInFile(const std::string& path, LocatedHeader* located) {
     std::memmove(block.data(), block.data() + filled - kept, kept);
     blockStart += filled - kept;
   }
+  int reason = errno;   // a failed read's, kept for the refusal
   std::fclose(file);
+  errno = reason;
   return readable;
 }

@@ -13,26 +13,30 @@
 #include "tools/fardel-sfx/directory_match.h"
 #include "tools/fardel-sfx/info_report.h"
 #include "tools/fardel-sfx/refuse.h"
+#include "tools/fardel-sfx/stub_image.h"
 
 namespace {
 
 const std::vector<OptionDefinition>& InfoOptions() {
-  static const std::vector<OptionDefinition> definitions = {
-      {"--json", nullptr, nullptr, "print one JSON object instead of text lines"},
-      {"--help", "-h", nullptr, "show this help"},
-  };
+  static const std::vector<OptionDefinition> definitions = WithCommonOptions(
+      {
+          {"--json", nullptr, nullptr, "print one JSON object instead of text lines"},
+          {"--stub", nullptr, "PATH", "compare the file's stub with PATH (default: FARDEL_STUB, then beside the tool)"},
+      },
+      "print nothing: the exit code gives the verdict", "give each member's offset and CRC-32 too");
   return definitions;
 }
 
-void PrintInfoHelp() {
-  std::printf("usage: fardel-sfx info FILE.exe [--json]\n\n"
-              "Describes a self-extractor without running it: header, flags, trailer, start-up checks, members.\n\n"
-              "options:\n");
-  PrintOptionHelp(stdout, InfoOptions());
-  std::printf("\nexit codes: 0 the file would start and its records walk to the end; %d it would stop at\n"
-              "start-up; %d it would start, but the unpacking run would stop, or its central directory\n"
-              "lists other members than the walk finds; %d usage; %d unreadable; %d no header record\n",
-              EXIT_WOULD_NOT_START, EXIT_UNSUPPORTED, EXIT_USAGE, EXIT_UNREADABLE, EXIT_BAD_STUB);
+void PrintInfoHelp(std::FILE* stream) {
+  std::fprintf(stream, "usage: fardel-sfx info [options] FILE.exe\n\n"
+                       "Describes a self-extractor without running it: header, flags, trailer, start-up checks,\n"
+                       "members, and whether its stub is the one this tool ships (with its SHA-256).\n\n"
+                       "options:\n");
+  PrintOptionHelp(stream, InfoOptions());
+  std::fprintf(stream, "\nexit codes: 0 the file would start and its records walk to the end; %d it would stop at\n"
+                       "start-up; %d it would start, but the unpacking run would stop, or its central directory\n"
+                       "lists other members than the walk finds; %d usage; %d unreadable; %d no header record\n",
+               EXIT_WOULD_NOT_START, EXIT_UNSUPPORTED, EXIT_USAGE, EXIT_UNREADABLE, EXIT_BAD_STUB);
 }
 
 // The .ZIP volume file of the same name beside path.
@@ -72,31 +76,35 @@ int InfoExitCode(const InfoReport& report) {
 
 int RunInfoCommand(const std::vector<std::string>& args) {
   ParsedCommandLine parsed = ParseCommandLine(args, InfoOptions());
+  if (AnswerHelpOrVersion(parsed, PrintInfoHelp)) return EXIT_DONE;
   bool json = false;
+  std::string shippedStub;
   for (const ParsedOption& option : parsed.options) {
-    if (std::string(option.definition->name) == "--help") {
-      PrintInfoHelp();
-      return EXIT_DONE;
-    }
-    json = true;
+    if (std::string(option.definition->name) == "--json") json = true;
+    if (std::string(option.definition->name) == "--stub") shippedStub = option.value;
   }
   if (parsed.operands.size() != 1) Refuse(EXIT_USAGE, "info takes one FILE.exe");
+  if (shippedStub.empty()) shippedStub = ShippedStubPath();
   InfoReport report{};
   report.path = parsed.operands[0];
+  report.verbose = parsed.verbosity == Verbosity::Verbose;
   BoundedFile file;
   if (!OpenBoundedFile(report.path, &file) || !LocateHeaderInFile(report.path, &report.header)) {
-    Refuse(EXIT_UNREADABLE, "cannot read " + report.path);
+    RefuseSystemError(EXIT_UNREADABLE, report.path);
   }
-  if (!report.header.found) Refuse(EXIT_BAD_STUB, report.path + " is not a self-extractor (no header record)");
+  if (!report.header.found) RefuseFile(EXIT_BAD_STUB, report.path, "not a self-extractor (no header record)");
   report.size = file.size;
+  report.stub = IdentifyStub(file, report.header, shippedStub);
   report.envelope = CheckEnvelope(file, report.header);
   WalkReportedMembers(file, &report);
   report.directoryMismatch = DirectoryMismatch(report.walk);
   CloseBoundedFile(file);
-  if (json) {
-    PrintInfoJson(report);
-  } else {
-    PrintInfoText(report);
+  if (parsed.verbosity != Verbosity::Quiet) {   // quiet: the exit code alone gives the verdict
+    if (json) {
+      PrintInfoJson(report);
+    } else {
+      PrintInfoText(report);
+    }
   }
   return InfoExitCode(report);
 }

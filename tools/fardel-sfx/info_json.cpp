@@ -83,6 +83,24 @@ void PrintHeader(const InfoReport& report) {
               header.CompleteMark);
 }
 
+const char* StubMatchName(StubMatch match) {
+  switch (match) {
+    case StubMatch::Same: return "\"same\"";
+    case StubMatch::Signed: return "\"same, signed\"";
+    case StubMatch::Different: return "\"different\"";
+    case StubMatch::NotCompared: break;
+  }
+  return "\"not compared\"";
+}
+
+std::string JsonOrNull(const std::string& text) { return text.empty() ? "null" : Json(text); }
+
+void PrintStub(const StubIdentity& stub) {
+  std::printf("  \"stub\": {\"size\": %llu, \"sha256\": %s, \"shipped\": %s, \"shippedSha256\": %s, \"match\": %s},\n",
+              (unsigned long long)stub.size, JsonOrNull(stub.sha256).c_str(), JsonOrNull(stub.shippedPath).c_str(),
+              JsonOrNull(stub.shippedSha256).c_str(), StubMatchName(stub.match));
+}
+
 void PrintChecks(const EnvelopeCheck& check) {
   std::printf("  \"envelopeCrc\": %s,\n", CheckText(check.crc, "\"matches\"", "\"does not match\""));
   if (!check.crcComputed) {
@@ -131,6 +149,7 @@ void PrintMembers(const InfoReport& report) {
 void PrintInfoJson(const InfoReport& report) {
   std::printf("{\n  \"file\": %s,\n  \"size\": %llu,\n", Json(report.path).c_str(), (unsigned long long)report.size);
   PrintHeader(report);
+  PrintStub(report.stub);
   PrintChecks(report.envelope);
   PrintMembers(report);
   std::printf("  \"problems\": %s,\n", List(report.envelope.problems).c_str());

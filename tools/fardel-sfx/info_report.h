@@ -11,15 +11,18 @@
 #include "tools/fardel-sfx/envelope_check.h"
 #include "tools/fardel-sfx/header_locator.h"
 #include "tools/fardel-sfx/member_walk.h"
+#include "tools/fardel-sfx/stub_identity.h"
 
 struct InfoReport {
   std::string path;
   uint64_t size;
   LocatedHeader header;
+  StubIdentity stub;
   EnvelopeCheck envelope;
   std::string walkedPath;   // the file the members were read from; empty when none was found
   MemberWalk walk;
   std::string directoryMismatch;   // how the walk and the central directory differ; empty when they agree
+  bool verbose;             // -v: the text form gives each member's offset and CRC-32
 };
 
 // The names of the set bits of flags: SFX_FLAG_ names, and 0x... for bits

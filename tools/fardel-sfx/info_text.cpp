@@ -93,6 +93,15 @@ void PrintHeader(const InfoReport& report) {
   Line("CompleteMark", Hex(header.CompleteMark, 4));
 }
 
+void PrintStub(const StubIdentity& stub) {
+  if (stub.read) {
+    Line("stub", std::to_string(stub.size) + " bytes, SHA-256 " + stub.sha256);
+  } else {
+    Line("stub", std::to_string(stub.size) + " bytes by the header, past the end of the file");
+  }
+  Line("stub check", StubMatchText(stub));
+}
+
 void PrintTrailer(const EnvelopeCheck& check) {
   if (check.trailer == CheckResult::NotMade) Line("trailer", "none");
   if (check.trailer != CheckResult::Passed) return;
@@ -108,8 +117,10 @@ void PrintMembers(const InfoReport& report) {
   }
   const std::vector<ListedMember>& members = report.walk.members;
   Line("members", std::to_string(members.size()) + ", read from " + report.walkedPath);
+  if (report.verbose) std::printf("  %10s  %8s ", "offset", "crc-32");
   std::printf("  %10s  %10s  %-8s  %-9s  %-19s  %s\n", "packed", "unpacked", "method", "encrypted", "modified", "name");
   for (const ListedMember& member : members) {
+    if (report.verbose) std::printf("  %10llu  %08x ", (unsigned long long)member.offset, member.crc);
     std::printf("  %10u  %10u  %-8s  %-9s  %-19s  %s\n", member.packedSize, member.unpackedSize,
                 MethodName(member.method).c_str(), (member.flags & ZIP_FLAG_ENCRYPTED) ? "yes" : "no",
                 DosTimeText(member.date, member.time).c_str(), PrintableName(member).c_str());
@@ -123,6 +134,7 @@ void PrintMembers(const InfoReport& report) {
 
 void PrintInfoText(const InfoReport& report) {
   PrintHeader(report);
+  PrintStub(report.stub);
   PrintTrailer(report.envelope);
   PrintMembers(report);
   for (const std::string& problem : report.envelope.problems) Line("problem", Printable(problem));

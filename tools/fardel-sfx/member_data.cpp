@@ -33,7 +33,7 @@ InputFile OpenInput(const std::string& path) {
   InputFile input{path, std::fopen(path.c_str(), "rb"), 0};
   struct stat info;
   if (input.file == nullptr || ::fstat(fileno(input.file), &info) != 0) {
-    Refuse(EXIT_UNREADABLE, "cannot read input " + path);
+    RefuseSystemError(EXIT_UNREADABLE, path);
   }
   input.size = uint64_t(info.st_size);
   CheckInputSize(path, input.size);
@@ -43,7 +43,7 @@ InputFile OpenInput(const std::string& path) {
 // Reads count bytes, all of which the file must still hold.
 void ReadPiece(InputFile& input, uint8_t* bytes, size_t count) {
   size_t got = std::fread(bytes, 1, count, input.file);
-  if (std::ferror(input.file)) Refuse(EXIT_UNREADABLE, "cannot read input " + input.path);
+  if (std::ferror(input.file)) RefuseSystemError(EXIT_UNREADABLE, input.path);
   if (got != count) RefuseChanged(input.path);
 }
 
@@ -83,7 +83,7 @@ uint64_t DeflatePiece(z_stream& stream, uint8_t* bytes, size_t size, int flush, 
     stream.avail_out = uInt(out.size());
     deflate(&stream, flush);
     size_t produced = out.size() - stream.avail_out;
-    if (std::fwrite(out.data(), 1, produced, scratch) != produced) Refuse(EXIT_UNREADABLE, "cannot write " + outputName);
+    if (std::fwrite(out.data(), 1, produced, scratch) != produced) RefuseSystemError(EXIT_UNREADABLE, outputName);
     written += produced;
   } while (stream.avail_out == 0);
   return written;
@@ -117,13 +117,13 @@ MemberData StreamedMember(InputFile& input, int level, const std::string& output
   if (deflating) deflateEnd(&stream);
   if (deflating && packed < input.size) {
     std::fclose(input.file);
-    if (std::fflush(scratch) != 0 || std::fseek(scratch, 0, SEEK_SET) != 0) Refuse(EXIT_UNREADABLE, "cannot write " + outputName);
+    if (std::fflush(scratch) != 0 || std::fseek(scratch, 0, SEEK_SET) != 0) RefuseSystemError(EXIT_UNREADABLE, outputName);
     MemberData data = DataOf(ZIP_METHOD_DEFLATED, crc, input, packed, outputName);
     data.source = scratch;
     return data;
   }
   if (scratch != nullptr) std::fclose(scratch);
-  if (std::fseek(input.file, 0, SEEK_SET) != 0) Refuse(EXIT_UNREADABLE, "cannot read input " + input.path);
+  if (std::fseek(input.file, 0, SEEK_SET) != 0) RefuseSystemError(EXIT_UNREADABLE, input.path);
   MemberData data = DataOf(ZIP_METHOD_STORED, crc, input, input.size, outputName);
   data.source = input.file;
   data.rereading = true;

@@ -19,7 +19,7 @@ namespace {
 
 struct stat StatInput(const std::string& path) {
   struct stat info;
-  if (::stat(path.c_str(), &info) != 0) Refuse(EXIT_UNREADABLE, "cannot read input " + path);
+  if (::stat(path.c_str(), &info) != 0) RefuseSystemError(EXIT_UNREADABLE, path);
   return info;
 }
 
@@ -39,7 +39,7 @@ std::vector<std::string> SortedEntries(const std::string& folder) {
   std::vector<std::string> names;
   std::error_code failure;
   fs::directory_iterator entries(folder, failure);
-  if (failure) Refuse(EXIT_UNREADABLE, "cannot read input " + folder);
+  if (failure) RefuseFile(EXIT_UNREADABLE, folder, failure.message());
   for (const fs::directory_entry& entry : entries) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
@@ -74,7 +74,7 @@ void AddInput(const std::string& path, const std::string& name, std::set<FolderI
   if (Excluded(collection.excludes, name, S_ISDIR(info.st_mode))) return;
   if (S_ISDIR(info.st_mode)) {
     FolderIdentity identity{info.st_dev, info.st_ino};
-    if (!ancestors.insert(identity).second) Refuse(EXIT_UNSUPPORTED, "folder loop through a link: " + path);
+    if (!ancestors.insert(identity).second) RefuseFile(EXIT_UNSUPPORTED, path, "folder loop through a link");
     members.push_back({name + "/", path, true, info.st_mtime, uint32_t(info.st_mode), 0});
     for (const std::string& entry : SortedEntries(path)) {
       AddInput((fs::path(path) / entry).string(), name + "/" + entry, ancestors, collection);
@@ -83,7 +83,7 @@ void AddInput(const std::string& path, const std::string& name, std::set<FolderI
   } else if (S_ISREG(info.st_mode)) {
     members.push_back({name, path, false, info.st_mtime, uint32_t(info.st_mode), uint64_t(info.st_size)});
   } else {
-    Refuse(EXIT_UNSUPPORTED, "not a file or folder: " + path);
+    RefuseFile(EXIT_UNSUPPORTED, path, "not a file or folder");
   }
 }
 

@@ -131,8 +131,7 @@ bool EndRecord(Walker& walker) {
 bool NextRecord(Walker& walker) {
   uint8_t signature[ZIP_SIGNATURE_SIZE];
   if (!ReadAt(walker.file, walker.at, signature, sizeof(signature))) return Cut(walker, "a record signature");
-  RecordFault fault;
-  switch (WalkStepAt(signature, walker.spanned, &fault)) {
+  switch (WalkStepAt(signature, walker.spanned)) {
     case STEP_LOCAL_HEADER:
       return LocalRecord(walker);
     case STEP_CENTRAL_HEADER:
@@ -146,11 +145,10 @@ bool NextRecord(Walker& walker) {
       walker.walk.end = WalkEnd::CentralDirectory;
       walker.walk.endOffset = walker.at;
       return false;
-    case STEP_REFUSE:
+    case STEP_SPANNING_NOT_SPANNED:
+      return Stop(walker, "a spanning signature" + At(walker.at) + " in an archive not spanned");
+    case STEP_NO_SIGNATURE:
       break;
-  }
-  if (fault == RECORD_SPANNING_NOT_SPANNED) {
-    return Stop(walker, "a spanning signature" + At(walker.at) + " in an archive not spanned");
   }
   return Stop(walker, "no ZIP record signature" + At(walker.at));
 }

@@ -5,6 +5,8 @@
 // tool's bytes only for ASCII.
 #include "tools/fardel-sfx/password_input.h"
 
+#include <cstdio>
+
 #include "tools/fardel-sfx/file_io.h"
 #include "tools/fardel-sfx/refuse.h"
 #include "tools/fardel-sfx/terminal_input.h"
@@ -17,13 +19,6 @@ const char PASSWORD_HINT[] =
     "asked for it, or --password-file FILE";
 constexpr char FIRST_PRINTABLE = ' ';
 constexpr char LAST_PRINTABLE = '~';
-
-const OptionDefinition* DefinitionOf(const std::string& word, const std::vector<OptionDefinition>& definitions) {
-  for (const OptionDefinition& definition : definitions) {
-    if (word == definition.name || (definition.shortName && word == definition.shortName)) return &definition;
-  }
-  return nullptr;
-}
 
 bool IsOptionWord(const std::string& word) { return word.size() >= 2 && word[0] == '-'; }
 
@@ -43,21 +38,29 @@ std::string CheckedPassword(const std::string& password, const std::string& sour
 
 }  // namespace
 
-void RefusePasswordInArguments(const std::vector<std::string>& args, const std::vector<OptionDefinition>& definitions) {
-  for (size_t index = 0; index < args.size(); ++index) {
-    const std::string& word = args[index];
+void WarnOfWeakEncryption() { std::fprintf(stderr, "fardel-sfx: warning: %s\n", WEAK_ENCRYPTION_WARNING); }
+
+const char WEAK_ENCRYPTION_WARNING[] =
+    "traditional ZIP encryption only deters casual reading: it falls to a known-plaintext attack and is no "
+    "protection for secrets";
+
+void RefuseAttachedPassword(const std::vector<std::string>& args) {
+  for (const std::string& word : args) {
     if (word == "--") return;
     if (word.rfind(std::string(PASSWORD_OPTION) + "=", 0) == 0) Refuse(EXIT_USAGE, PASSWORD_HINT);
-    if (word == PASSWORD_OPTION && index + 1 < args.size() && !IsOptionWord(args[index + 1])) {
-      Refuse(EXIT_USAGE, PASSWORD_HINT);
-    }
-    const OptionDefinition* definition = DefinitionOf(word, definitions);
-    if (definition != nullptr && definition->valueName != nullptr) ++index;   // the option's value
+  }
+}
+
+void RefusePasswordInArguments(const std::vector<std::string>& args, const ParsedCommandLine& parsed) {
+  for (const ParsedOption& option : parsed.options) {
+    if (std::string(option.definition->name) != PASSWORD_OPTION || option.next >= args.size()) continue;
+    const std::string& next = args[option.next];
+    if (!IsOptionWord(next)) Refuse(EXIT_USAGE, PASSWORD_HINT);
   }
 }
 
 std::string ReadPasswordFile(const std::string& path) {
-  std::vector<uint8_t> bytes = ReadInputFile(path, "password file");
+  std::vector<uint8_t> bytes = ReadInputFile(path);
   std::string line(bytes.begin(), bytes.end());
   line = line.substr(0, line.find('\n'));
   if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -65,6 +68,7 @@ std::string ReadPasswordFile(const std::string& path) {
 }
 
 std::string PromptForPassword() {
+  WarnOfWeakEncryption();
   std::string first, second;
   if (!ReadHiddenLine("Password: ", &first) || !ReadHiddenLine("Password again: ", &second)) {
     Refuse(EXIT_USAGE, "no password typed");

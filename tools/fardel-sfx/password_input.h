@@ -12,14 +12,29 @@
 // The longest password the self-extractor's password box takes.
 constexpr size_t PASSWORD_MAX_LENGTH = 254;
 
-// Refuses (EXIT_USAGE) "--password=VALUE", and "--password VALUE" where
-// the next word is not an option, in args read against definitions.
-void RefusePasswordInArguments(const std::vector<std::string>& args, const std::vector<OptionDefinition>& definitions);
+// Refuses (EXIT_USAGE) "--password=VALUE" in args, before they are read:
+// the reader would refuse it as a switch with a value, and the hint
+// matters more.
+void RefuseAttachedPassword(const std::vector<std::string>& args);
 
-// The first line of the file at path, without its line break.
+// Refuses (EXIT_USAGE) "--password VALUE" where the next word is not an
+// option, in args as parsed.
+void RefusePasswordInArguments(const std::vector<std::string>& args, const ParsedCommandLine& parsed);
+
+// The first line of the file at path, without its line break. Warns on
+// stderr that the encryption is weak once the password is read.
 std::string ReadPasswordFile(const std::string& path);
 
-// Asks for the password and for it again on standard error, reading the
-// replies from standard input (unechoed on a terminal); refuses replies
-// that differ or a closed input.
+// Warns on stderr that traditional ZIP encryption protects no secrets:
+// before the password prompt, and once a build from a password file has
+// passed its checks (a --zip build encrypts nothing and is not warned).
+void WarnOfWeakEncryption();
+
+// Warns on stderr that the encryption is weak, asks for the password and
+// for it again on standard error, reading the replies from standard input
+// (unechoed on a terminal); refuses replies that differ or a closed input.
 std::string PromptForPassword();
+
+// The warning both give: traditional ZIP encryption is no protection for
+// secrets.
+extern const char WEAK_ENCRYPTION_WARNING[];

@@ -5,10 +5,16 @@
 // signals that would remove it too are held back meanwhile.
 #include "tools/fardel-sfx/refuse.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "tools/fardel-sfx/temporary_output.h"
+
+namespace {
+const char NOT_A_REGULAR_FILE[] = "not a regular file";
+}
 
 void Refuse(int exitCode, const std::string& message) {
   std::fflush(stdout);
@@ -16,4 +22,12 @@ void Refuse(int exitCode, const std::string& message) {
   HoldSignals();
   RemoveTemporaryOutput();
   std::exit(exitCode);
+}
+
+void RefuseFile(int exitCode, const std::string& path, const std::string& reason) {
+  Refuse(exitCode, path + ": " + reason);
+}
+
+void RefuseSystemError(int exitCode, const std::string& path) {
+  RefuseFile(exitCode, path, errno != 0 ? std::strerror(errno) : NOT_A_REGULAR_FILE);
 }

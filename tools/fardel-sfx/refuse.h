@@ -2,7 +2,9 @@
 // named exit code, and no half-written output left behind.
 //
 // Every subcommand refuses bad input through Refuse, so that messages all
-// read "fardel-sfx: <message>" and scripts can tell failures apart by code.
+// read "fardel-sfx: <message>" and scripts can tell failures apart by code;
+// a message about one file reads "fardel-sfx: FILE: reason", as GNU tools
+// write it, with the system's own reason when a system call failed.
 #pragma once
 
 #include <string>
@@ -18,3 +20,12 @@ constexpr int EXIT_BAD_STUB = 5;      // the stub image has no single header rec
 // temporary output (temporary_output.h), and ends the process with
 // exitCode.
 [[noreturn]] void Refuse(int exitCode, const std::string& message);
+
+// Refuses with "FILE: reason".
+[[noreturn]] void RefuseFile(int exitCode, const std::string& path, const std::string& reason);
+
+// Refuses with "FILE: " and the system's reason for the call on path that
+// has just failed (strerror of errno: "No such file or directory"), or
+// "not a regular file" when errno is 0: no call failed, the file is of
+// another kind.
+[[noreturn]] void RefuseSystemError(int exitCode, const std::string& path);

@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "tools/fardel-sfx/refuse.h"
@@ -33,13 +35,13 @@ void PlanDisk(const VolumeSet& set, uint32_t number, std::vector<Move>& moves) {
   std::string folder = DiskFolder(set.settings, number);
   bool exists;
   if (!IsFolder(folder, &exists)) {
-    if (exists) Refuse(EXIT_UNREADABLE, "cannot create " + folder + ": it is not a folder");
+    if (exists) RefuseFile(EXIT_UNREADABLE, folder, std::strerror(ENOTDIR));
     moves.push_back({place, folder});
     return;
   }
   for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(place)) {
     std::string target = folder + "/" + entry.path().filename().string();
-    if (IsFolder(target, &exists)) Refuse(EXIT_UNREADABLE, "cannot write " + target + ": it is a folder");
+    if (IsFolder(target, &exists)) RefuseFile(EXIT_UNREADABLE, target, std::strerror(EISDIR));
     moves.push_back({entry.path().string(), target});
   }
 }
@@ -61,7 +63,7 @@ bool FlushDisk(const std::string& place) {
 void PublishVolumeSet(const VolumeSet& set) {
   uint32_t disks = uint32_t(set.disks.size());
   for (uint32_t number = 1; number <= disks; ++number) {
-    if (!FlushDisk(DiskPlace(set, number))) Refuse(EXIT_UNREADABLE, "cannot write " + DiskFolder(set.settings, number));
+    if (!FlushDisk(DiskPlace(set, number))) RefuseSystemError(EXIT_UNREADABLE, DiskFolder(set.settings, number));
   }
   if (!set.folderExisted) {
     MoveTemporaryFolderInto(set.settings.folder);
@@ -71,11 +73,11 @@ void PublishVolumeSet(const VolumeSet& set) {
   for (uint32_t number = 1; number <= disks; ++number) PlanDisk(set, number, moves);
   HoldSignals();
   for (const Move& move : moves) {
-    if (std::rename(move.from.c_str(), move.to.c_str()) != 0) Refuse(EXIT_UNREADABLE, "cannot write " + move.to);
+    if (std::rename(move.from.c_str(), move.to.c_str()) != 0) RefuseSystemError(EXIT_UNREADABLE, move.to);
   }
   bool flushed = FlushFolder(set.settings.folder);
   for (uint32_t number = 1; number <= disks; ++number) flushed = FlushFolder(DiskFolder(set.settings, number)) && flushed;
   RemoveTemporaryOutput();   // the emptied disk folders
   ReleaseSignals();
-  if (!flushed) Refuse(EXIT_UNREADABLE, "cannot write " + set.settings.folder);
+  if (!flushed) RefuseSystemError(EXIT_UNREADABLE, set.settings.folder);
 }

@@ -29,20 +29,24 @@ std::vector<std::string> DefaultStubCandidates() {
   return candidates;
 }
 
-namespace {
-
-// FARDEL_STUB, when set, names the stub outright; otherwise the first
-// candidate that exists.
-std::string FindDefaultStub() {
+std::string ShippedStubPath() {
   if (const char* named = std::getenv(STUB_ENVIRONMENT_VARIABLE)) {
     if (*named) return named;
   }
-  std::string looked;
   for (const std::string& candidate : DefaultStubCandidates()) {
     std::error_code failure;
     if (fs::is_regular_file(candidate, failure)) return candidate;
-    looked += (looked.empty() ? "" : ", ") + candidate;
   }
+  return "";
+}
+
+namespace {
+
+std::string FindDefaultStub() {
+  std::string found = ShippedStubPath();
+  if (!found.empty()) return found;
+  std::string looked;
+  for (const std::string& candidate : DefaultStubCandidates()) looked += (looked.empty() ? "" : ", ") + candidate;
   Refuse(EXIT_UNREADABLE, "no stub found (looked for " + looked + "); give --stub PATH or set FARDEL_STUB");
 }
 
@@ -50,18 +54,18 @@ std::string FindDefaultStub() {
 
 StubImage LoadStubImage(const std::string& path) {
   StubImage stub{path.empty() ? FindDefaultStub() : path, {}, 0, {}};
-  stub.bytes = ReadInputFile(stub.path, "stub");
+  stub.bytes = ReadInputFile(stub.path);
   CheckZipOffset(stub.bytes.size());
   std::vector<size_t> markers = FindMarkers(stub.bytes.data(), stub.bytes.size());
-  if (markers.empty()) Refuse(EXIT_BAD_STUB, "stub " + stub.path + " has no header record");
+  if (markers.empty()) RefuseFile(EXIT_BAD_STUB, stub.path, "stub has no header record");
   if (markers.size() > 1) {
-    Refuse(EXIT_BAD_STUB, "stub " + stub.path + " holds the header marker " + std::to_string(markers.size()) + " times");
+    RefuseFile(EXIT_BAD_STUB, stub.path, "stub holds the header marker " + std::to_string(markers.size()) + " times");
   }
   stub.headerOffset = markers.front();
   if (stub.bytes.size() - stub.headerOffset < SFX_HEADER_SIZE) {
-    Refuse(EXIT_BAD_STUB, "stub " + stub.path + " ends inside its header record");
+    RefuseFile(EXIT_BAD_STUB, stub.path, "stub ends inside its header record");
   }
   stub.header = DecodeHeader(stub.bytes.data() + stub.headerOffset);
-  if (stub.header.CompleteMark != 0) Refuse(EXIT_BAD_STUB, "stub " + stub.path + " is already a built self-extractor");
+  if (stub.header.CompleteMark != 0) RefuseFile(EXIT_BAD_STUB, stub.path, "stub is already a built self-extractor");
   return stub;
 }

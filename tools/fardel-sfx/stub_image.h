@@ -23,6 +23,10 @@ struct StubImage {
 // beside it (build/h-tool next to build/stub in a build tree).
 std::vector<std::string> DefaultStubCandidates();
 
+// The stub FARDEL_STUB names when set, or else the first default candidate
+// that exists; empty when there is none.
+std::string ShippedStubPath();
+
 // Reads the stub at path; when path is empty, the one FARDEL_STUB names,
 // or else the first default candidate that exists. Refuses a missing or unreadable stub (EXIT_UNREADABLE),
 // and one without exactly one marker with a whole record behind it, or

@@ -111,7 +111,7 @@ void InstallSignalHandlers() {
 // for it.
 void PrepareTemporaryName(const std::string& folder, const std::string& shownAs) {
   std::string pattern = folder + "/" + TEMPORARY_PREFIX + RANDOM_PART;
-  if (pattern.size() >= sizeof(TemporaryPath)) Refuse(EXIT_UNREADABLE, "cannot create " + shownAs);
+  if (pattern.size() >= sizeof(TemporaryPath)) RefuseFile(EXIT_UNREADABLE, shownAs, std::strerror(ENAMETOOLONG));
   std::memcpy(TemporaryPath, pattern.c_str(), pattern.size() + 1);
 }
 
@@ -136,10 +136,10 @@ std::FILE* CreateTemporaryFile(const std::string& folder, mode_t mode, const std
   int descriptor = mkostemp(TemporaryPath, O_CLOEXEC);
   if (descriptor >= 0) TemporaryKind = TEMPORARY_FILE;
   ReleaseSignals();
-  if (descriptor < 0) Refuse(EXIT_UNREADABLE, "cannot create " + shownAs);
+  if (descriptor < 0) RefuseSystemError(EXIT_UNREADABLE, shownAs);
   *path = TemporaryPath;
   std::FILE* file = fdopen(descriptor, "wb");
-  if (fchmod(descriptor, mode) != 0 || file == nullptr) Refuse(EXIT_UNREADABLE, "cannot create " + shownAs);
+  if (fchmod(descriptor, mode) != 0 || file == nullptr) RefuseSystemError(EXIT_UNREADABLE, shownAs);
   return file;
 }
 
@@ -150,7 +150,7 @@ std::string CreateTemporaryFolder(const std::string& folder, const std::string& 
   bool made = mkdtemp(TemporaryPath) != nullptr;
   if (made) TemporaryKind = TEMPORARY_FOLDER;
   ReleaseSignals();
-  if (!made) Refuse(EXIT_UNREADABLE, "cannot create " + shownAs);
+  if (!made) RefuseSystemError(EXIT_UNREADABLE, shownAs);
   return TemporaryPath;
 }
 
@@ -163,7 +163,7 @@ std::FILE* CreateScratchFile(const std::string& shownAs) {
   if (descriptor >= 0) unlink(name.data());
   ReleaseSignals();
   std::FILE* file = descriptor < 0 ? nullptr : fdopen(descriptor, "w+b");
-  if (file == nullptr) Refuse(EXIT_UNREADABLE, "cannot write " + shownAs);
+  if (file == nullptr) RefuseSystemError(EXIT_UNREADABLE, shownAs);
   return file;
 }
 
@@ -172,8 +172,7 @@ void MoveTemporaryFileInto(const std::string& target, const std::string& shownAs
   bool moved = std::rename(TemporaryPath, target.c_str()) == 0;
   if (moved) TemporaryKind = TEMPORARY_NONE;
   ReleaseSignals();
-  if (!moved) Refuse(EXIT_UNREADABLE, "cannot write " + shownAs);
-  if (!FlushFolder(FolderOf(target))) Refuse(EXIT_UNREADABLE, "cannot write " + shownAs);
+  if (!moved || !FlushFolder(FolderOf(target))) RefuseSystemError(EXIT_UNREADABLE, shownAs);
 }
 
 void MoveTemporaryFolderInto(const std::string& target) {
@@ -182,7 +181,7 @@ void MoveTemporaryFolderInto(const std::string& target) {
   bool moved = ready && renameat2(AT_FDCWD, TemporaryPath, AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0;
   if (moved) TemporaryKind = TEMPORARY_NONE;
   ReleaseSignals();
-  if (!moved || !FlushFolder(FolderOf(target))) Refuse(EXIT_UNREADABLE, "cannot create " + target);
+  if (!moved || !FlushFolder(FolderOf(target))) RefuseSystemError(EXIT_UNREADABLE, target);
 }
 
 void HoldSignals() {

@@ -148,8 +148,9 @@ void FinishVolumeSet(ZipTarget& target, const std::vector<uint8_t>& envelope) {
   VolumeSet& set = *target.set;
   CloseVolume(set);
   std::string name = "/" + set.settings.stem + VOLUME_EXE_EXTENSION;
-  BuildOutput exe{DiskFolder(set.settings, 1) + name, std::fopen((DiskPlace(set, 1) + name).c_str(), "r+b"), 0};
-  if (exe.file == nullptr) Refuse(EXIT_UNREADABLE, "cannot write " + exe.path);
+  BuildOutput exe{DiskFolder(set.settings, 1) + name, std::fopen((DiskPlace(set, 1) + name).c_str(), "r+b"), 0,
+                  DiskPlace(set, 1) + name, false};
+  if (exe.file == nullptr) RefuseSystemError(EXIT_UNREADABLE, exe.path);
   RewriteOutputStart(exe, envelope);
   CloseOutputFile(exe);
   PublishVolumeSet(set);

@@ -244,7 +244,7 @@ uint64_t CheckLocalRecords(const ZipFile& zip, std::vector<CentralEntry> entries
 }  // namespace
 
 ZipLayout CopyZipArchive(BuildOutput& output, const std::string& path) {
-  ZipFile zip{path, ReadInputFile(path, "ZIP file")};
+  ZipFile zip{path, ReadInputFile(path)};
   size_t endAt = FindEndRecord(zip);
   CheckEndRecord(zip, endAt);
   const uint8_t* end = zip.bytes.data() + endAt;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tools/fardel-sfx/build_command.h"
+#include "tools/fardel-sfx/command_line.h"
 #include "tools/fardel-sfx/extract_command.h"
 #include "tools/fardel-sfx/info_command.h"
 #include "tools/fardel-sfx/refuse.h"
@@ -28,8 +29,9 @@ const Subcommand Subcommands[] = {
 void PrintUsage(std::FILE* stream) {
   std::fprintf(stream, "usage: fardel-sfx COMMAND [options] ...\n\ncommands:\n");
   for (const Subcommand& command : Subcommands) std::fprintf(stream, "  %-10s %s\n", command.name, command.help);
-  std::fprintf(stream, "\n\"fardel-sfx COMMAND --help\" describes a command's options; \"fardel-sfx --version\"\n"
-                       "names this version.\n");
+  std::fprintf(stream, "\n\"fardel-sfx COMMAND --help\" describes a command's options. Every command takes\n"
+                       "-q/--quiet, -v/--verbose, -h/--help and --version; \"fardel-sfx --version\" names this\n"
+                       "version.\n");
 }
 
 }  // namespace
@@ -45,7 +47,7 @@ int main(int argc, char** argv) {
     return EXIT_DONE;
   }
   if (name == "--version") {
-    std::printf("fardel-sfx %s\n", FARDEL_VERSION);
+    PrintVersion(stdout);
     return EXIT_DONE;
   }
   for (const Subcommand& command : Subcommands) {
