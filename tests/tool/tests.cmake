@@ -7,6 +7,6 @@ if(TARGET fardel-sfx)
   add_dependencies(unit_tests fardel-sfx)
   add_dependencies(tool_tests fardel-sfx)
   add_test(NAME tool.readers_accept_built_files
-           COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/readers_check.py
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/readers_test.py
                    $<TARGET_FILE:fardel-sfx> ${CMAKE_CURRENT_BINARY_DIR}/readers_check)
 endif()

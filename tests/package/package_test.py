@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks the install rules and the Debian package of the host build.
 
-Usage: check_package.py --build H --stub-dir S --source SRC --work W --cmake C --cpack P [--lintian]
+Usage: package_test.py --build H --stub-dir S --source SRC --work W --cmake C --cpack P [--lintian]
 
 `cmake --install H --prefix W/prefix` must put the tool, its manual page
 (docs/fardel-sfx.1 gzipped), the copyright file, the changelog and the
@@ -185,7 +185,7 @@ def main():
             check_install(args, args.work)
             check_package(make_package(args, args.work), args.work)
     except Mismatch as mismatch:
-        print(f"check_package: {mismatch}")
+        print(f"package_test: {mismatch}")
         return 1
     print("lintian accepts the package" if args.lintian else "installed and packaged: " + ", ".join(INSTALLED))
     return 0

@@ -1,6 +1,6 @@
 """Builds self-extractors with fardel-sfx and has independent readers test them.
 
-Usage: readers_check.py FARDEL_SFX WORK_FOLDER
+Usage: readers_test.py FARDEL_SFX WORK_FOLDER
 
 Each built file (from a folder tree, and copied from an archive made by zip)
 must pass "python3 -m zipfile -t" and "unzip -t", and Python's zipfile must

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Builds the stub twice from the same tree and compares the two images.
 
-Usage: check_stub_reproducible.py --source SRC --work W --cmake C
+Usage: stub_reproducible_test.py --source SRC --work W --cmake C
 
 The MinGW build is configured and sfxstub.exe built in two fresh folders
 of different names and path lengths under W, one after the other, so that
