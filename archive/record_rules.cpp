@@ -1,7 +1,6 @@
 // The record grammar's decisions (see record_rules.h).
 #include "archive/record_rules.h"
 
-#include "common/byte_order.h"
 #include "common/text.h"
 #include "stream/stream_state.h"
 
