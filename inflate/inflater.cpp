@@ -2,6 +2,30 @@
 // blocks, and the code tables of fixed and dynamic blocks. The symbol loop
 // itself is in decode_codes.cpp.
 //
+// The stream as this file reads it, top down, with the routine for each
+// part (NAME:n is a field of n bits, first bit lowest; Huffman codes are
+// read first bit of the code first):
+//
+//   stream      = block ... up to the block with BFINAL 1          Inflate
+//   block       = BFINAL:1 BTYPE:2 body                            InflateBlock
+//   body        = stored (BTYPE 0) | fixed (1) | dynamic (2)       (3 is rejected)
+//   stored      = up to a byte boundary, LEN:16 NLEN:16 (~LEN),    InflateStored
+//                 then LEN bytes as they are
+//   fixed       = symbols through the fixed codes                  InflateFixed
+//   dynamic     = HLIT:5 HDIST:5 HCLEN:4                           InflateDynamic
+//                 HCLEN + 4 lengths:3 of the code-length code,
+//                   in CodeLengthOrder (the rest are 0)
+//                 HLIT + 257 (at most 286) literal/length and      ReadCodeLengths
+//                   HDIST + 1 (at most 30) distance code lengths,
+//                   one list running on into the other
+//                 symbols through the two codes they give
+//   code length = 0..15                the next length
+//               | 16 REPEAT:2          the previous length 3 + REPEAT times
+//               | 17 REPEAT:3          zero 3 + REPEAT times
+//               | 18 REPEAT:7          zero 11 + REPEAT times
+//   symbols     = (literal | length EXTRA, distance EXTRA) ...     DecodeCodes
+//                 end of block
+//
 // Decoded bytes go into the 32 KB SlideWindow, which reaches the output
 // staging only when it is full and once at the end of the stream; a
 // failing stream leaves the unflushed rest of its window unwritten. The
