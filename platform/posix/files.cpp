@@ -91,6 +91,16 @@ int64_t SeekInSystem(FileHandle file, int64_t offset, int whence) {
   return lseek(file, static_cast<off_t>(offset), whence);
 }
 
+bool StatInSystem(const char* hostPath, struct stat* status) {
+  ++SystemCalls.probes;
+  return stat(hostPath, status) == 0;
+}
+
+bool MakeFolderInSystem(const char* hostPath, mode_t mode) {
+  ++SystemCalls.folderCreations;
+  return mkdir(hostPath, mode) == 0;
+}
+
 void PlatformClose(FileHandle file) {
   DetachWriteBehind(file);
   DetachReadAhead(file);

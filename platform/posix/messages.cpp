@@ -1,7 +1,9 @@
 // Host message boxes and dialog controls. There is no window system: boxes
 // go to the handler the front end installs (terminal prompts in the tool, a
 // scripted queue in tests), the thread's message queue is always empty, and
-// the unpacking run's control updates go to an optional observer.
+// the unpacking run's control updates go to an optional observer. A box
+// or an observer may wait on the world outside, so each ends the folder
+// layer's walk down a path (known_folder.cpp).
 #include "platform/platform.h"
 #include "platform/posix/posix_state.h"
 
@@ -12,6 +14,7 @@ void PosixSetMessageBoxHandler(MessageBoxHandler handler) { InstalledMessageBoxH
 void PosixSetItemMessageHandler(ItemMessageHandler handler) { InstalledItemMessageHandler = handler; }
 
 int PlatformMessageBox(WindowHandle owner, const char* text, const char* caption, uint32_t type) {
+  EndFolderWalk();
   if (InstalledMessageBoxHandler == nullptr) return 0;
   return InstalledMessageBoxHandler(owner, text, caption, type);
 }
@@ -21,6 +24,7 @@ void PlatformDispatchMessage(PendingMessage*) {}
 WindowHandle PlatformParentWindow(WindowHandle) { return nullptr; }
 
 uint32_t PlatformSendItemMessage(WindowHandle, int item, uint32_t message, uint32_t wParam, uint32_t) {
+  EndFolderWalk();
   if (InstalledItemMessageHandler != nullptr) InstalledItemMessageHandler(item, message, wParam, nullptr);
   return 0;
 }
@@ -29,5 +33,6 @@ void PlatformInvalidateItem(WindowHandle, int) {}
 void PlatformUpdateWindow(WindowHandle) {}
 
 void PlatformSetItemText(WindowHandle, int item, const char* text) {
+  EndFolderWalk();
   if (InstalledItemMessageHandler != nullptr) InstalledItemMessageHandler(item, 0, 0, text);
 }
