@@ -23,29 +23,33 @@
 #include <sys/stat.h>
 
 #include "platform/posix/posix_state.h"
-#include "startup/text.h"
 
-static char KnownFolder[HOST_PATH_SIZE];   // empty: none known
-static char WalkPath[HOST_PATH_SIZE];      // the path probed or created last in this walk; empty: no walk
-static bool KnownFolderConfirmed;          // found a folder by a system call in this walk
+// A host path with its length, kept between probes.
+struct KeptPath {
+  char text[HOST_PATH_SIZE];
+  size_t length;   // 0: none
+};
 
-// True when path is text itself or text cut at a "/" (before it, or after
-// it: a drive's folder is "X:" as "folder/").
-static bool LiesOnPath(const char* path, const char* text) {
-  uint32_t length = TextLength(path);
-  if (length == 0 || strncmp(path, text, length) != 0) return false;
-  return text[length] == 0 || text[length] == '/' || path[length - 1] == '/';
+static KeptPath KnownFolder;          // the last folder seen to exist
+static KeptPath WalkPath;             // the path probed or created last in this walk
+static bool KnownFolderConfirmed;     // found a folder by a system call in this walk
+
+static void Keep(KeptPath* kept, const char* path, size_t length) {
+  if (length >= sizeof(kept->text)) length = 0;   // a host path is shorter; keep nothing
+  memcpy(kept->text, path, length);
+  kept->text[length] = 0;
+  kept->length = length;
 }
 
-// A probe of path goes on with the walk when it names the walk's last path
-// with one more level.
-static bool ContinuesWalk(const char* path) {
-  uint32_t length = TextLength(WalkPath);
-  return length > 0 && TextLength(path) > length && LiesOnPath(WalkPath, path);
+// True when the cut first bytes of prefix are path itself, or path cut at
+// a "/" (before it, or after it: a drive's folder is "X:" as "folder/").
+static bool LiesOnPath(const char* prefix, size_t cut, const char* path, size_t length) {
+  if (cut == 0 || cut > length || memcmp(prefix, path, cut) != 0) return false;
+  return cut == length || path[cut] == '/' || prefix[cut - 1] == '/';
 }
 
 void EndFolderWalk() {
-  WalkPath[0] = 0;
+  WalkPath.length = 0;
   KnownFolderConfirmed = false;
 }
 
@@ -55,22 +59,25 @@ static bool IsFolderNow(const char* hostPath) {
 }
 
 bool KnownFolderAnswers(const char* hostPath) {
-  if (!ContinuesWalk(hostPath)) EndFolderWalk();
-  CopyText(WalkPath, hostPath, sizeof(WalkPath));
-  if (!LiesOnPath(hostPath, KnownFolder)) return false;
-  if (!KnownFolderConfirmed) KnownFolderConfirmed = IsFolderNow(KnownFolder);
-  if (!KnownFolderConfirmed) KnownFolder[0] = 0;
+  size_t length = strlen(hostPath);
+  // The walk goes on when this path is its last one with more levels.
+  if (length == WalkPath.length || !LiesOnPath(WalkPath.text, WalkPath.length, hostPath, length)) EndFolderWalk();
+  Keep(&WalkPath, hostPath, length);
+  if (!LiesOnPath(hostPath, length, KnownFolder.text, KnownFolder.length)) return false;
+  if (!KnownFolderConfirmed) KnownFolderConfirmed = IsFolderNow(KnownFolder.text);
+  if (!KnownFolderConfirmed) KnownFolder.length = 0;
   return KnownFolderConfirmed;
 }
 
 void RememberFolder(const char* hostPath) {
-  if (CompareText(hostPath, WalkPath) != 0) EndFolderWalk();
-  CopyText(WalkPath, hostPath, sizeof(WalkPath));
-  CopyText(KnownFolder, hostPath, sizeof(KnownFolder));
+  size_t length = strlen(hostPath);
+  if (length != WalkPath.length || memcmp(hostPath, WalkPath.text, length) != 0) EndFolderWalk();
+  Keep(&WalkPath, hostPath, length);
+  Keep(&KnownFolder, hostPath, length);
   KnownFolderConfirmed = true;
 }
 
 void ForgetKnownFolder() {
-  KnownFolder[0] = 0;
+  KnownFolder.length = 0;
   EndFolderWalk();
 }
