@@ -6,7 +6,8 @@
 // Reads go through a read-ahead block per open read file (read_ahead.cpp)
 // and writes through the write-behind block of the created file
 // (write_behind.cpp); this file opens and closes, sets times, and makes
-// the file layer's system calls, counted for the tests.
+// the file layer's system calls, counted for the tests (the folder
+// layer's stat and mkdir calls among them).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
