@@ -8,7 +8,9 @@
 
 #include <string>
 
-// The scan reads the file in windows of this many bytes.
-constexpr size_t SCAN_WINDOW_SIZE = 64 * 1024;
+// The scan reads the file in windows of this many bytes: a few dozen reads
+// for an archive of a few megabytes, and less memory than the run after it
+// holds, so that the scan does not raise the tool's peak.
+constexpr size_t SCAN_WINDOW_SIZE = 32 * 1024;
 
 bool HasEncryptedMembers(const std::string& path, uint32_t zipStart);
