@@ -12,7 +12,8 @@
 //
 // That answer holds for one walk down a path and no longer: the walk goes
 // on while each probe names the path probed or created just before with
-// one more level, and nothing else reaches the platform layer in between.
+// one more level, and no message box or observer of the run comes in
+// between (the core does nothing else between the levels of one path).
 // The next member's walk starts at the top again, so its first probe
 // confirms the known folder once more; a folder removed, renamed, or put
 // out of reach between two members is then seen at the same probe as a
