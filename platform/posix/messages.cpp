@@ -1,17 +1,20 @@
 // Host message boxes and dialog controls. There is no window system: boxes
 // go to the handler the front end installs (terminal prompts in the tool, a
-// scripted queue in tests), the thread's message queue is always empty, and
-// the unpacking run's control updates go to an optional observer. A box
-// or an observer may wait on the world outside, so each ends the folder
-// layer's walk down a path (known_folder.cpp).
+// scripted queue in tests), the thread's message queue is empty unless a
+// test installs a source of messages, and the unpacking run's control
+// updates go to an optional observer. A box, a source or an observer may
+// wait on the world outside, so each ends the folder layer's walk down a
+// path (known_folder.cpp).
 #include "platform/platform.h"
 #include "platform/posix/posix_state.h"
 
 MessageBoxHandler InstalledMessageBoxHandler = nullptr;
 ItemMessageHandler InstalledItemMessageHandler = nullptr;
+static MessageSource InstalledMessageSource = nullptr;
 
 void PosixSetMessageBoxHandler(MessageBoxHandler handler) { InstalledMessageBoxHandler = handler; }
 void PosixSetItemMessageHandler(ItemMessageHandler handler) { InstalledItemMessageHandler = handler; }
+void PosixSetMessageSource(MessageSource source) { InstalledMessageSource = source; }
 
 int PlatformMessageBox(WindowHandle owner, const char* text, const char* caption, uint32_t type) {
   EndFolderWalk();
@@ -19,7 +22,11 @@ int PlatformMessageBox(WindowHandle owner, const char* text, const char* caption
   return InstalledMessageBoxHandler(owner, text, caption, type);
 }
 
-int PlatformPeekMessage(PendingMessage*) { return 0; }
+int PlatformPeekMessage(PendingMessage* pending) {
+  if (InstalledMessageSource == nullptr) return 0;
+  EndFolderWalk();
+  return InstalledMessageSource(pending);
+}
 void PlatformDispatchMessage(PendingMessage*) {}
 WindowHandle PlatformParentWindow(WindowHandle) { return nullptr; }
 
