@@ -13,8 +13,8 @@
 #include <cstring>
 #include <vector>
 
+#include "common/zip_format.h"
 #include "tools/fardel-sfx/byte_order.h"
-#include "tools/fardel-sfx/zip_format.h"
 
 namespace {
 
