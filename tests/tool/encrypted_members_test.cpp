@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "archive/archive_state.h"
+#include "common/zip_format.h"
+#include "support/host_fixture.h"
+#include "support/unzip_support.h"
 #include "tools/fardel-sfx/encrypted_members.h"
-#include "unzip_support.h"
 
 namespace {
 
