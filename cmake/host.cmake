@@ -54,12 +54,13 @@ if(TOOL_SOURCES AND EXISTS ${CMAKE_SOURCE_DIR}/tools/fardel-sfx/cli/main.cpp)
   target_link_libraries(fardel-sfx PRIVATE fardel_tool_lib)
   # The C++ runtime is linked in: the shared libstdc++ alone would add
   # more than a megabyte to the resident set of every run.
-  # Unused sections dropped, relative relocations packed (a few hundred
-  # bytes instead of 12 KB the loader reads at every start), and the
-  # unpacking code gathered (see above).
+  # Unused sections dropped and the unpacking code gathered (see above).
+  # Packed relative relocations (-z pack-relative-relocs) would save the
+  # loader 8 KB of reading, but need a C library version that the
+  # package's computed Depends does not see.
   if(NOT FARDEL_SANITIZE)
     target_link_options(fardel-sfx PRIVATE -static-libstdc++ -static-libgcc -Wl,--gc-sections
-                        -Wl,-z,pack-relative-relocs -Wl,-T,${CMAKE_BINARY_DIR}/unpacking_layout.ld)
+                        -Wl,-T,${CMAKE_BINARY_DIR}/unpacking_layout.ld)
     set_property(TARGET fardel-sfx APPEND PROPERTY LINK_DEPENDS ${CMAKE_BINARY_DIR}/unpacking_layout.ld)
   endif()
 endif()
