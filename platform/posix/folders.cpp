@@ -32,7 +32,9 @@ int PlatformFindFirst(const char* path, char* foundName, uint32_t* attributes) {
   char hostPath[HOST_PATH_SIZE];
   if (!PosixHostPath(path, hostPath, sizeof(hostPath))) return 0;
   struct stat status;
-  if (strpbrk(hostPath, "*?") == nullptr) {
+  // Two strchr calls rather than one strpbrk: strchr's code is resident
+  // already, strpbrk's would add 52 KB of the C library to every run.
+  if (strchr(hostPath, '*') == nullptr && strchr(hostPath, '?') == nullptr) {
     if (stat(hostPath, &status) != 0) return 0;
     ReportEntry(hostPath, &status, foundName, attributes);
     return 1;
