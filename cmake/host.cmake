@@ -34,9 +34,12 @@ set(FARDEL_UNPACKING_TOOL_FILES extract_command command_line console_boxes heade
     terminal_input file_io)
 set(FARDEL_UNPACKING_OBJECTS Scrt1.o crtbeginS.o main.cpp.o "libfardel_core.a:*")
 foreach(name ${FARDEL_UNPACKING_TOOL_FILES})
-  list(REMOVE_ITEM TOOL_SOURCES ${CMAKE_SOURCE_DIR}/tools/fardel-sfx/${name}.cpp)
-  list(PREPEND TOOL_SOURCES ${CMAKE_SOURCE_DIR}/tools/fardel-sfx/${name}.cpp)
-  list(APPEND FARDEL_UNPACKING_OBJECTS libfardel_tool_lib.a:${name}.cpp.o)
+  set(source ${CMAKE_SOURCE_DIR}/tools/fardel-sfx/${name}.cpp)
+  if(source IN_LIST TOOL_SOURCES)   # a file moved away costs memory, not the build
+    list(REMOVE_ITEM TOOL_SOURCES ${source})
+    list(PREPEND TOOL_SOURCES ${source})
+    list(APPEND FARDEL_UNPACKING_OBJECTS libfardel_tool_lib.a:${name}.cpp.o)
+  endif()
 endforeach()
 list(APPEND FARDEL_UNPACKING_OBJECTS libstdc++.a:string-inst.o libstdc++.a:new_op.o "libstdc++.a:del_op*.o"
      libstdc++.a:eh_alloc.o libstdc++.a:guard.o libgcc.a:cpuinfo.o)
