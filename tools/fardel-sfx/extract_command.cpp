@@ -9,14 +9,15 @@
 #include <cstdio>
 
 #include "archive/archive_state.h"
+#include "common/controls.h"
+#include "common/message_numbers.h"
+#include "common/process_state.h"
+#include "common/recovery.h"
+#include "common/sfx_header.h"
+#include "common/text.h"
 #include "platform/posix/posix_hooks.h"
 #include "startup/envelope.h"
-#include "startup/message_numbers.h"
 #include "startup/message_table.h"
-#include "startup/recovery.h"
-#include "startup/sfx_header.h"
-#include "startup/startup_state.h"
-#include "startup/text.h"
 #include "tools/fardel-sfx/command_line.h"
 #include "tools/fardel-sfx/console_boxes.h"
 #include "tools/fardel-sfx/directory_match.h"
@@ -25,7 +26,6 @@
 #include "tools/fardel-sfx/header_locator.h"
 #include "tools/fardel-sfx/refuse.h"
 #include "tools/fardel-sfx/terminal_input.h"
-#include "ui/controls.h"
 
 namespace {
 
