@@ -195,6 +195,17 @@ struct SignalCase {
 
 const SignalCase Signals[] = {{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}};
 
+// True once work holds an entry that before did not. Only names are read:
+// the build's short-lived spool file can vanish between the listing and a
+// look at its size.
+bool NewEntryIn(const std::string& work, const Snapshot& before) {
+  std::error_code failure;
+  for (fs::recursive_directory_iterator entry(work, failure), end; !failure && entry != end; entry.increment(failure)) {
+    if (before.count(entry->path().lexically_relative(work).string()) == 0) return true;
+  }
+  return false;
+}
+
 // Starts the build, waits until a file appears in work that was not there
 // (the temporary), sends the signal and gives the wait status.
 int InterruptOnceWriting(const std::vector<std::string>& args, const std::string& work, int number) {
@@ -205,7 +216,7 @@ int InterruptOnceWriting(const std::vector<std::string>& args, const std::string
   while (!writing && std::chrono::steady_clock::now() < deadline) {
     int status;
     if (waitpid(child, &status, WNOHANG) == child) return -1;   // ended before the signal
-    for (const auto& [name, content] : TakeSnapshot(work)) writing = writing || before.count(name) == 0;
+    writing = NewEntryIn(work, before);
     if (!writing) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   kill(child, number);
