@@ -44,9 +44,10 @@ inline int RejectStream() { return INFLATE_BAD_DATA; }   // the data cannot be d
 inline int RejectBlock() { return INFLATE_BAD_BLOCK; }   // block type 3, or an over-subscribed code
 
 // What a code's table result means for its block: a complete code is
-// decoded on, an incomplete one is bad data (the format allows none but a
-// single code of length 1, which the builder counts as complete), and an
-// over-subscribed one a bad block.
+// decoded on, an incomplete one is bad data, and an over-subscribed one a
+// bad block. (The incomplete codes a stream may use are a single code of
+// length 1, which the builder counts as complete, and the fixed distance
+// code, accepted where it is built.)
 inline int CodeVerdict(int tableResult) {
   switch (tableResult) {
     case TABLE_COMPLETE: return INFLATE_OK;
