@@ -94,9 +94,21 @@ static DecodeEntry SymbolEntry(const CodeWalk& c, uint32_t placed, uint32_t bits
 // counts them. Returns the entries of all the tables. (For at most 288
 // codes of at most 15 bits the count stays below 65536 for every width:
 // a link's start fits in the entry's 16-bit value.)
+// In builds for speed the first level is filled by doubling: while the
+// codes of length k are entered, the part made so far repeats every 2^k
+// entries, so it is made only 2^k entries long, each code entered once;
+// before the codes of the next length it is copied after itself. period is
+// its length so far. (The stub enters each code at every 2^k-th entry.)
+static void GrowFirstLevel(DecodeEntry* block, uint32_t* period, uint32_t wanted) {
+  if (*period == 0) *period = wanted;
+  for (; *period < wanted; *period *= 2)
+    __builtin_memcpy(block + *period, block, *period * sizeof(DecodeEntry));
+}
+
 static uint32_t WalkCodes(const CodeWalk& c, DecodeEntry* block) {
   const uint32_t l = c.width;
   uint32_t used = 0;
+  uint32_t period = 0;
   uint32_t levelStart[MAX_TABLE_LEVELS];
   uint32_t levelSize[MAX_TABLE_LEVELS];
   uint32_t levelPrefix[MAX_TABLE_LEVELS];
@@ -115,6 +127,8 @@ static uint32_t WalkCodes(const CodeWalk& c, DecodeEntry* block) {
         // A code more than a level deeper than this table's depth only
         // passes through it: the table is then all links, a full level wide.
         uint32_t width = k - depth > l ? l : SubTableWidth(c.lengthCount, k, depth, left, limit);
+        if (INFLATE_SPEED_OVER_SIZE && h == 1 && block != nullptr)
+          GrowFirstLevel(block, &period, 1u << l);
         levelStart[h] = used;
         levelSize[h] = 1u << width;
         levelPrefix[h] = code & ((1u << depth) - 1);
@@ -131,9 +145,14 @@ static uint32_t WalkCodes(const CodeWalk& c, DecodeEntry* block) {
       uint32_t depth = static_cast<uint32_t>(w);
       if (block != nullptr) {
         DecodeEntry entry = SymbolEntry(c, placed, k - depth);
+        uint32_t step = 1u << (k - depth);
+        uint32_t i = (code >> depth) & (levelSize[h] - 1);
+        if (INFLATE_SPEED_OVER_SIZE && h == 0) {
+          GrowFirstLevel(block, &period, step);
+          step = levelSize[0];   // entered once: the doubling repeats it
+        }
         DecodeEntry* current = block + levelStart[h];
-        for (uint32_t i = (code >> depth) & (levelSize[h] - 1); i < levelSize[h]; i += 1u << (k - depth))
-          current[i] = entry;
+        for (; i < levelSize[h]; i += step) current[i] = entry;
       }
       ++placed;
 
@@ -144,6 +163,7 @@ static uint32_t WalkCodes(const CodeWalk& c, DecodeEntry* block) {
       }
     }
   }
+  if (INFLATE_SPEED_OVER_SIZE && block != nullptr) GrowFirstLevel(block, &period, 1u << l);
   return used;
 }
 

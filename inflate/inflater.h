@@ -15,6 +15,15 @@
 
 #include "inflate/inflate_state.h"
 
+// The stub is built for size (-Os), the host tool and tests for speed. The
+// few refinements of the decoder that cost the stub more bytes than they
+// gain it are made only in builds for speed; this is the one switch.
+#ifdef __OPTIMIZE_SIZE__
+constexpr bool INFLATE_SPEED_OVER_SIZE = false;
+#else
+constexpr bool INFLATE_SPEED_OVER_SIZE = true;
+#endif
+
 // One entry of a decoding table: four bytes, so that a first level of
 // 1024 entries is built quickly and stays in the cache beside the window.
 struct DecodeEntry {
