@@ -22,7 +22,7 @@
 #include "startup/startup_state.h"
 
 // Each level handles at least one bit and no code is longer than
-// MAX_CODE_BITS, so no chain is deeper than this.
+// MAX_CODE_BITS, so no code passes through more tables than this.
 constexpr int MAX_TABLE_LEVELS = MAX_CODE_BITS + 1;
 
 void FreeDecodeTables(DecodeEntry* table) {
