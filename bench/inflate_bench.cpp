@@ -10,7 +10,8 @@
 // of data, each compressed as a typical ZIP member is (zlib level 6), and
 // a few at other levels. Each decoder's time is the best of several
 // passes over the whole corpus; figures are MB/s of decoded output and
-// the ratios against the peers.
+// the ratios against the peers. Last, the time of a stream of 4,000,000
+// empty fixed blocks, which make no output: what each block costs.
 #include <fcntl.h>
 #include <libdeflate.h>
 #include <stdio.h>
@@ -250,6 +251,20 @@ void DecodeLibdeflateInMemory(const Bytes& stream, Bytes& output, libdeflate_dec
   libdeflate_deflate_decompress(d, stream.data(), stream.size(), output.data(), output.size(), &made);
 }
 
+// A stream of blocks that make no output: count empty fixed blocks (10
+// bits each: BFINAL 0, BTYPE 1, the 7-bit end-of-block code 0), four to
+// five bytes, then a final empty stored block.
+Bytes EmptyFixedBlocks(size_t count) {
+  constexpr size_t BLOCKS_PER_FIVE_BYTES = 4;
+  static const uint8_t fourBlocks[] = {0x02, 0x08, 0x20, 0x80, 0x00};
+  Bytes stream;
+  for (size_t i = 0; i < count / BLOCKS_PER_FIVE_BYTES; ++i)
+    stream.insert(stream.end(), fourBlocks, fourBlocks + sizeof(fourBlocks));
+  static const uint8_t finalStored[] = {0x01, 0x00, 0x00, 0xFF, 0xFF};
+  stream.insert(stream.end(), finalStored, finalStored + sizeof(finalStored));
+  return stream;
+}
+
 Bytes ReadWhole(const Stream& s) {
   Bytes bytes(s.compressed);
   FILE* f = fopen(s.path.c_str(), "rb");
@@ -357,6 +372,22 @@ int main(int argc, char** argv) {
     }
     for (int i = 0; i < 3; ++i) bestMemory[i] = std::min(bestMemory[i], spent[i]);
   }
+  // Blocks without output: the time of the whole stream, per decoder.
+  constexpr size_t EMPTY_BLOCKS = 4000000;
+  Bytes empty = EmptyFixedBlocks(EMPTY_BLOCKS);
+  Bytes nothing(IO_BLOCK_SIZE);
+  double bestEmpty[3] = {1e30, 1e30, 1e30};
+  for (int pass = 0; pass < PASSES && !oursOnly; ++pass) {
+    auto start = std::chrono::steady_clock::now();
+    DecodeOursInMemory(empty, nothing);
+    bestEmpty[0] = std::min(bestEmpty[0], Seconds(start));
+    start = std::chrono::steady_clock::now();
+    DecodeZlibInMemory(empty, nothing);
+    bestEmpty[1] = std::min(bestEmpty[1], Seconds(start));
+    start = std::chrono::steady_clock::now();
+    DecodeLibdeflateInMemory(empty, nothing, d);
+    bestEmpty[2] = std::min(bestEmpty[2], Seconds(start));
+  }
   libdeflate_free_decompressor(d);
 
   // The CRC-32 alone, as the staging runs it, for the share it takes.
@@ -384,6 +415,10 @@ int main(int argc, char** argv) {
     printf("  %-40s %8.1f MB/s\n", memoryNames[i], total / double(MEGABYTE) / bestMemory[i]);
   printf("  ratio fardel / zlib:       %.2f\n", bestMemory[1] / bestMemory[0]);
   printf("  ratio fardel / libdeflate: %.2f\n", bestMemory[2] / bestMemory[0]);
+  printf("%zu empty fixed blocks (%.1f MB), memory to memory:\n", EMPTY_BLOCKS,
+         empty.size() / double(MEGABYTE));
+  const char* emptyNames[3] = {"fardel inflater", "zlib inflate", "libdeflate"};
+  for (int i = 0; i < 3; ++i) printf("  %-40s %8.3f s\n", emptyNames[i], bestEmpty[i]);
   printf("CRC-32 of the staging alone: %.1f MB/s\n", sample.size() / double(MEGABYTE) / crcBest);
 
   for (const Stream& s : streams) unlink(s.path.c_str());

@@ -246,15 +246,8 @@ static inline FastRunEnd DecodeFastRun(BitReader& state, uint32_t& pos, const De
       }
       uint32_t op = entry->op;
       DropBits(bits, entry->bits);
-      if (op == OP_END_OF_BLOCK) {
-        end = FAST_RUN_END_OF_BLOCK;
-        break;
-      }
-      if (op == OP_LITERAL) {
-        // A literal of a code longer than the first level.
-        window[pos++] = static_cast<uint8_t>(entry->value);
-        entry = litTable + PeekBits(bits, litMask);
-      } else {
+      if (op < OP_END_OF_BLOCK) {
+        // A length, then its distance.
         uint32_t length = entry->value + PeekBits(bits, (1u << op) - 1);
         DropBits(bits, op);
         if (!ONE_FILL_PER_PAIR) FillBitsFast(bits, in);
@@ -276,6 +269,13 @@ static inline FastRunEnd DecodeFastRun(BitReader& state, uint32_t& pos, const De
           CopyMatchFast(window, pos, source, distance, length);
           pos += length;
         }
+      } else if (op == OP_LITERAL) {
+        // A literal of a code longer than the first level.
+        window[pos++] = static_cast<uint8_t>(entry->value);
+        entry = litTable + PeekBits(bits, litMask);
+      } else {
+        end = FAST_RUN_END_OF_BLOCK;
+        break;
       }
     }
     FillBitsFast(bits, in);

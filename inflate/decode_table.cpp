@@ -26,7 +26,7 @@
 #include "platform/platform.h"
 
 // Each level handles at least one bit and no code is longer than
-// MAX_CODE_BITS, so no chain is deeper than this.
+// MAX_CODE_BITS, so no code passes through more tables than this.
 constexpr int MAX_TABLE_LEVELS = MAX_CODE_BITS + 1;
 
 // The first-level width: the one asked for, raised to the shortest code

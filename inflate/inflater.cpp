@@ -171,7 +171,7 @@ int InflateStored() {
   return INFLATE_OK;
 }
 
-// Decodes a block with the two codes built; both chains are released.
+// Decodes a block with the two codes built; both codes' tables are released.
 static int DecodeWithTables(DecodeEntry* litTable, DecodeEntry* distTable, uint32_t litBits,
                             uint32_t distBits) {
   int result = DecodeCodes(litTable, distTable, litBits, distBits);
