@@ -115,8 +115,16 @@ extern uint32_t MeterVisible;         // the meter, not the status line, shows p
 extern uint32_t FileCount;            // members extracted in the current run
 
 int UnzipArchive();
+// The host tool's test mode only (the program never calls it): after a run
+// that ended inside a member (a failed CRC-32, a method or password the
+// member cannot be unpacked with), goes on exactly at the end of that
+// member's compressed size and walks on, as a new run with its own result.
+int ResumeUnzipArchive();
 void WalkRecords();
 void ProcessLocalHeader();
+// Passes over what is left of the current member's data and its data
+// descriptor: the file is then at the next record.
+void FinishMember();
 void SkipCentralEntry();
 void ReadEndRecord();
 

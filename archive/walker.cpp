@@ -71,13 +71,19 @@ static void CloseOutputFile() {
   OutputFile = 0;
 }
 
-int UnzipArchive() {
+// One run under the run's own recovery point. It starts at the first
+// record, or, resuming, goes on after the member the last run ended in.
+static int RunWalk(bool resume) {
   UnzipRunning = 1;
   RecoveryContext context;
   int code = ESTABLISH_RECOVERY_POINT(context);
   PlatformSetCursor(WaitCursor);
   if (code == RUN_COMPLETED) {
-    PositionAtFirstRecord();
+    if (resume) {
+      FinishMember();
+    } else {
+      PositionAtFirstRecord();
+    }
     WalkRecords();
   } else {
     CloseOutputFile();
@@ -87,6 +93,10 @@ int UnzipArchive() {
   UnzipRunning = 0;
   return code;
 }
+
+int UnzipArchive() { return RunWalk(false); }
+
+int ResumeUnzipArchive() { return RunWalk(true); }
 
 void WalkRecords() {
   for (;;) {
@@ -234,6 +244,10 @@ void ProcessLocalHeader() {
   } else {
     ProcessFileEntry();
   }
+  FinishMember();
+}
+
+void FinishMember() {
   SkipMemberData();
   if (DataDescriptorFlag) SkipForward(DATA_DESCRIPTOR_SIZE);
 }

@@ -49,6 +49,8 @@ int AskOverwrite(const std::string& question) {
   }
 }
 
+}  // namespace
+
 int ConsoleBox(WindowHandle, const char* text, const char*, uint32_t type) {
   std::string shown = HostForm(text);
   uint32_t buttons = type & BUTTON_MASK;
@@ -64,8 +66,6 @@ int ConsoleBox(WindowHandle, const char* text, const char*, uint32_t type) {
   if (buttons == MB_YESNO_BUTTONS) return ANSWER_NO;
   return ANSWER_CANCEL;
 }
-
-}  // namespace
 
 void InstallConsoleBoxes(OverwriteAnswers answers) {
   Policy = answers;
