@@ -25,5 +25,10 @@ int ConsoleBox(WindowHandle owner, const char* text, const char* caption, uint32
 // Existing files left alone by a No so far.
 uint32_t KeptFileCount();
 
+// The buttons of a box type (MB_OKCANCEL_BUTTONS, ...), and whether it is
+// a stop box (the program's failures).
+uint32_t BoxButtons(uint32_t type);
+bool IsStopBox(uint32_t type);
+
 // A text of the program with its "\" path separators shown as "/".
 std::string HostForm(const char* text);

@@ -47,8 +47,6 @@ struct ExtractRequest {
   bool set = false;           // file is the program of a spanned set given as its folder
 };
 
-constexpr uint32_t ICON_MASK = 0xF0;
-
 // While a test's runs go on, their stop boxes are kept for the account
 // of the test rather than shown.
 bool RecordingStops = false;
@@ -221,7 +219,7 @@ void ObtainPassword(const ExtractRequest& request) {
 int RunBox(WindowHandle owner, const char* text, const char* caption, uint32_t type) {
   int answer;
   if (AnswerDiskPrompt(text, type, &answer)) return answer;
-  if (RecordingStops && (type & ICON_MASK) == MB_STOP_ICON) {
+  if (RecordingStops && IsStopBox(type)) {
     RecordStopBox(text);
     return ANSWER_OK;
   }

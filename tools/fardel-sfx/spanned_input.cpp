@@ -27,7 +27,6 @@ namespace {
 // The drive a set is read from, as a letter and as the program names it.
 constexpr char SET_DRIVE_LETTER = 'A';
 const char SET_DRIVE[] = "A:";
-constexpr uint32_t BUTTON_MASK = 0x0F;
 const char DECIMAL_FORMAT[] = "%d";
 
 const SpannedSet* MountedSet = nullptr;   // the set the run reads; null when none
@@ -125,7 +124,7 @@ std::string MountSpannedSet(const SpannedSet& set) {
 
 bool AnswerDiskPrompt(const char* text, uint32_t type, int* answer) {
   if (MountedSet == nullptr) return false;
-  uint32_t buttons = type & BUTTON_MASK;
+  uint32_t buttons = BoxButtons(type);
   uint32_t disk = 0;
   if (buttons == MB_OKCANCEL_BUTTONS && (disk = PromptedDisk(MSG_INSERT_DISK, text)) != 0) {
     if (disk != DiskInDrive) {
