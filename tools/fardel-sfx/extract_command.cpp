@@ -97,7 +97,7 @@ void PrintHelp(std::FILE* stream, bool testing) {
                        "\nexit codes: 0 every member unpacked and matched its CRC-32; %d the run stopped, or (test)\n"
                        "a member failed or the central directory lists other members than the run unpacked (the\n"
                        "reasons are on stderr); %d existing files were kept; %d usage; %d unreadable; %d one volume\n"
-                       "of a spanned set given alone; %d not a finished self-extractor\n",
+                       "of a spanned set given alone; %d not a finished self-extractor, or a folder that is no set's\n",
                EXIT_RUN_FAILED, EXIT_FILES_KEPT, EXIT_USAGE, EXIT_UNREADABLE, EXIT_UNSUPPORTED, EXIT_BAD_STUB);
 }
 

@@ -41,7 +41,8 @@ void PrintInfoHelp(std::FILE* stream) {
   PrintOptionHelp(stream, InfoOptions());
   std::fprintf(stream, "\nexit codes: 0 the file would start and its records walk to the end; %d it would stop at\n"
                        "start-up; %d it would start, but the unpacking run would stop, or its central directory\n"
-                       "lists other members than the walk finds; %d usage; %d unreadable; %d no header record\n",
+                       "lists other members than the walk finds, or a set's volumes end before its central\n"
+                       "directory; %d usage; %d unreadable; %d no header record, or a folder that is no set's\n",
                EXIT_WOULD_NOT_START, EXIT_UNSUPPORTED, EXIT_USAGE, EXIT_UNREADABLE, EXIT_BAD_STUB);
 }
 
