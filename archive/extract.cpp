@@ -55,6 +55,12 @@ static void WriteLastBlock() {
   CheckWrite(PlatformWrite(OutputFile, StagingBuffer, count));
 }
 
+// What the platform still holds of the member's bytes reaches the file
+// before its time is set; a failure there is a failed write of the member.
+static void FinishWrites() {
+  if (!PlatformFlushFile(OutputFile)) FatalMessage(MSG_WRITE_ERROR, CurrentFileName);
+}
+
 static void CheckMemberCrc() {
   RunningCrc = CRC32_PRESET - RunningCrc;
   if (RunningCrc != CurrentLocalHeader.Crc32) {
@@ -71,6 +77,7 @@ void ExtractEntry() {
   if (CurrentLocalHeader.CompressedSize != 0) UnpackData();
   FileCount += 1;
   WriteLastBlock();
+  FinishWrites();
   SetOutputFileTime();
   PlatformClose(OutputFile);
   OutputFile = 0;

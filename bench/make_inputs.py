@@ -2,11 +2,12 @@
 """Makes the two unpacking inputs of the benchmark, deterministically:
 one large file of mixed compressible data (prose, program text, record-like
 binary, runs of zeros and incompressible stretches, interleaved in blocks)
-and a tree of small files in nested folders.
+a tree of small files in nested folders, and a folder of one tiny file
+(for the start-up and exit time of the programs under Wine).
 
 Usage: make_inputs.py OUT_DIR [LARGE_MEGABYTES] [SMALL_FILES]
-Writes OUT_DIR/large/mixed.bin and OUT_DIR/tree/...; an existing complete
-set is left as it is.
+Writes OUT_DIR/large/mixed.bin, OUT_DIR/tree/... and OUT_DIR/tiny/tiny.txt;
+an existing complete set is left as it is.
 """
 import os
 import random
@@ -103,6 +104,11 @@ def main():
     tree = os.path.join(out_dir, "tree")
     if not os.path.exists(tree + ".complete"):
         make_tree(tree, files)
+    tiny = os.path.join(out_dir, "tiny", "tiny.txt")
+    if not os.path.exists(tiny):
+        os.makedirs(os.path.dirname(tiny), exist_ok=True)
+        with open(tiny, "w") as out:
+            out.write("tiny\n")
 
 
 if __name__ == "__main__":

@@ -1,16 +1,16 @@
-# Sourced by the benchmark scripts: runs a command several times and
-# gives the median wall time and the median peak resident memory.
+# Sourced by the benchmark scripts: one timed run of a command, recorded
+# among the benchmark's samples. The figures, their medians, spreads and
+# ratios are worked out from the samples by bench/table.py.
 #
-# measure_median RUNS PREPARE COMMAND...
-#   PREPARE is a shell command run untimed before every run (e.g. emptying
-#   the output folder). Prints "SECONDS KILOBYTES"; the command's output
-#   goes to BENCH_LOG.
+# measure_once PREPARE COMMAND...
+#   PREPARE is a shell command run untimed before the run (e.g. emptying
+#   the output folder). Prints "SECONDS KILOBYTES": wall time and peak
+#   resident memory. The command's output goes to BENCH_LOG.
+# record_sample SAMPLES GROUP PROGRAM ROUND PREPARE COMMAND...
+#   Measures once and appends "GROUP PROGRAM ROUND SECONDS KILOBYTES" to
+#   the file SAMPLES.
 BENCH_LOG=${BENCH_LOG:-/dev/null}
 GNU_TIME=/usr/bin/time
-
-median_of() {   # numbers on stdin, one a line -> the median
-  sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
 
 measure_once() {   # PREPARE COMMAND... -> "SECONDS KILOBYTES"
   local prepare=$1
@@ -30,14 +30,18 @@ measure_once() {   # PREPARE COMMAND... -> "SECONDS KILOBYTES"
   rm -f "$memory_file"
 }
 
-measure_median() {   # RUNS PREPARE COMMAND...
-  local runs=$1 prepare=$2
-  shift 2
-  local samples
-  samples=$(for _ in $(seq "$runs"); do measure_once "$prepare" "$@" || return 1; done)
-  echo "$(echo "$samples" | cut -d' ' -f1 | median_of) $(echo "$samples" | cut -d' ' -f2 | median_of)"
+record_sample() {   # SAMPLES GROUP PROGRAM ROUND PREPARE COMMAND...
+  local samples=$1 group=$2 program=$3 round=$4 result
+  shift 4
+  result=$(measure_once "$@") || return 1
+  echo "$group $program $round $result" >>"$samples"
 }
 
-ratio() {   # A B -> A / B to two decimals
-  awk -v a="$1" -v b="$2" 'BEGIN { if (b == 0) print "n/a"; else printf "%.2f", a / b }'
+# A program's output must be the input folder, byte for byte, before its
+# time counts: checked once per program and input, on an untimed run.
+same_tree() {   # EXPECTED_DIR ACTUAL_DIR WHAT
+  if ! diff -rq "$1" "$2" >>"$BENCH_LOG" 2>&1; then
+    echo "bench: $3 did not unpack the same files (see $BENCH_LOG)" >&2
+    return 1
+  fi
 }

@@ -8,5 +8,5 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-"$here/build/bench"}
 megabytes=${2:-64}
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target inflate_bench -j"$(nproc)" >/dev/null
+cmake --build "$build" --target inflate_bench -j"${BENCH_JOBS:-$(nproc)}" >/dev/null
 "$build/bench/inflate_bench" "$megabytes"

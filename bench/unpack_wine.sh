@@ -1,62 +1,61 @@
 #!/usr/bin/env bash
-# The real stub under Wine: a self-extractor run unattended (/AUTO with
-# the target folder) on each input, wall time from start to exit, median
-# of RUNS runs. Each input runs once with the shipped stub and once with
-# the benchmark-only stub that leaves out the message-queue check after
-# each write; the difference is that check's share of the run. Both files
-# wrap the same ZIP file (NAME.zip), so only the stub differs, and their
-# runs alternate, so that a change in the machine's load falls on both. A
-# file of one tiny member gives Wine's own start-up and exit time.
-# Usage: unpack_wine.sh RIG_BUILD DATA_DIR TOOL SHIPPED_STUB NO_CHECK_STUB [RUNS]
+# The real stub under Wine against what a user would pick instead: the
+# self-extractor run unattended (/AUTO with the target folder) and an NSIS
+# installer of the same files run silently (/S /D=folder), both in the
+# same Wine prefix, wall time from start to exit. A third program, the
+# benchmark-only stub without the message-queue check after each write,
+# gives that check's share. The stubs wrap the same ZIP file (NAME.zip),
+# so only the stub differs. Inputs (bench/make_inputs.py): large, tree,
+# and tiny, one tiny member for the start-up and exit time.
+#
+# Every program first runs once untimed (which also warms the prefix) and
+# its output is compared with the input folder; then RUNS rounds, each
+# running every program on every input, so that a change in the machine's
+# load falls on all of them. Samples go to SAMPLES as groups wine-NAME,
+# programs stub, nocheck and nsis.
+# Usage: unpack_wine.sh RIG_BUILD DATA_DIR TOOL SHIPPED_STUB NO_CHECK_STUB RUNS SAMPLES
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
 . "$here/measure.sh"
-rig=$1 data=$(cd "$2" && pwd) tool=$3 shipped=$4 nocheck=$5 runs=${6:-3}
+rig=$1 data=$(cd "$2" && pwd) tool=$3 shipped=$4 nocheck=$5 runs=$6 samples=$7
 out="$data/wine-out"
 windows_out="Z:$(echo "$out" | tr / '\\')"
 empty_out="rm -rf '$out' && mkdir -p '$out'"
+INPUTS=(tiny large tree)
 
-wrap() {   # ZIP STUB OUT.exe
-  "$tool" build -q --zip "$1" --stub "$2" -o "$3"
+programs_for() {   # NAME -> the programs run on it
+  if [ "$1" = tiny ]; then echo stub nsis; else echo stub nocheck nsis; fi
 }
 
-run_once() {   # FILE.exe -> "SECONDS KILOBYTES"
-  measure_once "$empty_out" "$root/scripts/wine-run.sh" "$rig" wine "$1" /AUTO "$windows_out"
+run_program() {   # PROGRAM NAME -> the command line, one word a line
+  case $1 in
+    stub) printf '%s\n' "$root/scripts/wine-run.sh" "$rig" wine "$data/wine-$2.exe" /AUTO "$windows_out" ;;
+    nocheck) printf '%s\n' "$root/scripts/wine-run.sh" "$rig" wine "$data/wine-$2-nocheck.exe" /AUTO "$windows_out" ;;
+    nsis) printf '%s\n' "$root/scripts/wine-run.sh" "$rig" wine "$data/nsis-$2.exe" /S "/D=$windows_out" ;;
+  esac
 }
 
-run_stub() {   # FILE.exe -> "SECONDS KILOBYTES"
-  measure_median "$runs" "$empty_out" "$root/scripts/wine-run.sh" "$rig" wine "$1" /AUTO "$windows_out"
-}
-
-# FIRST.exe SECOND.exe -> "FIRST_MEDIAN SECOND_MEDIAN" (seconds), runs alternating.
-run_pair() {
-  local first="" second=""
-  for _ in $(seq "$runs"); do
-    first+="$(run_once "$1" | cut -d' ' -f1)"$'\n'
-    second+="$(run_once "$2" | cut -d' ' -f1)"$'\n'
-  done
-  echo "$(printf '%s' "$first" | median_of) $(printf '%s' "$second" | median_of)"
-}
+for name in "${INPUTS[@]}"; do
+  "$tool" build -q --zip "$data/$name.zip" --stub "$shipped" -o "$data/wine-$name.exe"
+  "$tool" build -q --zip "$data/$name.zip" --stub "$nocheck" -o "$data/wine-$name-nocheck.exe"
+  "$here/nsis_installer.sh" "$data/$name" "$data/nsis-$name.exe"
+done
 
 "$root/scripts/wine-start.sh" "$rig" >/dev/null
-
-tiny="$data/wine-tiny"
-rm -rf "$tiny" && mkdir -p "$tiny" && echo tiny >"$tiny/tiny.txt"
-"$tool" build -q --stub "$shipped" -o "$data/wine-tiny.exe" "$tiny"
-startup=$(run_stub "$data/wine-tiny.exe")
-printf '  %-34s %8.2f s\n' "start-up and exit (one tiny member)" "${startup% *}"
-
-for name in large tree; do
-  wrap "$data/$name.zip" "$shipped" "$data/wine-$name.exe"
-  wrap "$data/$name.zip" "$nocheck" "$data/wine-$name-nocheck.exe"
-  pair=$(run_pair "$data/wine-$name.exe" "$data/wine-$name-nocheck.exe")
-  with="${pair% *} 0"
-  without="${pair#* } 0"
-  share=$(awk -v a="${with% *}" -v b="${without% *}" 'BEGIN { printf "%.0f", 100 * (a - b) / a }')
-  printf '  %-34s %8.2f s\n' "$name, shipped stub" "${with% *}"
-  printf '  %-34s %8.2f s\n' "$name, without the check" "${without% *}"
-  echo "  $name: share of the message-queue check after each write: $share% (ratio shipped/without $(ratio "${with% *}" "${without% *}")x)"
+for name in "${INPUTS[@]}"; do
+  for program in $(programs_for "$name"); do
+    mapfile -t command < <(run_program "$program" "$name")
+    measure_once "$empty_out" "${command[@]}" >/dev/null
+    same_tree "$data/$name" "$out/$name" "$program under Wine ($name)"
+  done
 done
-rm -rf "$out" "$tiny"
-"$root/scripts/wine-stop.sh" "$rig" >/dev/null 2>&1 || true
+for round in $(seq "$runs"); do
+  for name in "${INPUTS[@]}"; do
+    for program in $(programs_for "$name"); do
+      mapfile -t command < <(run_program "$program" "$name")
+      record_sample "$samples" "wine-$name" "$program" "$round" "$empty_out" "${command[@]}"
+    done
+  done
+done
+rm -rf "$out"

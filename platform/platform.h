@@ -100,6 +100,16 @@ int32_t PlatformRead(FileHandle file, void* buffer, uint32_t count);
 int32_t PlatformWrite(FileHandle file, const void* buffer, uint32_t count);
 int32_t PlatformSeek(FileHandle file, int32_t offset, int origin);
 void PlatformClose(FileHandle file);
+// Hands every byte written to file so far on to the system: 1 when all of
+// them got there, 0 when a write failed. The Win32 handle calls pass each
+// write on as it is made, so nothing is held back there and the answer is
+// always 1, at no cost in the stub; the host's files gather writes in large
+// blocks, and the rest of a member's bytes reach the file here.
+#if defined(_WIN32)
+inline int PlatformFlushFile(FileHandle) { return 1; }
+#else
+int PlatformFlushFile(FileHandle file);
+#endif
 // Sets creation, last access and last write time from a DOS date and time
 // taken as local time; results are not looked at.
 void PlatformSetFileTime(FileHandle file, uint16_t dosDate, uint16_t dosTime);

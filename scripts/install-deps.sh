@@ -13,6 +13,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   osslsigncode openssl
   lintian
+  nsis
 )
 
 missing=()

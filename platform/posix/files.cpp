@@ -2,6 +2,11 @@
 // core treats handle 0 as "closed", so descriptors are kept above the
 // standard streams. In discard mode (the tool's test mode) files are opened
 // on /dev/null: every write succeeds and nothing reaches the disk.
+//
+// Reads go through a read-ahead block per open read file (read_ahead.cpp)
+// and writes through the write-behind block of the created file
+// (write_behind.cpp); this file opens and closes, sets times, and makes
+// the file layer's system calls, counted for the tests.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -14,6 +19,10 @@ bool DiscardOutput = false;
 
 constexpr int FIRST_PRIVATE_DESCRIPTOR = 3;
 constexpr mode_t CREATED_FILE_MODE = 0666;   // narrowed by the umask
+
+static PosixFileCallCounts SystemCalls;
+
+PosixFileCallCounts PosixFileSystemCalls() { return SystemCalls; }
 
 void PosixSetDiscardOutput(bool discard) { DiscardOutput = discard; }
 
@@ -31,45 +40,71 @@ static int OpenMapped(const char* path, int flags) {
   return open(hostPath, flags | O_CLOEXEC, CREATED_FILE_MODE);
 }
 
-FileHandle PlatformOpenRead(const char* path) { return KeepAboveStandardStreams(OpenMapped(path, O_RDONLY)); }
+FileHandle PlatformOpenRead(const char* path) {
+  FileHandle file = KeepAboveStandardStreams(OpenMapped(path, O_RDONLY));
+  if (file != FILE_ERROR) AttachReadAhead(file);
+  return file;
+}
 
 FileHandle PlatformCreate(const char* path) {
-  if (DiscardOutput) return KeepAboveStandardStreams(open("/dev/null", O_WRONLY | O_CLOEXEC));
-  return KeepAboveStandardStreams(OpenMapped(path, O_WRONLY | O_CREAT | O_TRUNC));
+  int descriptor = DiscardOutput ? open("/dev/null", O_WRONLY | O_CLOEXEC)
+                                 : OpenMapped(path, O_WRONLY | O_CREAT | O_TRUNC);
+  FileHandle file = KeepAboveStandardStreams(descriptor);
+  if (file != FILE_ERROR) AttachWriteBehind(file);
+  return file;
 }
 
-int32_t PlatformRead(FileHandle file, void* buffer, uint32_t count) {
+uint32_t ReadOnceFromSystem(FileHandle file, uint8_t* buffer, uint32_t count, bool* failed) {
+  ++SystemCalls.reads;
+  ssize_t got = read(file, buffer, count);
+  if (got >= 0) return static_cast<uint32_t>(got);
+  *failed = true;
+  return 0;
+}
+
+uint32_t ReadFromSystem(FileHandle file, uint8_t* buffer, uint32_t count, bool* failed) {
   uint32_t done = 0;
   while (done < count) {
-    ssize_t got = read(file, static_cast<char*>(buffer) + done, count - done);
-    if (got < 0) return FILE_ERROR;
+    uint32_t got = ReadOnceFromSystem(file, buffer + done, count - done, failed);
     if (got == 0) break;
-    done += static_cast<uint32_t>(got);
+    done += got;
   }
-  return static_cast<int32_t>(done);
+  return done;
 }
 
-int32_t PlatformWrite(FileHandle file, const void* buffer, uint32_t count) {
+uint32_t WriteToSystem(FileHandle file, const uint8_t* data, uint32_t count, bool* failed) {
   uint32_t done = 0;
   while (done < count) {
-    ssize_t put = write(file, static_cast<const char*>(buffer) + done, count - done);
-    if (put < 0) return done == 0 ? FILE_ERROR : static_cast<int32_t>(done);
+    ++SystemCalls.writes;
+    ssize_t put = write(file, data + done, count - done);
+    if (put < 0) {
+      *failed = true;
+      break;
+    }
     done += static_cast<uint32_t>(put);
   }
-  return static_cast<int32_t>(done);
+  return done;
 }
 
-int32_t PlatformSeek(FileHandle file, int32_t offset, int origin) {
-  off_t position = lseek(file, offset, origin == SEEK_FROM_CURRENT ? SEEK_CUR : SEEK_SET);
-  return position < 0 ? FILE_ERROR : static_cast<int32_t>(position);
+int64_t SeekInSystem(FileHandle file, int64_t offset, int whence) {
+  ++SystemCalls.seeks;
+  return lseek(file, static_cast<off_t>(offset), whence);
 }
 
-void PlatformClose(FileHandle file) { close(file); }
+void PlatformClose(FileHandle file) {
+  DetachWriteBehind(file);
+  DetachReadAhead(file);
+  close(file);
+}
 
-// A DOS date and time, local time, to the file's access and modification
-// times (Linux files have no settable creation time).
-void PlatformSetFileTime(FileHandle file, uint16_t dosDate, uint16_t dosTime) {
-  if (DiscardOutput) return;
+// A DOS date and time taken as local time. Each conversion makes the C
+// library look at the system's time-zone file again, and the members of
+// an archive mostly share a few times, so the last conversion is kept.
+static time_t FromLocalDosTime(uint16_t dosDate, uint16_t dosTime) {
+  static uint32_t convertedStamp;
+  static time_t converted = -1;
+  uint32_t stamp = (static_cast<uint32_t>(dosDate) << 16) | dosTime;
+  if (converted != -1 && stamp == convertedStamp) return converted;
   struct tm local = {};
   local.tm_year = ((dosDate >> 9) & 0x7F) + 80;
   local.tm_mon = ((dosDate >> 5) & 0x0F) - 1;
@@ -78,8 +113,19 @@ void PlatformSetFileTime(FileHandle file, uint16_t dosDate, uint16_t dosTime) {
   local.tm_min = (dosTime >> 5) & 0x3F;
   local.tm_sec = (dosTime & 0x1F) * 2;
   local.tm_isdst = -1;
+  convertedStamp = stamp;
+  converted = mktime(&local);
+  return converted;
+}
+
+// The member's time to the file's access and modification times (Linux
+// files have no settable creation time). What the file still holds back is
+// written first, or a later write would move the time.
+void PlatformSetFileTime(FileHandle file, uint16_t dosDate, uint16_t dosTime) {
+  PlatformFlushFile(file);
+  if (DiscardOutput) return;
   struct timespec times[2];
-  times[0].tv_sec = mktime(&local);
+  times[0].tv_sec = FromLocalDosTime(dosDate, dosTime);
   times[0].tv_nsec = 0;
   times[1] = times[0];
   futimens(file, times);

@@ -31,6 +31,23 @@ void PosixSetModuleFileName(const char* path);
 // With discarding on, files are "created" as sinks: writes succeed and
 // nothing reaches the disk (the tool's test mode).
 void PosixSetDiscardOutput(bool discard);
+// The core reads and writes files in 2048-byte blocks, as the stub does;
+// the host gathers them into blocks of these sizes, so that a member costs
+// one system call per block rather than one per 2048 bytes: one read-ahead
+// block for each file open for reading, one write-behind block for the
+// file being written. 32 KB takes the system-call count of a member's data
+// below a sixteenth while adding little to the tool's peak memory, which
+// is measured against unzip's (bench.sh).
+constexpr uint32_t POSIX_READ_AHEAD_SIZE = 32 * 1024;
+constexpr uint32_t POSIX_WRITE_BEHIND_SIZE = 32 * 1024;
+// The read, write and seek calls the file layer has made of the system
+// since the process started.
+struct PosixFileCallCounts {
+  uint32_t reads;
+  uint32_t writes;
+  uint32_t seeks;
+};
+PosixFileCallCounts PosixFileSystemCalls();
 // The dialog step of the main flow; none by default.
 void PosixSetMainDialog(void (*dialog)());
 // Converts a path of the core (Win32 semantics) to the host's form;
