@@ -118,13 +118,29 @@ TEST(ToolSpannedSets, InfoDescribesEveryDiskAndTheMembersAcrossThem) {
   EXPECT_EQ(names.exitCode, EXIT_DONE);
   EXPECT_EQ(names.out, "p/\np/a.txt\np/big.txt\np/sub/\np/sub/c.txt\n");
 
-  fs::remove_all(set.folder + "/disk3");
-  ToolRun short_ = RunFardelSfx({"info", set.folder});
-  EXPECT_EQ(short_.exitCode, EXIT_UNSUPPORTED);
-  EXPECT_NE(short_.out.find("\nwalk             the run would stop: the volumes end before the central directory: the "
-                            "disk after " + set.folder + "/disk2 is missing\n"),
-            std::string::npos)
-      << short_.out;
+}
+
+// A set that lacks a volume: info says where the walk would stop.
+TEST(ToolSpannedSets, InfoOfASetThatLacksAVolume) {
+  struct Case {
+    const char* remove;   // below the set's folder
+    std::string walk;     // <set> stands for the set's folder
+  };
+  const std::vector<Case> cases = {
+      {"/disk3", "the run would stop: the volumes end before the central directory: the disk after <set>/disk2 is missing"},
+      {"/disk2/SETUP.ZIP",
+       "the run would stop: the volumes end before the central directory: the disk after <set>/disk1 is missing"},
+      {"/disk1/SETUP.ZIP", "the run would stop: disk 1 has no volume file <set>/disk1/SETUP.ZIP"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.remove);
+    Set set = BuildSet();
+    fs::remove_all(set.folder + c.remove);
+    ToolRun run = RunFardelSfx({"info", set.folder});
+    EXPECT_EQ(run.exitCode, EXIT_UNSUPPORTED);
+    std::string line = "\nwalk             " + Replaced(c.walk, "<set>", set.folder) + "\n";
+    EXPECT_NE(run.out.find(line), std::string::npos) << run.out;
+  }
 }
 
 // A disk that is missing or carries another label: the program's own

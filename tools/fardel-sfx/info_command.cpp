@@ -59,14 +59,19 @@ std::string ZipVolumeBeside(const std::string& path) {
 void WalkSetMembers(const SpannedSet& set, InfoReport* report) {
   bool exeVolumes = (report->header.record.Flags & SFX_FLAG_EXE_VOLUMES) != 0;
   BoundedFile joined;
-  if (!OpenJoinedVolumes(set, exeVolumes, &joined)) return;
+  uint32_t disks;
+  if (!OpenJoinedVolumes(set, exeVolumes, &joined, &disks)) {
+    report->walkedPath = SetVolumeFile(set, 1, exeVolumes);
+    report->walk = MemberWalk{{}, WalkEnd::Stopped, 0, "disk 1 has no volume file " + report->walkedPath, {}, 0};
+    return;
+  }
   report->walkedPath = joined.path;
   report->walk = WalkMembers(joined, exeVolumes ? report->header.record.ZipStart : 0, true);
   CloseBoundedFile(joined);
   if (report->walk.end != WalkEnd::NextDisk) return;
   report->walk.end = WalkEnd::Stopped;
   report->walk.problem = "the volumes end before the central directory: the disk after " +
-                         report->disks.back().folder + " is missing";
+                         SetDiskFolder(set, disks) + " is missing";
 }
 
 // Walks the members from ZipStart, or from the start of the .ZIP volume,

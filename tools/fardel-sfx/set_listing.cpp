@@ -95,7 +95,7 @@ std::vector<SetDisk> ListSetDisks(const SpannedSet& set) {
   return disks;
 }
 
-bool OpenJoinedVolumes(const SpannedSet& set, bool exeVolumes, BoundedFile* joined) {
+bool OpenJoinedVolumes(const SpannedSet& set, bool exeVolumes, BoundedFile* joined, uint32_t* disks) {
   JoinedVolumes* volumes = new JoinedVolumes;
   uint64_t size = 0;
   for (uint32_t number = 1; number <= VOLUME_SET_MAX_DISKS; ++number) {
@@ -106,6 +106,7 @@ bool OpenJoinedVolumes(const SpannedSet& set, bool exeVolumes, BoundedFile* join
     size += volumeSize;
     volumes->ends.push_back(size);
   }
+  *disks = uint32_t(volumes->paths.size());
   if (volumes->paths.empty()) {
     delete volumes;
     return false;

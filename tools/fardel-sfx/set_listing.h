@@ -28,5 +28,6 @@ std::vector<SetDisk> ListSetDisks(const SpannedSet& set);
 
 // The volume files of disks 1, 2, ... as far as they go (NAME.EXE when the
 // volumes are programs, else NAME.ZIP), read as one file; its path names
-// the first and the last. False when disk 1 has no volume file.
-bool OpenJoinedVolumes(const SpannedSet& set, bool exeVolumes, BoundedFile* joined);
+// the first and the last; disks gets their number. False when disk 1 has
+// no volume file.
+bool OpenJoinedVolumes(const SpannedSet& set, bool exeVolumes, BoundedFile* joined, uint32_t* disks);
