@@ -117,7 +117,6 @@ TEST(ToolSpannedSets, InfoDescribesEveryDiskAndTheMembersAcrossThem) {
   ToolRun names = RunFardelSfx({"info", "--names", set.folder});
   EXPECT_EQ(names.exitCode, EXIT_DONE);
   EXPECT_EQ(names.out, "p/\np/a.txt\np/big.txt\np/sub/\np/sub/c.txt\n");
-
 }
 
 // A set that lacks a volume: info says where the walk would stop.
