@@ -85,6 +85,14 @@ TEST(ToolSpannedSets, ExtractAndTestReadTheDisksInTurn) {
     EXPECT_EQ(tested.exitCode, EXIT_DONE) << tested.err;
     EXPECT_EQ(tested.out, "3 file(s) tested, every CRC-32 matched\n");
     EXPECT_EQ(tested.err, "");
+
+    // -v names each disk as it is put into the drive: big.txt runs on
+    // from disk 1 over disk 2 to disk 3.
+    ToolRun verbose = RunFardelSfx({"test", "-v", set.folder});
+    EXPECT_EQ(verbose.exitCode, EXIT_DONE) << verbose.err;
+    EXPECT_EQ(Replaced(verbose.out, set.folder, "<set>"),
+              "disk 1: <set>/disk1\nUnzipping a.txt\nUnzipping big.txt\ndisk 2: <set>/disk2\ndisk 3: <set>/disk3\n"
+              "Unzipping c.txt\n3 file(s) tested, every CRC-32 matched\n");
   }
 }
 

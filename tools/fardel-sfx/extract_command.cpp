@@ -65,7 +65,8 @@ const std::vector<OptionDefinition>& ExtractOptions() {
           {"--no-overwrite", nullptr, nullptr, "keep every existing file (answer No to each question)"},
           {"--password-file", nullptr, "FILE", PASSWORD_FILE_HELP},
       },
-      "print nothing but questions and errors", "name the target folder before unpacking");
+      "print nothing but questions and errors",
+      "name the target folder before unpacking, and each disk of a set as it is read");
   return definitions;
 }
 
@@ -74,7 +75,8 @@ const std::vector<OptionDefinition>& TestOptions() {
       {
           {"--password-file", nullptr, "FILE", PASSWORD_FILE_HELP},
       },
-      "print nothing but errors", "name every member as it is tested");
+      "print nothing but errors",
+      "name every member as it is tested, and each disk of a set as it is read");
   return definitions;
 }
 
@@ -290,7 +292,7 @@ int RunUnpackingCommand(const std::vector<std::string>& args, bool testing) {
   if (request.set) {
     request.file = SetProgramFile(Set);
     LoadHeader(request.file, true);
-    archivePath = MountSpannedSet(Set);
+    archivePath = MountSpannedSet(Set, request.verbosity == Verbosity::Verbose);
   } else {
     archivePath = ProgramPath(request.file, "file");
     LoadHeader(request.file, false);

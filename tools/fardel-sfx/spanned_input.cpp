@@ -32,6 +32,7 @@ const char DECIMAL_FORMAT[] = "%d";
 const SpannedSet* MountedSet = nullptr;   // the set the run reads; null when none
 uint32_t DiskInDrive = 0;                 // the disk put into the drive last
 bool DriveEmpty = false;                  // the set has no folder for that disk
+bool NoteDisks = false;                   // name each disk put into the drive
 
 bool IsFolder(const std::string& path) {
   struct stat info;
@@ -116,9 +117,20 @@ void PutDiskInDrive(const SpannedSet& set, uint32_t number) {
   DiskInDrive = number;
 }
 
-std::string MountSpannedSet(const SpannedSet& set) {
+namespace {
+
+// A disk of the run's set into the drive, named when asked to.
+void InsertDisk(uint32_t number) {
+  PutDiskInDrive(*MountedSet, number);
+  if (NoteDisks && !DriveEmpty) std::printf("disk %u: %s\n", number, SetDiskFolder(*MountedSet, number).c_str());
+}
+
+}  // namespace
+
+std::string MountSpannedSet(const SpannedSet& set, bool noteDisks) {
   MountedSet = &set;
-  PutDiskInDrive(set, 1);
+  NoteDisks = noteDisks;
+  InsertDisk(1);
   return std::string(SET_DRIVE) + "\\" + set.programName;
 }
 
@@ -128,7 +140,7 @@ bool AnswerDiskPrompt(const char* text, uint32_t type, int* answer) {
   uint32_t disk = 0;
   if (buttons == MB_OKCANCEL_BUTTONS && (disk = PromptedDisk(MSG_INSERT_DISK, text)) != 0) {
     if (disk != DiskInDrive) {
-      PutDiskInDrive(*MountedSet, disk);
+      InsertDisk(disk);
       *answer = ANSWER_OK;
     } else {
       ReportUnusableDisk(text, disk);

@@ -44,8 +44,9 @@ void PutDiskInDrive(const SpannedSet& set, uint32_t number);
 
 // Puts disk 1 into the set's drive and gives the program's own path for
 // the set, A:\NAME.EXE. From then on AnswerDiskPrompt answers the run's
-// disk prompts for this set.
-std::string MountSpannedSet(const SpannedSet& set);
+// disk prompts for this set; with noteDisks, each disk put into the drive
+// is named on stdout ("disk 2: DIR/disk2").
+std::string MountSpannedSet(const SpannedSet& set, bool noteDisks);
 
 // True, with the answer, when text and type are one of the program's disk
 // prompts: "Please insert disk N" (OK, with DIR/diskN put in the drive;
