@@ -6,6 +6,7 @@
 // message and a line naming the disk's folder; one volume file alone is
 // refused.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <functional>
@@ -148,6 +149,34 @@ TEST(ToolSpannedSets, InfoOfASetThatLacksAVolume) {
     std::string line = "\nwalk             " + Replaced(c.walk, "<set>", set.folder) + "\n";
     EXPECT_NE(run.out.find(line), std::string::npos) << run.out;
   }
+}
+
+// A member whose data runs on over the disks fails its CRC-32: test names
+// it, reads on through its data on the later disks, and tests the member
+// after it.
+TEST(ToolSpannedSets, TestGoesOnAcrossDisksAfterAFailedMember) {
+  Set set = BuildSet();
+  std::vector<uint8_t> disk2 = ReadFile(set.folder + "/disk2/SETUP.ZIP");
+  ASSERT_EQ(disk2[100], 'x');   // inside big.txt, stored
+  disk2[100] = 'y';
+  WriteFile(set.folder + "/disk2/SETUP.ZIP", disk2);
+  // big.txt's data begins on disk 1 right after its name (no extra field).
+  std::string disk1 = Text(set.folder + "/disk1/SETUP.ZIP");
+  size_t onDisk1 = disk1.size() - (disk1.find("p/big.txt") + std::string("p/big.txt").size());
+  std::string damaged = BIG;
+  damaged[onDisk1 + 100] = 'y';
+  auto crc = [](const std::string& text) {
+    char hex[16];
+    std::snprintf(hex, sizeof(hex), "%08lx", crc32(0, reinterpret_cast<const Bytef*>(text.data()), uInt(text.size())));
+    return std::string(hex);
+  };
+  ToolRun run = RunFardelSfx({"test", "-v", set.folder});
+  EXPECT_EQ(run.exitCode, EXIT_RUN_FAILED);
+  EXPECT_EQ(Replaced(run.out, set.folder, "<set>"),
+            "disk 1: <set>/disk1\nUnzipping a.txt\nUnzipping big.txt\ndisk 2: <set>/disk2\ndisk 3: <set>/disk3\n"
+            "Unzipping c.txt\n");
+  EXPECT_EQ(run.err, "fardel-sfx: p/big.txt: bad CRC-32 (stored " + crc(BIG) + ", computed " + crc(damaged) +
+                         ")\nfardel-sfx: 1 of 3 members failed\n");
 }
 
 // A disk that is missing or carries another label: the program's own
