@@ -234,7 +234,7 @@ TEST(ToolSpannedSets, WhatIsNotASetsFolderIsRefused) {
   const std::vector<Case> cases = {
       {{"test", set.folder + "/disk1/SETUP.EXE"}, EXIT_UNSUPPORTED,
        "fardel-sfx: " + set.folder + "/disk1/SETUP.EXE: one volume of a disk-spanned set: give the set's folder, the "
-       "one that holds disk1, disk2, ...\n"},
+       "one that holds disk1, disk2, ... (here " + set.folder + ")\n"},
       {{"extract", set.work + "/p"}, EXIT_BAD_STUB,
        "fardel-sfx: " + set.work + "/p: a folder, but not a spanned set (no disk1 in it)\n"},
       {{"info", set.work + "/two"}, EXIT_BAD_STUB,

@@ -147,8 +147,10 @@ void LoadHeader(const std::string& file, bool set) {
   if (!located.found) RefuseFile(EXIT_BAD_STUB, file, "not a self-extractor (no header record)");
   memcpy(const_cast<SfxHeaderRecord*>(&SfxHeader), &located.record, sizeof(located.record));
   if ((SfxHeader.Flags & SFX_FLAG_SPANNED) && !set) {
+    std::string folder = SetFolderOfVolume(file);
     RefuseFile(EXIT_UNSUPPORTED, file,
-               "one volume of a disk-spanned set: give the set's folder, the one that holds disk1, disk2, ...");
+               "one volume of a disk-spanned set: give the set's folder, the one that holds disk1, disk2, ..." +
+                   (folder.empty() ? std::string() : " (here " + folder + ")"));
   }
 }
 

@@ -93,6 +93,17 @@ bool FindSpannedSet(const std::string& path, SpannedSet* set) {
   return true;
 }
 
+std::string SetFolderOfVolume(const std::string& file) {
+  std::filesystem::path disk = std::filesystem::path(file).parent_path();
+  std::string name = disk.filename().string();
+  size_t prefix = strlen(DISK_FOLDER_PREFIX);
+  bool numbered = name.size() > prefix && name.compare(0, prefix, DISK_FOLDER_PREFIX) == 0 &&
+                  name.find_first_not_of("0123456789", prefix) == std::string::npos;
+  if (!numbered) return "";
+  std::string folder = disk.parent_path().string();
+  return folder.empty() ? "." : folder;
+}
+
 std::string SetProgramFile(const SpannedSet& set) { return SetDiskFolder(set, 1) + "/" + set.programName; }
 
 std::string SetVolumeFile(const SpannedSet& set, uint32_t number, bool exeVolumes) {

@@ -24,6 +24,10 @@ struct SpannedSet {
 // one .EXE file in it); anything else is refused with EXIT_BAD_STUB.
 bool FindSpannedSet(const std::string& path, SpannedSet* set);
 
+// DIR for a file that lies in a disk folder DIR/diskN; empty for any
+// other file.
+std::string SetFolderOfVolume(const std::string& file);
+
 // DIR/disk1/NAME.EXE: the set's program on the host.
 std::string SetProgramFile(const SpannedSet& set);
 
