@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Runs each fuzz target (inflater, envelope, whole unpacking run) for
-# SECONDS seconds from its seed corpus, with the sanitizers on. A finding
-# stops the run; its input is written to build/fuzz/TARGET-crash-*.
+# Runs each fuzz target (inflater, envelope, whole unpacking run), built
+# for 64 bits and for the stub's 32, for SECONDS seconds from its seed
+# corpus, with the sanitizers on; the six run at once. A finding stops its
+# run; its input is written to build/fuzz/TARGET-crash-* (64 bits) or
+# build/fuzz32/TARGET-crash-* (32 bits).
 # Usage: ./fuzz.sh SECONDS
 set -euo pipefail
 cd "$(dirname "$0")"

@@ -65,17 +65,19 @@ if [ "$sanitized" -ne 0 ] && [ "$sanitized_failed" -eq 0 ]; then
 fi
 tally "sanitizers" "$sanitized_passed" "$sanitized_failed"
 
-# Each fuzz target for a fixed number of inputs (./fuzz.sh runs longer);
-# the runs stop at the first finding.
+# Each fuzz target, for 64 and 32 bits, for a fixed number of inputs
+# (./fuzz.sh runs longer); the runs stop at the first finding.
 FUZZ_RUNS=20000
 tests/fuzz/run_fuzzers.sh build/fuzz "$FUZZ_RUNS" 2>&1 | tee "$LOGS/fuzzers.log"
 fuzzed=$?
-started=$(grep -c '^fuzzing ' "$LOGS/fuzzers.log")
-if [ "$fuzzed" -eq 0 ]; then
-  tally "fuzzers" "$started" 0
-else
-  tally "fuzzers" $((started > 0 ? started - 1 : 0)) 1
+# A target that ran its inputs ends with "FOLDER/TARGET: Done N runs ..."
+# (or "ended"); one with a finding with "FOLDER/TARGET: finding, ...".
+fuzz_done=$(grep -cE ': (Done|ended)' "$LOGS/fuzzers.log")
+fuzz_findings=$(grep -c ': finding, see ' "$LOGS/fuzzers.log")
+if [ "$fuzzed" -ne 0 ] && [ "$fuzz_findings" -eq 0 ]; then
+  fuzz_findings=1   # a build failure
 fi
+tally "fuzzers" "$fuzz_done" "$fuzz_findings"
 
 # The stub's shape (a PE32 GUI image importing only system DLLs, one
 # header marker, no ZIP signatures) and its size.

@@ -1,8 +1,19 @@
-/* Section layout of sfxstub.exe. In the file every section is padded to
-   the 512-byte file alignment, so the image keeps four sections instead of
-   six: code with the constants (read and execute), the import tables with
-   the variables (read and write), zero-filled data (no file space) and the
-   resources (the icon). */
+/* Section layout of sfxstub.exe, in two runs that fold_sections.py
+   (tools/generators) makes one section each after linking: in the file
+   every section is padded to the 512-byte file alignment and the headers
+   fit one such block only for few sections.
+
+     read and execute: code, constants (the header record among them),
+       import tables, resources (the icon and the manifest), base
+       relocations, and last the import name table, which the folding step
+       drops;
+     read and write: variables, then zero-filled data (no file space).
+
+   Within a run each section follows the one before it directly; each run
+   starts on a page of its own, so that the two keep their protections.
+   The linker writes base relocations only for sections before .reloc:
+   an initialised variable that holds an address must therefore be const
+   (a constant), never in .data. */
 OUTPUT_FORMAT(pei-i386)
 SECTIONS
 {
@@ -18,33 +29,41 @@ SECTIONS
   }
   /* The import directory points at the start of this section: the import
      descriptors come first, with their terminating null entry; then the
-     name and address tables, hint/name entries and DLL names, each group
-     sorted by its library so that every library's entries stay together;
-     then the variables. */
-  .idata BLOCK(__section_alignment__) :
+     address tables, hint/name entries and DLL names, each group sorted by
+     its library so that every library's entries stay together. */
+  .idata ALIGN(4) :
   {
     KEEP (SORT(*)(.idata$2))
     KEEP (SORT(*)(.idata$3))
     LONG (0); LONG (0); LONG (0); LONG (0); LONG (0);
-    KEEP (SORT(*)(.idata$4))
     __IAT_start__ = .;
     KEEP (SORT(*)(.idata$5))
     __IAT_end__ = .;
     KEEP (SORT(*)(.idata$6))
     KEEP (SORT(*)(.idata$7))
-    . = ALIGN(4);
-    *(.data)
-    *(SORT(.data$*))
   }
-  .bss BLOCK(__section_alignment__) :
-  {
-    *(.bss)
-    *(COMMON)
-  }
-  .rsrc BLOCK(__section_alignment__) : SUBALIGN(4)
+  .rsrc ALIGN(4) : SUBALIGN(4)
   {
     KEEP (*(.rsrc))
     KEEP (*(.rsrc$*))
+  }
+  .reloc ALIGN(4) :
+  {
+    *(.reloc)
+  }
+  .ilt ALIGN(4) :
+  {
+    KEEP (SORT(*)(.idata$4))
+  }
+  .data BLOCK(__section_alignment__) :
+  {
+    *(.data)
+    *(SORT(.data$*))
+  }
+  .bss ALIGN(4) :
+  {
+    *(.bss)
+    *(COMMON)
   }
   /DISCARD/ :
   {

@@ -4,18 +4,27 @@
 # Zero-initialised globals stay in .bss (no file space) only without
 # -fdata-sections, which MinGW GCC turns into .data$ sections.
 # Whole-program optimisation and the Win32 stack alignment of 4 bytes (the
-# stub uses no SSE) keep the code small.
+# stub uses no SSE) keep the code small; so do -Oz and keeping functions
+# called from one place out of line (inlined, they make large callers save
+# and reload more registers): 692 bytes less than -Os, and a large member
+# unpacks under Wine in the same processor time. Arrays keep the alignment
+# their type needs, without the padding to 32 bytes that only vector code
+# could use (136 bytes).
+# The image is what current Windows expects of a program that reads
+# downloaded data: relocatable (a base relocation table, so that the loader
+# may place it anywhere), data never executed, no exception handlers (the
+# stub has none, so none can be planted), and aware of terminal servers.
 set(STUB_COMPILE_OPTIONS
-  -Os -flto -mpreferred-stack-boundary=2 -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-unwind-tables
+  -Oz -fno-inline-functions-called-once -malign-data=abi -flto -mpreferred-stack-boundary=2 -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-unwind-tables
   -fno-threadsafe-statics -fno-stack-protector -fno-stack-check -mno-stack-arg-probe
   -ffunction-sections -fno-ident -fomit-frame-pointer
   -Wall -Wextra -Wno-unused-parameter)
 set(STUB_LINK_OPTIONS
-  -Os -flto -nostdlib -nostartfiles -static
+  -Oz -fno-inline-functions-called-once -malign-data=abi -flto -nostdlib -nostartfiles -static
   -Wl,-e,_ProgramEntry -Wl,--subsystem,windows
   -Wl,--gc-sections -Wl,-s
   -Wl,--no-insert-timestamp
-  -Wl,--disable-dynamicbase -Wl,--disable-reloc-section
+  -Wl,--dynamicbase -Wl,--enable-reloc-section -Wl,--nxcompat -Wl,--no-seh -Wl,--tsaware
   -Wl,--file-alignment,512 -Wl,--section-alignment,4096
   -Wl,--enable-stdcall-fixup
   -Wl,-T,${CMAKE_SOURCE_DIR}/cmake/stub-sections.ld)
@@ -30,11 +39,21 @@ add_executable(sfxstub WIN32
   ${FARDEL_STUB_RESOURCES})
 target_include_directories(sfxstub PRIVATE ${CMAKE_SOURCE_DIR} ${FARDEL_GENERATED_DIR})
 target_compile_options(sfxstub PRIVATE ${STUB_COMPILE_OPTIONS})
+# The inflater's fast decoding steps stay out of the stub (see
+# inflate/decode_codes.cpp).
+target_compile_definitions(sfxstub PRIVATE FARDEL_FAST_DECODE=0)
 if(FARDEL_BENCH_NO_CANCEL_CHECK)
   target_compile_definitions(sfxstub PRIVATE FARDEL_BENCH_NO_CANCEL_CHECK)
 endif()
 target_link_options(sfxstub PRIVATE ${STUB_LINK_OPTIONS})
-set_target_properties(sfxstub PROPERTIES LINK_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/stub-sections.ld)
+set(STUB_FOLDING ${CMAKE_SOURCE_DIR}/tools/generators/fold_sections.py)
+set_target_properties(sfxstub PROPERTIES LINK_DEPENDS
+  "${CMAKE_SOURCE_DIR}/cmake/stub-sections.ld;${STUB_FOLDING};${CMAKE_SOURCE_DIR}/tools/generators/pe_image.py")
+# The linked image's two runs of sections become one section each (see
+# cmake/stub-sections.ld and the script).
+add_custom_command(TARGET sfxstub POST_BUILD
+  COMMAND ${Python3_EXECUTABLE} -B ${STUB_FOLDING} $<TARGET_FILE:sfxstub>
+  VERBATIM)
 target_link_libraries(sfxstub PRIVATE kernel32 user32 gdi32 advapi32 gcc)
 if(FARDEL_GENERATED_TARGETS)
   add_dependencies(sfxstub ${FARDEL_GENERATED_TARGETS})

@@ -10,6 +10,12 @@
 // the exact step, which asks for bits in the format's own order, one byte
 // at a time, and flushes the window as it fills. Both steps decode the same
 // stream to the same bytes; they differ only in how often they check.
+//
+// The stub is built without the fast step (FARDEL_FAST_DECODE 0): there
+// every 2048 bytes of output cost a write and a message check through the
+// system, which the fast step does not shorten (under Wine a large member
+// unpacks in the same time either way), while its code would travel in
+// every self-extracting file.
 #include "archive/archive_state.h"
 #include "inflate/bit_input.h"
 #include "inflate/inflater.h"
@@ -33,6 +39,10 @@ constexpr int32_t FAST_INPUT_MARGIN = FAST_FILL_BYTES * (FILLS_PER_PAIR + 1);
 constexpr uint32_t FAST_WINDOW_LIMIT = WINDOW_SIZE - MAX_MATCH_LENGTH;
 constexpr uint32_t WINDOW_MASK = WINDOW_SIZE - 1;
 constexpr uint32_t WIDE_COPY_BYTES = 8;
+#ifndef FARDEL_FAST_DECODE
+#define FARDEL_FAST_DECODE 1
+#endif
+constexpr bool FAST_DECODE = FARDEL_FAST_DECODE != 0;
 
 static_assert(FAST_FILL_MIN_BITS >= MAX_LENGTH_BITS, "a fill must cover a length code");
 // A second literal is only taken from the first level, whose codes are at
@@ -231,7 +241,7 @@ int DecodeCodes(const DecodeEntry* litTable, const DecodeEntry* distTable, uint3
   uint8_t* const window = SlideWindow;
 
   for (;;) {
-    if (InputAvailable >= FAST_INPUT_MARGIN && pos < FAST_WINDOW_LIMIT) {
+    if (FAST_DECODE && InputAvailable >= FAST_INPUT_MARGIN && pos < FAST_WINDOW_LIMIT) {
       FastRunEnd end = DecodeFastRun(bits, pos, litTable, distTable, MaskBits[litBits], MaskBits[distBits]);
       if (end == FAST_RUN_BAD_DATA) return INFLATE_BAD_DATA;
       if (end == FAST_RUN_END_OF_BLOCK) {

@@ -11,6 +11,7 @@ PACKAGES=(
   wine wine32:i386 fonts-wine xvfb xauth
   zip unzip 7zip python3 file
   clang libclang-rt-14-dev
+  lib32stdc++-12-dev libc6-dev-i386 zlib1g-dev:i386 libdeflate-dev:i386 libgtest-dev:i386
   osslsigncode openssl
   lintian
   nsis

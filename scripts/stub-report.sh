@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Checks the shape of the built stub and prints its size: a PE32 i386 GUI
-# image importing only system DLLs, holding the header marker exactly once
-# and none of the five ZIP signatures.
+# Checks the shape of the built stub and prints its size beside the size
+# it should not exceed: a PE32 i386 GUI image importing only system DLLs,
+# holding the header marker exactly once and none of the five ZIP
+# signatures.
 set -euo pipefail
 stub=$1
-BUDGET=20480
+GOAL=20480
 
 python3 - "$stub" <<'PY'
 import struct, sys
@@ -31,4 +32,5 @@ for dll in $imports; do
 done
 size=$(stat -c %s "$stub")
 echo "stub imports: $(echo $imports | tr '\n' ' ')"
-echo "sfxstub.exe: $size bytes (budget $BUDGET)"
+python3 -c 'import sys; print("sfxstub.exe: size {:,} bytes, goal {:,}".format(*map(int, sys.argv[1:])))' \
+  "$size" "$GOAL"

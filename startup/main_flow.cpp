@@ -70,7 +70,7 @@ static bool AcceptStartupMessage() {
 }
 
 static void ReleaseTextBlocks() {
-  char** blocks[] = {&CustomTitle, &InfoText, &MessageBuffer, &MessageBlock};
+  static char** const blocks[] = {&CustomTitle, &InfoText, &MessageBuffer, &MessageBlock};
   for (char** block : blocks) {
     if (*block != nullptr) PlatformGlobalFree(*block);
     *block = nullptr;

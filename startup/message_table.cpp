@@ -7,6 +7,8 @@
 // from the OEM code page they are stored in to the system's ANSI code page
 // (the template after them holds 16-bit characters and is left alone), and
 // the whole block is moved into a fixed global block that lives until exit.
+// The texts lie one after the other, each with its zero, so where each entry
+// starts is found on the way rather than stored.
 #include "startup/message_table.h"
 
 #include "archive/archive_state.h"
@@ -16,6 +18,16 @@
 #include "startup/recovery.h"
 
 char* MessageBlock = nullptr;
+uint32_t MessageOffsets[MessageOffsetCount];
+
+static void FindEntryStarts(const uint8_t* texts) {
+  uint32_t offset = 0;
+  for (int index = 0; index < MessageOffsetCount; ++index) {
+    MessageOffsets[index] = offset;
+    while (texts[offset] != 0) ++offset;
+    ++offset;
+  }
+}
 
 void InflateStoredBlock(const uint8_t* stored, uint32_t storedSize, uint8_t* destination) {
   InputAvailable = static_cast<int32_t>(storedSize);
@@ -38,6 +50,7 @@ void LoadMessageTable() {
   if (scratch[MESSAGE_GUARD_OFFSET] != MESSAGE_GUARD_FIRST ||
       scratch[MESSAGE_GUARD_OFFSET + 1] != MESSAGE_GUARD_SECOND)
     ReportHeaderCorrupt();
+  FindEntryStarts(scratch);
 
   PlatformOemToAnsiInPlace(reinterpret_cast<char*>(scratch),
                            MessageOffsets[MSG_MAIN_DIALOG_TEMPLATE]);

@@ -34,6 +34,9 @@ static_assert(PasswordTemplateSize <= PASSWORD_TEMPLATE_BUFFER_SIZE,
 // The unpacked table: a fixed global block of MESSAGE_BLOCK_SIZE bytes, null
 // until LoadMessageTable has run. The main flow releases it at exit.
 extern char* MessageBlock;
+// Where entry i starts in MessageBlock; found by LoadMessageTable, which
+// walks the zero-terminated texts (the template follows the last one).
+extern uint32_t MessageOffsets[MessageOffsetCount];
 
 // Unpacks the table into MessageBlock; returns only on success (any failure
 // is reported as a corrupt header and unwinds).

@@ -53,12 +53,18 @@ constexpr uint32_t TRAILER_TEXT_COUNT = 5;
 constexpr uint32_t PE_HEADER_OFFSET_FIELD = 0x3C;
 constexpr uint32_t PE_SECTION_TABLE_DISTANCE = 4 + 20 + 224;
 
-// The header the program runs with: the stub's own, or the inspected file's.
+// The header the program runs with: the stub's own (read only), or the
+// inspected file's.
+#if defined(_WIN32)
+extern const volatile SfxHeaderRecord SfxHeader;
+#else
 extern volatile SfxHeaderRecord SfxHeader;
+#endif
 
-// The five ZIP signatures, completed at start-up. Each is stored as a slot
-// for the leading 'P', then 'K', the two distinguishing bytes and a zero,
-// so that the stub image holds none of them whole.
+// The five ZIP signatures, completed at start-up. The program stores, for
+// each, 'K', the two distinguishing bytes and a zero, and writes them
+// behind a leading 'P' into these slots, so that the stub image holds none
+// of them whole.
 constexpr uint32_t ZIP_SIGNATURE_SIZE = 4;
 extern uint8_t LocalHeaderSignature[5];
 extern uint8_t CentralHeaderSignature[5];

@@ -24,7 +24,7 @@ void RegisterMeterClass(InstanceHandle instance) {
   meterClass.lpfnWndProc = MeterWndProc;
   meterClass.cbWndExtra = METER_EXTRA_BYTES;
   meterClass.hInstance = static_cast<HINSTANCE>(instance);
-  meterClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  meterClass.hCursor = static_cast<HCURSOR>(ArrowCursor);   // the system's, loaded at start-up
   meterClass.lpszClassName = METER_CLASS;
   RegisterClassA(&meterClass);
 }
@@ -35,20 +35,20 @@ HFONT SelectMeterFont(HDC dc, HFONT font, bool create) {
     if (made != nullptr) DeleteObject(made);
     return nullptr;
   }
-  HDC display = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+  // The paint context is one of the display: it has the display's
+  // resolution, so no context of the display needs to be made for it.
   LOGFONTA description = {};
-  description.lfHeight = (GetDeviceCaps(display, LOGPIXELSY) * CAPTION_POINTS) / -POINTS_PER_INCH;
+  description.lfHeight = (GetDeviceCaps(dc, LOGPIXELSY) * CAPTION_POINTS) / -POINTS_PER_INCH;
   CopyText(description.lfFaceName, "Helv", LF_FACESIZE);
   HFONT made = CreateFontIndirectA(&description);
-  DeleteDC(display);
   if (made == nullptr) return nullptr;
   return static_cast<HFONT>(SelectObject(dc, made));
 }
 
-static void SwapColours(HDC dc) {
-  COLORREF background = GetBkColor(dc);
-  COLORREF text = SetTextColor(dc, background);
-  SetBkColor(dc, text);
+// Background and text colour of one part of the bar.
+static void SetColours(HDC dc, COLORREF background, COLORREF text) {
+  SetBkColor(dc, background);
+  SetTextColor(dc, text);
 }
 
 static void Paint(HWND meter) {
@@ -65,15 +65,15 @@ static void Paint(HWND meter) {
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(meter, &paint);
   HFONT earlierFont = SelectMeterFont(dc, nullptr, true);
-  SetBkColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
-  SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHT));
+  // The filled part in the selection's colours, the rest inverted.
+  COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
+  COLORREF highlightText = GetSysColor(COLOR_HIGHLIGHTTEXT);
   SetTextAlign(dc, TA_CENTER | TA_TOP);
-  SwapColours(dc);
+  SetColours(dc, highlight, highlightText);
 
   RECT client;
   GetClientRect(meter, &client);
-  RECT part;
-  SetRect(&part, 0, 0, static_cast<int>(position) * client.right / static_cast<int>(range), client.bottom);
+  RECT part = {0, 0, static_cast<int>(position) * client.right / static_cast<int>(range), client.bottom};
   SIZE letter;
   bool measured = GetTextExtentPoint32A(dc, "X", 1, &letter) != 0;
   int x = client.right / 2;
@@ -82,7 +82,7 @@ static void Paint(HWND meter) {
 
   part.left = part.right;
   part.right = client.right;
-  SwapColours(dc);
+  SetColours(dc, highlightText, highlight);
   ExtTextOutA(dc, x, y, ETO_CLIPPED | ETO_OPAQUE, &part, caption, length, nullptr);
 
   SelectMeterFont(dc, earlierFont, false);

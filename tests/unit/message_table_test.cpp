@@ -59,10 +59,12 @@ TEST_F(MessageTable, GeneratedLayoutHasItsFixedFigures) {
   EXPECT_EQ(PasswordTemplateSize, EXPECTED_PASSWORD_TEMPLATE_SIZE);
   EXPECT_EQ(MessageOffsets[0], 0u);
   EXPECT_EQ(MessageOffsets[MSG_MAIN_DIALOG_TEMPLATE], EXPECTED_TEXTS_SIZE);
-  // The three stored parts lie back to back, in this order.
+  // The two stored blocks lie back to back, in this order, and are all
+  // the record holds: the entry starts are found, not stored.
   const uint8_t* record = reinterpret_cast<const uint8_t*>(&StoredMessages);
-  EXPECT_EQ(MessageBlockStored, record + 4 * MESSAGE_ENTRY_COUNT);
+  EXPECT_EQ(MessageBlockStored, record);
   EXPECT_EQ(PasswordTemplateBlob, MessageBlockStored + MessageBlockStoredSize);
+  EXPECT_EQ(sizeof(StoredMessages), MessageBlockStoredSize + PasswordTemplateStoredSize);
 }
 
 TEST_F(MessageTable, InflatesToExactlyTheUnpackedSizeAndLeavesTheRestAlone) {

@@ -1,0 +1,189 @@
+"""The built sfxstub.exe as the Windows loader and shell read it.
+
+The image may be loaded at any address (a complete base relocation table,
+address space layout randomisation allowed), keeps data out of execution,
+has no exception handlers, is aware of terminal servers, and carries
+exactly two resources: the icon and a manifest that asks for the rights of
+the user who starts it and names the Windows versions it supports.
+
+Usage: stub_image_test.py SFXSTUB.EXE (exit code 77 when it does not exist)
+"""
+
+import struct
+import sys
+import unittest
+import xml.etree.ElementTree as ElementTree
+from pathlib import Path
+
+import fold_sections
+import gen_icon
+import gen_manifest
+import pe_image as pe
+
+STUB = Path(sys.argv[1]) if len(sys.argv) > 1 else None
+SKIPPED = 77
+
+IMAGE_FILE_RELOCS_STRIPPED = 0x0001
+IMAGE_FILE_EXECUTABLE_IMAGE = 0x0002
+IMAGE_FILE_32BIT_MACHINE = 0x0100
+MACHINE_I386 = 0x14C
+SUBSYSTEM_WINDOWS_GUI = 2
+DYNAMIC_BASE, NX_COMPAT, NO_SEH, TERMINAL_SERVER_AWARE = 0x0040, 0x0100, 0x0400, 0x8000
+PAGE_SIZE = 4096
+FILE_ALIGNMENT = 512
+SYSTEM_DLLS = ["ADVAPI32.DLL", "GDI32.DLL", "KERNEL32.DLL", "USER32.DLL"]
+
+RT_ICON, RT_GROUP_ICON, RT_MANIFEST = 3, 14, 24
+ICON_GROUP = struct.Struct("<HHHBBBBHHIH")   # header and the one entry
+
+# Indirect calls and jumps through a 32-bit address: FF 15 and FF 25.
+INDIRECT_CALL, INDIRECT_JUMP = b"\xff\x15", b"\xff\x25"
+
+ASM_V1 = "{urn:schemas-microsoft-com:asm.v1}"
+ASM_V3 = "{urn:schemas-microsoft-com:asm.v3}"
+COMPATIBILITY = "{urn:schemas-microsoft-com:compatibility.v1}"
+SUPPORTED_SYSTEMS = [
+    "{e2011457-1546-43c5-a5fe-008deee3d3f0}",   # Vista
+    "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",   # 7
+    "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",   # 8
+    "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",   # 8.1
+    "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",   # 10 and 11
+]
+
+
+class StubImage(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.image = pe.read_image(STUB.read_bytes())
+
+    def test_headers_ask_for_a_relocatable_image_without_exception_handlers(self):
+        image = self.image
+        self.assertEqual(image.machine, MACHINE_I386)
+        self.assertEqual(image.characteristics & (IMAGE_FILE_RELOCS_STRIPPED | IMAGE_FILE_EXECUTABLE_IMAGE
+                                                  | IMAGE_FILE_32BIT_MACHINE),
+                         IMAGE_FILE_EXECUTABLE_IMAGE | IMAGE_FILE_32BIT_MACHINE)
+        self.assertEqual(image.optional("<H", pe.OPT_SUBSYSTEM), SUBSYSTEM_WINDOWS_GUI)
+        self.assertEqual(image.optional("<H", pe.OPT_DLL_CHARACTERISTICS),
+                         DYNAMIC_BASE | NX_COMPAT | NO_SEH | TERMINAL_SERVER_AWARE)
+
+    def test_no_section_is_both_writable_and_executable(self):
+        for section in self.image.sections:
+            with self.subTest(section.name):
+                flags = section.characteristics
+                self.assertFalse(flags & pe.SCN_WRITE and flags & pe.SCN_EXECUTE)
+
+    def relocated_offsets(self):
+        """RVAs of the 32-bit addresses the table fixes up, in its order."""
+        fixed = []
+        for page, entries in pe.relocations(self.image):
+            types = [kind for kind, _ in entries]
+            with self.subTest(page=hex(page)):
+                self.assertEqual(page % PAGE_SIZE, 0)
+                # Blocks stay 32-bit aligned: only a last padding entry.
+                self.assertEqual(len(entries) % 2, 0)
+                self.assertNotIn(pe.REL_ABSOLUTE, types[:-1])
+                self.assertEqual(set(types) - {pe.REL_ABSOLUTE}, {pe.REL_HIGHLOW})
+            fixed += [page + offset for kind, offset in entries if kind == pe.REL_HIGHLOW]
+        return fixed
+
+    def test_relocation_table_fixes_addresses_that_point_into_the_image(self):
+        image = self.image
+        rva, size = image.directory(pe.DIR_BASE_RELOCATION)
+        self.assertGreater(size, 0)
+        section = image.section_at(rva)
+        self.assertLessEqual(rva + size, section.virtual_address + section.raw_size)
+        fixed = self.relocated_offsets()
+        self.assertEqual(fixed, sorted(set(fixed)))
+        base = image.optional("<I", pe.OPT_IMAGE_BASE)
+        end = base + image.optional("<I", pe.OPT_SIZE_OF_IMAGE)
+        for address in fixed:
+            value = struct.unpack("<I", image.read(address, 4))[0]
+            self.assertTrue(base <= value < end, f"{value:#x} at RVA {address:#x}")
+
+    def test_every_call_through_the_import_address_table_is_relocated(self):
+        image = self.image
+        base = image.optional("<I", pe.OPT_IMAGE_BASE)
+        table, table_size = image.directory(pe.DIR_IMPORT_ADDRESS_TABLE)
+        fixed = set(self.relocated_offsets())
+        code = [s for s in image.sections if s.characteristics & pe.SCN_EXECUTE]
+        calls = 0
+        for section in code:
+            text = image.read(section.virtual_address, min(section.virtual_size, section.raw_size))
+            for opcode in (INDIRECT_CALL, INDIRECT_JUMP):
+                at = text.find(opcode)
+                while at >= 0:
+                    if at + 6 <= len(text):
+                        target = struct.unpack_from("<I", text, at + 2)[0] - base
+                        if table <= target < table + table_size:
+                            calls += 1
+                            self.assertIn(section.virtual_address + at + 2, fixed, hex(target))
+                    at = text.find(opcode, at + 1)
+        self.assertGreater(calls, 0)
+
+    def test_two_sections_back_to_back_behind_one_block_of_headers(self):
+        image = self.image
+        self.assertEqual([(s.name, s.characteristics) for s in image.sections],
+                         [(".text", pe.SCN_CODE | pe.SCN_INITIALIZED_DATA | pe.SCN_EXECUTE | pe.SCN_READ),
+                          (".bss", pe.SCN_UNINITIALIZED_DATA | pe.SCN_READ | pe.SCN_WRITE)])
+        code, variables = image.sections
+        headers = image.optional("<I", pe.OPT_SIZE_OF_HEADERS)
+        self.assertEqual(headers, FILE_ALIGNMENT)
+        self.assertEqual((code.raw_offset, variables.raw_offset, variables.raw_size), (headers, 0, 0))
+        self.assertEqual(code.raw_offset + code.raw_size, len(image.data))
+        self.assertEqual(code.raw_size, pe.align(code.virtual_size, FILE_ALIGNMENT))
+        self.assertEqual(variables.virtual_address, pe.align(code.virtual_address + code.virtual_size,
+                                                             PAGE_SIZE))
+        self.assertEqual(image.optional("<I", pe.OPT_SIZE_OF_IMAGE),
+                         pe.align(variables.virtual_address + variables.virtual_size, PAGE_SIZE))
+        checksum = image.optional("<I", pe.OPT_CHECKSUM)
+        self.assertEqual(checksum, fold_sections.checksum(image.data,
+                                                          image.optional_offset + pe.OPT_CHECKSUM))
+
+    def test_imports_are_named_through_the_address_tables_of_system_dlls(self):
+        found = pe.imports(self.image)
+        self.assertEqual(sorted({dll.upper() for dll, _, _ in found}), SYSTEM_DLLS)
+        self.assertEqual({table for _, _, table in found}, {0})
+        names = [name for _, name, _ in found]
+        self.assertEqual(len(names), len(set(names)))
+        for call in ("MessageBoxA", "_lread", "LocalAlloc", "RegQueryValueA", "ExtTextOutA"):
+            self.assertIn(call, names)
+        rva, size = self.image.directory(pe.DIR_IMPORT_ADDRESS_TABLE)
+        self.assertEqual(size, 4 * (len(names) + len(SYSTEM_DLLS)))
+
+    def test_resources_are_the_icon_and_the_manifest(self):
+        found = pe.resources(self.image)
+        self.assertEqual(sorted(key[:2] for key in found),
+                         [(RT_ICON, gen_icon.ICON_RESOURCE_ID), (RT_GROUP_ICON, 1),
+                          (RT_MANIFEST, gen_manifest.MANIFEST_RESOURCE_ID)])
+        by_type = {key[0]: data for key, data in found.items()}
+        image = gen_icon.image_bytes()
+        self.assertEqual(by_type[RT_ICON], image)
+        self.assertEqual(ICON_GROUP.unpack(by_type[RT_GROUP_ICON]),
+                         (0, 1, 1, 32, 32, 16, 0, 1, 4, len(image), gen_icon.ICON_RESOURCE_ID))
+        self.assertEqual(by_type[RT_MANIFEST], gen_manifest.manifest_text().encode("ascii"))
+
+    def test_manifest_runs_as_invoker_on_the_listed_systems(self):
+        text = pe.resources(self.image)[(RT_MANIFEST, 1, 0x409)].decode("ascii")
+        self.assertTrue(text.startswith('<?xml version="1.0" encoding="UTF-8" standalone="yes"?><'))
+        self.assertNotIn("<!--", text)
+        root = ElementTree.fromstring(text)
+        self.assertEqual((root.tag, root.attrib), (f"{ASM_V1}assembly", {"manifestVersion": "1.0"}))
+        self.assertEqual([child.tag for child in root],
+                         [f"{ASM_V3}trustInfo", f"{COMPATIBILITY}compatibility"])
+        level = root.find(f"{ASM_V3}trustInfo/{ASM_V3}security/{ASM_V3}requestedPrivileges/"
+                          f"{ASM_V3}requestedExecutionLevel")
+        self.assertEqual(level.attrib, {"level": "asInvoker", "uiAccess": "false"})
+        systems = root.findall(f"{COMPATIBILITY}compatibility/{COMPATIBILITY}application/"
+                               f"{COMPATIBILITY}supportedOS")
+        self.assertEqual([system.attrib for system in systems],
+                         [{"Id": guid} for guid in SUPPORTED_SYSTEMS])
+        # Nothing between the elements: every byte is carried by every file.
+        for element in root.iter():
+            self.assertEqual((element.text, element.tail), (None, None), element.tag)
+
+
+if __name__ == "__main__":
+    if STUB is None or not STUB.is_file():
+        print(f"skipped: no stub at {STUB}")
+        sys.exit(SKIPPED)
+    unittest.main(argv=sys.argv[:1], verbosity=2)
