@@ -62,6 +62,7 @@ int RefillInput() {
   InputCursor = InputBuffer;
   InputAvailable = got;
   if (EntryEncrypted) DecryptBlock(InputBuffer, got);
+  CheckRead();
   return got;
 }
 

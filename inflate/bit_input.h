@@ -25,6 +25,11 @@
 
 #include "archive/archive_state.h"
 
+// The decoding loop's small steps are inlined in every build: a build for
+// size (the stub) would otherwise call each of them, which halves its
+// decoding speed to save a few dozen bytes.
+#define DECODE_STEP inline __attribute__((always_inline))
+
 // A register-wide buffer: one load fills it on either build.
 typedef uintptr_t BitWord;
 constexpr uint32_t BIT_WORD_BITS = sizeof(BitWord) * 8;
@@ -54,11 +59,11 @@ inline void FillBits(BitReader& bits, uint32_t n) {
   }
 }
 
-inline uint32_t PeekBits(const BitReader& bits, uint32_t mask) {
+DECODE_STEP uint32_t PeekBits(const BitReader& bits, uint32_t mask) {
   return static_cast<uint32_t>(bits.buffer) & mask;
 }
 
-inline void DropBits(BitReader& bits, uint32_t n) {
+DECODE_STEP void DropBits(BitReader& bits, uint32_t n) {
   bits.buffer >>= n;
   bits.count -= n;
 }
@@ -74,7 +79,7 @@ constexpr int32_t FAST_FILL_BYTES = static_cast<int32_t>(sizeof(BitWord));
 // may alias anything, do not force it back to memory); the caller settles
 // InputCursor and InputAvailable afterwards. Only with FAST_FILL_BYTES
 // bytes left at in and no filler held.
-inline void FillBitsFast(BitReader& bits, const uint8_t*& in) {
+DECODE_STEP void FillBitsFast(BitReader& bits, const uint8_t*& in) {
   BitWord word;
   __builtin_memcpy(&word, in, sizeof(word));   // little-endian targets only
   bits.buffer |= word << bits.count;

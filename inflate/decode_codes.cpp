@@ -27,82 +27,122 @@ constexpr uint32_t MAX_LENGTH_EXTRA_BITS = 5;
 constexpr uint32_t MAX_DISTANCE_EXTRA_BITS = 13;
 constexpr uint32_t MAX_LENGTH_BITS = MAX_CODE_LENGTH + MAX_LENGTH_EXTRA_BITS;
 constexpr uint32_t MAX_DISTANCE_BITS = MAX_CODE_LENGTH + MAX_DISTANCE_EXTRA_BITS;
-// A fast fill leaves at least this many bits.
-constexpr uint32_t FAST_FILL_MIN_BITS = BIT_WORD_BITS - (BITS_PER_BYTE - 1);
-// Whether one fill covers the whole pair (64-bit words) or each half
-// needs its own (32-bit words: the distance code and its extra bits too).
-constexpr bool ONE_FILL_PER_PAIR = FAST_FILL_MIN_BITS >= MAX_LENGTH_BITS + MAX_DISTANCE_BITS;
+// After a fast fill every bit of the buffer is real input (the count may
+// say a byte less: see FillBitsFast), and at least this many are counted.
+constexpr uint32_t FAST_FILL_REAL_BITS = BIT_WORD_BITS;
+constexpr uint32_t FAST_FILL_COUNTED_BITS = BIT_WORD_BITS - BITS_PER_BYTE;
+// The widest first level of a literal/length table: a complete code of up
+// to 286 symbols has a code of 8 bits or fewer, so the builder never
+// raises the width past the one asked for.
+constexpr uint32_t MAX_LITLEN_LOOKUP_BITS = LitLenLookupBits;
+// Whether one fill covers the whole pair and the look-up of the next code
+// (64-bit words) or each part needs its own (32-bit words: after the
+// length, and after the distance code).
+constexpr bool ONE_FILL_PER_PAIR =
+    FAST_FILL_REAL_BITS >= MAX_LENGTH_BITS + MAX_DISTANCE_BITS + MAX_LITLEN_LOOKUP_BITS &&
+    FAST_FILL_COUNTED_BITS >= MAX_LENGTH_BITS + MAX_DISTANCE_BITS;
 constexpr uint32_t FILLS_PER_PAIR = ONE_FILL_PER_PAIR ? 1 : 3;
+// First-level literals one fill serves, the look-up after the last one
+// included.
+constexpr uint32_t LITERALS_PER_FILL = FAST_FILL_REAL_BITS / MAX_LITLEN_LOOKUP_BITS - 1;
 // Input the fast step may take: every fill may load a whole word.
 constexpr int32_t FAST_INPUT_MARGIN = FAST_FILL_BYTES * (FILLS_PER_PAIR + 1);
-// The fast step never reaches the end of the window.
-constexpr uint32_t FAST_WINDOW_LIMIT = WINDOW_SIZE - MAX_MATCH_LENGTH;
+// A match is copied two words at a time, so the copy may write up to two
+// words past its end (the two words there are kept and put back). The fast
+// step never reaches the end of the window, and the window's slack bytes
+// after its 32768 take what the copy writes beyond.
+typedef uint64_t CopyWord;
+constexpr uint32_t COPY_WORD_BYTES = sizeof(CopyWord);
+constexpr uint32_t COPY_BYTES = 2 * COPY_WORD_BYTES;
+constexpr uint32_t FAST_WINDOW_LIMIT = WINDOW_ALLOCATION - MAX_MATCH_LENGTH - COPY_BYTES;
 constexpr uint32_t WINDOW_MASK = WINDOW_SIZE - 1;
-constexpr uint32_t WIDE_COPY_BYTES = 8;
 #ifndef FARDEL_FAST_DECODE
 #define FARDEL_FAST_DECODE 1
 #endif
 constexpr bool FAST_DECODE = FARDEL_FAST_DECODE != 0;
+constexpr CopyWord BYTE_REPEATER = 0x0101010101010101ull;
 
-static_assert(FAST_FILL_MIN_BITS >= MAX_LENGTH_BITS, "a fill must cover a length code");
-// A second literal is only taken from the first level, whose codes are at
-// most LitLenLookupBits long (a complete code of up to 286 symbols has a
-// code of 8 bits or fewer, so the width is never raised past 9).
-static_assert(FAST_FILL_MIN_BITS >= MAX_CODE_LENGTH + LitLenLookupBits,
-              "a fill must cover a literal and a first-level literal");
+// What one fill serves: the bits it counts cover what is taken before the
+// next fill, and its real bits also the look-up of the next code.
+static_assert(FAST_FILL_COUNTED_BITS >= MAX_LENGTH_BITS && FAST_FILL_COUNTED_BITS >= MAX_CODE_LENGTH &&
+                  FAST_FILL_REAL_BITS >= MAX_DISTANCE_EXTRA_BITS + MAX_LITLEN_LOOKUP_BITS,
+              "a fill covers a length, a distance code, or distance extra bits and a look-up");
+static_assert(FAST_FILL_REAL_BITS >= MAX_CODE_LENGTH + MAX_LITLEN_LOOKUP_BITS,
+              "a fill covers a literal and the next look-up");
+static_assert(LITERALS_PER_FILL >= 1 &&
+                  LITERALS_PER_FILL * MAX_LITLEN_LOOKUP_BITS <= FAST_FILL_COUNTED_BITS,
+              "a run of first-level literals is counted in the buffer");
+static_assert(FAST_WINDOW_LIMIT + MAX_MATCH_LENGTH <= WINDOW_SIZE,
+              "the fast step ends a match inside the window");
 
-// Copies a match whose source lies wholly before pos in the window and
-// whose end stays inside it. Only the match's own bytes may be written:
-// the bytes after it still hold the previous window, which a distance of
-// nearly 32768 will read. At least a word back, a word-wide copy is exact
-// (each load reads bytes already final), and the last word is moved so
-// that it ends on the match's end, rewriting a few bytes with themselves.
-static inline void CopyWithinWindow(uint8_t* window, uint32_t pos, uint32_t distance,
-                                    uint32_t length) {
-  uint8_t* out = window + pos;
-  const uint8_t* from = out - distance;
-  if (distance >= WIDE_COPY_BYTES) {
-    if (length >= WIDE_COPY_BYTES) {
-      uint64_t word;
-      for (uint32_t done = 0; done + WIDE_COPY_BYTES <= length; done += WIDE_COPY_BYTES) {
-        __builtin_memcpy(&word, from + done, sizeof(word));
-        __builtin_memcpy(out + done, &word, sizeof(word));
-      }
-      __builtin_memcpy(&word, from + length - WIDE_COPY_BYTES, sizeof(word));
-      __builtin_memcpy(out + length - WIDE_COPY_BYTES, &word, sizeof(word));
-      return;
-    }
-    // 4..7 bytes, wholly before out: two overlapping halves.
-    if (length >= sizeof(uint32_t)) {
-      uint32_t head, tail;
-      __builtin_memcpy(&head, from, sizeof(head));
-      __builtin_memcpy(&tail, from + length - sizeof(tail), sizeof(tail));
-      __builtin_memcpy(out, &head, sizeof(head));
-      __builtin_memcpy(out + length - sizeof(tail), &tail, sizeof(tail));
-      return;
-    }
-  } else if (distance == 1) {
-    __builtin_memset(out, *from, length);
-    return;
-  }
-  while (length-- > 0) *out++ = *from++;
+static inline CopyWord LoadWord(const uint8_t* p) {
+  CopyWord word;
+  __builtin_memcpy(&word, p, sizeof(word));
+  return word;
 }
 
-// A match that starts in the previous window's bytes (its distance
-// reaches back past the window's start), ending inside the window. Up to
-// the window's end the source lies ahead of the output, so a forward move
-// is exact even where the two overlap; past it the match goes on from the
-// window's start like any other.
-static inline void CopyFromPreviousWindow(uint8_t* window, uint32_t pos, uint32_t distance,
-                                          uint32_t length) {
-  uint32_t source = pos + WINDOW_SIZE - distance;
-  uint32_t beforeWrap = WINDOW_SIZE - source;
-  if (beforeWrap >= length) {
-    __builtin_memmove(window + pos, window + source, length);
+static inline void StoreWord(uint8_t* p, CopyWord word) { __builtin_memcpy(p, &word, sizeof(word)); }
+
+// Copies length bytes from from to out two words at a time, the copy
+// running up to two words past the end. Exact when from lies a word or
+// more before out (each load reads bytes already final), or anywhere after
+// it (each load comes before the stores that could reach its bytes).
+static inline void CopyWords(uint8_t* out, const uint8_t* from, uint32_t length) {
+  uint8_t* const end = out + length;
+  do {
+    StoreWord(out, LoadWord(from));
+    StoreWord(out + COPY_WORD_BYTES, LoadWord(from + COPY_WORD_BYTES));
+    out += COPY_BYTES;
+    from += COPY_BYTES;
+  } while (out < end);
+}
+
+// A match less than a word back repeats a pattern of distance bytes. One
+// word is stored per distance bytes made: its first distance bytes are
+// final, the rest are made again by the next store.
+static inline void CopyPattern(uint8_t* out, uint32_t distance, uint32_t length) {
+  uint8_t* const end = out + length;
+  if (distance == 1) {
+    CopyWord word = out[-1] * BYTE_REPEATER;
+    do {
+      StoreWord(out, word);
+      out += COPY_WORD_BYTES;
+    } while (out < end);
     return;
   }
-  __builtin_memmove(window + pos, window + source, beforeWrap);
-  CopyWithinWindow(window, pos + beforeWrap, distance, length - beforeWrap);
+  do {
+    StoreWord(out, LoadWord(out - distance));
+    out += distance;
+  } while (out < end);
+}
+
+// Whether a match from source (its index in the window) needs the general
+// copy: its source runs across the window's end, or so near it that the
+// last two words read from there would leave the window's allocation.
+// Neither happens to a source before pos.
+static inline bool NeedsCopyAcross(uint32_t source, uint32_t length) {
+  return source + length + (COPY_BYTES - 1) > WINDOW_ALLOCATION;
+}
+
+// Copies a match from source, which lies wholly before pos, or (the
+// distance reaching back past the window's start) in the previous window's
+// bytes ahead of pos. Only the match's own bytes may change: the bytes
+// after it still hold the previous window, which a distance of nearly
+// 32768 will read, so the two words after the match are kept and put back
+// over whatever the copy wrote there.
+static inline void CopyMatchFast(uint8_t* window, uint32_t pos, uint32_t source,
+                                 uint32_t distance, uint32_t length) {
+  uint8_t* out = window + pos;
+  const uint8_t* from = window + source;
+  CopyWord after = LoadWord(out + length);
+  CopyWord afterNext = LoadWord(out + length + COPY_WORD_BYTES);
+  if (distance < COPY_WORD_BYTES && from < out) {
+    CopyPattern(out, distance, length);
+  } else {
+    CopyWords(out, from, length);
+  }
+  StoreWord(out + length, after);
+  StoreWord(out + length + COPY_WORD_BYTES, afterNext);
 }
 
 // The general copy: the source may wrap around the window's end (it then
@@ -138,7 +178,7 @@ static const DecodeEntry* DecodeExact(BitReader& bits, const DecodeEntry* table,
     DropBits(bits, entry->bits);
     uint32_t subBits = entry->op - OP_LINK_BASE;
     FillBits(bits, subBits);
-    entry = entry->link + PeekBits(bits, MaskBits[subBits]);
+    entry = table + entry->value + PeekBits(bits, MaskBits[subBits]);
   }
   DropBits(bits, entry->bits);
   return BitsAreReal(bits) ? entry : nullptr;
@@ -152,18 +192,17 @@ static bool TakeExtra(BitReader& bits, uint32_t n, uint32_t* value) {
   return BitsAreReal(bits);
 }
 
-// The same lookup on a buffer filled ahead: no fills, no end checks.
-static inline const DecodeEntry* DecodeFast(BitReader& bits, const DecodeEntry* table,
-                                            uint32_t mask) {
-  const DecodeEntry* entry = table + PeekBits(bits, mask);
+// Follows an entry of table's code through its links on a buffer filled
+// ahead: no fills, no end checks. Null at an invalid code.
+static DECODE_STEP const DecodeEntry* FollowLinks(BitReader& bits, const DecodeEntry* table,
+                                                  const DecodeEntry* entry) {
   uint32_t op = entry->op;
   while (op > OP_LINK_BASE) {
     if (op == OP_INVALID) return nullptr;
     DropBits(bits, entry->bits);
-    entry = entry->link + PeekBits(bits, (1u << (op - OP_LINK_BASE)) - 1);
+    entry = table + entry->value + PeekBits(bits, (1u << (op - OP_LINK_BASE)) - 1);
     op = entry->op;
   }
-  DropBits(bits, entry->bits);
   return entry;
 }
 
@@ -174,6 +213,11 @@ enum FastRunEnd { FAST_RUN_STOPPED, FAST_RUN_END_OF_BLOCK, FAST_RUN_BAD_DATA };
 // bits are a private copy for the run: the caller's have their address
 // taken, and every byte stored into the window could then alias them,
 // which would keep the buffer in memory across each literal.
+//
+// Each step starts with the first-level entry of its literal/length code
+// already looked up, on bits that were real when it was looked up (the
+// fill in between only adds bits above them), so the look-up of the next
+// code overlaps the store or copy of this one.
 static inline FastRunEnd DecodeFastRun(BitReader& state, uint32_t& pos, const DecodeEntry* litTable,
                                        const DecodeEntry* distTable, uint32_t litMask,
                                        uint32_t distMask) {
@@ -183,48 +227,58 @@ static inline FastRunEnd DecodeFastRun(BitReader& state, uint32_t& pos, const De
   // Every step starts with at least FAST_INPUT_MARGIN bytes left.
   const uint8_t* const lastStart = InputCursor + (InputAvailable - FAST_INPUT_MARGIN);
   FastRunEnd end = FAST_RUN_STOPPED;
+  FillBitsFast(bits, in);
+  const DecodeEntry* entry = litTable + PeekBits(bits, litMask);
   do {
-    FillBitsFast(bits, in);
-    const DecodeEntry* entry = DecodeFast(bits, litTable, litMask);
-    if (entry == nullptr) {
-      end = FAST_RUN_BAD_DATA;
-      break;
-    }
-    uint32_t op = entry->op;
-    if (op == OP_LITERAL) {
-      window[pos++] = static_cast<uint8_t>(entry->value);
-      // Literals come in runs; one fill leaves room for a second one.
-      entry = litTable + PeekBits(bits, litMask);
-      if (entry->op != OP_LITERAL) continue;
-      DropBits(bits, entry->bits);
-      window[pos++] = static_cast<uint8_t>(entry->value);
-      continue;
-    }
-    if (op == OP_END_OF_BLOCK) {
-      end = FAST_RUN_END_OF_BLOCK;
-      break;
-    }
-    uint32_t length = entry->value + PeekBits(bits, (1u << op) - 1);
-    DropBits(bits, op);
-    if (distTable == nullptr) {
-      end = FAST_RUN_BAD_DATA;
-      break;
-    }
-    if (!ONE_FILL_PER_PAIR) FillBitsFast(bits, in);
-    entry = DecodeFast(bits, distTable, distMask);
-    if (entry == nullptr) {
-      end = FAST_RUN_BAD_DATA;
-      break;
-    }
-    if (!ONE_FILL_PER_PAIR) FillBitsFast(bits, in);
-    uint32_t distance = entry->value + PeekBits(bits, (1u << entry->op) - 1);
-    DropBits(bits, entry->op);
-    if (distance <= pos) {
-      CopyWithinWindow(window, pos, distance, length);
+    if (entry->op == OP_LITERAL) {
+      // Literals come in runs: one fill serves several first-level ones.
+      uint32_t left = LITERALS_PER_FILL;
+      do {
+        DropBits(bits, entry->bits);
+        window[pos++] = static_cast<uint8_t>(entry->value);
+        entry = litTable + PeekBits(bits, litMask);
+      } while (entry->op == OP_LITERAL && --left > 0);
     } else {
-      CopyFromPreviousWindow(window, pos, distance, length);
+      entry = FollowLinks(bits, litTable, entry);
+      if (entry == nullptr) {
+        end = FAST_RUN_BAD_DATA;
+        break;
+      }
+      uint32_t op = entry->op;
+      DropBits(bits, entry->bits);
+      if (op == OP_END_OF_BLOCK) {
+        end = FAST_RUN_END_OF_BLOCK;
+        break;
+      }
+      if (op == OP_LITERAL) {
+        // A literal of a code longer than the first level.
+        window[pos++] = static_cast<uint8_t>(entry->value);
+        entry = litTable + PeekBits(bits, litMask);
+      } else {
+        uint32_t length = entry->value + PeekBits(bits, (1u << op) - 1);
+        DropBits(bits, op);
+        if (!ONE_FILL_PER_PAIR) FillBitsFast(bits, in);
+        entry = FollowLinks(bits, distTable, distTable + PeekBits(bits, distMask));
+        if (entry == nullptr) {
+          end = FAST_RUN_BAD_DATA;
+          break;
+        }
+        DropBits(bits, entry->bits);
+        if (!ONE_FILL_PER_PAIR) FillBitsFast(bits, in);
+        op = entry->op;
+        uint32_t distance = entry->value + PeekBits(bits, (1u << op) - 1);
+        DropBits(bits, op);
+        entry = litTable + PeekBits(bits, litMask);
+        uint32_t source = (pos - distance) & WINDOW_MASK;
+        if (NeedsCopyAcross(source, length)) {
+          pos = CopyAcrossWindow(pos, distance, length);
+        } else {
+          CopyMatchFast(window, pos, source, distance, length);
+          pos += length;
+        }
+      }
     }
-    pos += length;
+    FillBitsFast(bits, in);
   } while (in <= lastStart && pos < FAST_WINDOW_LIMIT);
   InputAvailable -= static_cast<int32_t>(in - InputCursor);
   InputCursor = in;
@@ -232,10 +286,18 @@ static inline FastRunEnd DecodeFastRun(BitReader& state, uint32_t& pos, const De
   return end;
 }
 
+// A distance code without any codes has no table; it stands for one with
+// a single invalid entry, which every length then meets.
+static const DecodeEntry NoDistanceCodes[1] = {{OP_INVALID, 0, 0}};
+
 int DecodeCodes(const DecodeEntry* litTable, const DecodeEntry* distTable, uint32_t litBits,
                 uint32_t distBits) {
   // A code without any codes has no table; no symbol can be decoded by it.
   if (litTable == nullptr) return INFLATE_BAD_DATA;
+  if (distTable == nullptr) {
+    distTable = NoDistanceCodes;
+    distBits = 0;
+  }
   BitReader bits = BitState;
   uint32_t pos = WindowPos;
   uint8_t* const window = SlideWindow;
@@ -272,7 +334,6 @@ int DecodeCodes(const DecodeEntry* litTable, const DecodeEntry* distTable, uint3
     uint32_t extra;
     if (!TakeExtra(bits, op, &extra)) return INFLATE_BAD_DATA;
     uint32_t length = entry->value + extra;
-    if (distTable == nullptr) return INFLATE_BAD_DATA;
     entry = DecodeExact(bits, distTable, distBits);
     if (entry == nullptr || !TakeExtra(bits, entry->op, &extra)) return INFLATE_BAD_DATA;
     pos = CopyAcrossWindow(pos, entry->value + extra, length);

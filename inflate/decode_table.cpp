@@ -8,6 +8,12 @@
 // handling up to that width again. A sub-table is made only as wide as the
 // codes under its prefix need, so the tables stay small for typical codes.
 //
+// All tables of one code share one zero-filled local block, the first
+// level at its start and the sub-tables after it in the order they are
+// opened; a link entry holds where its sub-table starts, in entries from
+// the block's start. The walk runs twice: once to count the entries, so
+// that the block is allocated at its exact size, and once to fill them.
+//
 // An incomplete code is padded with invalid entries (op 99) up to a full
 // code, so that every entry of every table is filled in.
 #include "inflate/inflater.h"
@@ -20,30 +26,7 @@
 constexpr int MAX_TABLE_LEVELS = MAX_CODE_BITS + 1;
 
 void FreeDecodeTables(DecodeEntry* table) {
-  while (table != nullptr) {
-    DecodeEntry* header = table - 1;   // the chain header before the table proper
-    table = header->link;
-    PlatformLocalFree(header);
-  }
-}
-
-// One more table of 2^width entries, appended to the chain. On failure the
-// chain made so far for this code is released before giving up.
-static DecodeEntry* AllocateTable(uint32_t width, DecodeEntry** first, DecodeEntry** last) {
-  uint32_t entries = (1u << width) + 1;   // and the chain header
-  DecodeEntry* block = static_cast<DecodeEntry*>(PlatformLocalAlloc(entries * sizeof(DecodeEntry)));
-  if (block == nullptr) {
-    FreeDecodeTables(*first);
-    FatalError(NotEnoughMemoryText);
-  }
-  DecodeEntry* table = block + 1;
-  if (*last != nullptr) {
-    (*last)[-1].link = table;
-  } else {
-    *first = table;
-  }
-  *last = table;
-  return table;
+  if (table != nullptr) PlatformLocalFree(table);
 }
 
 // The next code of the same length in canonical order, bit-reversed: add
@@ -74,6 +57,94 @@ static uint32_t SubTableWidth(const uint32_t* lengthCount, uint32_t k, uint32_t 
     deficit -= lengthCount[length];
   }
   return width;
+}
+
+// One code's symbols sorted by code, and what its entries are made of.
+struct CodeWalk {
+  const uint16_t* sorted;        // symbols by length, by number within a length
+  const uint32_t* lengthCount;   // codes of each length, padding included
+  uint32_t realCodes;            // the codes before the padding
+  uint32_t shortest, longest;
+  uint32_t width;                // of the first level
+  uint32_t simpleCount;
+  const uint16_t* bases;
+  const uint8_t* extraBits;
+};
+
+static DecodeEntry SymbolEntry(const CodeWalk& c, uint32_t placed, uint32_t bits) {
+  DecodeEntry entry = {};
+  entry.bits = static_cast<uint8_t>(bits);
+  if (placed >= c.realCodes) {
+    entry.op = OP_INVALID;
+    return entry;
+  }
+  uint32_t s = c.sorted[placed];
+  if (s < c.simpleCount) {
+    entry.op = s < LITERAL_COUNT ? OP_LITERAL : OP_END_OF_BLOCK;
+    entry.value = static_cast<uint16_t>(s);
+  } else {
+    entry.op = c.extraBits[s - c.simpleCount];
+    entry.value = c.bases[s - c.simpleCount];
+  }
+  return entry;
+}
+
+// Walks the codes in canonical order, opening the tables they need one
+// after another; fills the entries into block, or with a null block only
+// counts them. Returns the entries of all the tables. (For at most 288
+// codes of at most 15 bits the count stays below 65536 for every width:
+// a link's start fits in the entry's 16-bit value.)
+static uint32_t WalkCodes(const CodeWalk& c, DecodeEntry* block) {
+  const uint32_t l = c.width;
+  uint32_t used = 0;
+  uint32_t levelStart[MAX_TABLE_LEVELS];
+  uint32_t levelSize[MAX_TABLE_LEVELS];
+  uint32_t levelPrefix[MAX_TABLE_LEVELS];
+  int h = -1;                               // current level
+  int32_t w = -static_cast<int32_t>(l);     // bits handled by the levels above it
+  uint32_t code = 0;
+  uint32_t placed = 0;
+
+  for (uint32_t k = c.shortest; k <= c.longest; ++k) {
+    for (uint32_t left = c.lengthCount[k]; left > 0; --left) {
+      while (static_cast<int32_t>(k) > w + static_cast<int32_t>(l)) {
+        ++h;
+        w += static_cast<int32_t>(l);
+        uint32_t depth = static_cast<uint32_t>(w);
+        uint32_t limit = c.longest - depth < l ? c.longest - depth : l;
+        // A code more than a level deeper than this table's depth only
+        // passes through it: the table is then all links, a full level wide.
+        uint32_t width = k - depth > l ? l : SubTableWidth(c.lengthCount, k, depth, left, limit);
+        levelStart[h] = used;
+        levelSize[h] = 1u << width;
+        levelPrefix[h] = code & ((1u << depth) - 1);
+        used += levelSize[h];
+        if (h > 0 && block != nullptr) {
+          DecodeEntry& link =
+              block[levelStart[h - 1] + ((code >> (depth - l)) & (levelSize[h - 1] - 1))];
+          link.op = static_cast<uint8_t>(OP_LINK_BASE + width);
+          link.bits = static_cast<uint8_t>(l);
+          link.value = static_cast<uint16_t>(levelStart[h]);
+        }
+      }
+
+      uint32_t depth = static_cast<uint32_t>(w);
+      if (block != nullptr) {
+        DecodeEntry entry = SymbolEntry(c, placed, k - depth);
+        DecodeEntry* current = block + levelStart[h];
+        for (uint32_t i = (code >> depth) & (levelSize[h] - 1); i < levelSize[h]; i += 1u << (k - depth))
+          current[i] = entry;
+      }
+      ++placed;
+
+      code = NextReversedCode(code, k);
+      while ((code & ((1u << w) - 1)) != levelPrefix[h]) {
+        --h;
+        w -= static_cast<int32_t>(l);
+      }
+    }
+  }
+  return used;
 }
 
 int BuildDecodeTable(const uint16_t* lengths, uint32_t count, uint32_t simpleCount,
@@ -117,65 +188,11 @@ int BuildDecodeTable(const uint16_t* lengths, uint32_t count, uint32_t simpleCou
   uint32_t realCodes = count - lengthCount[0];
   lengthCount[longest] += static_cast<uint32_t>(unused);   // the invalid padding codes
 
-  DecodeEntry* first = nullptr;
-  DecodeEntry* last = nullptr;
-  DecodeEntry* level[MAX_TABLE_LEVELS];
-  uint32_t levelSize[MAX_TABLE_LEVELS];
-  uint32_t levelPrefix[MAX_TABLE_LEVELS];
-  int h = -1;                               // current level
-  int32_t w = -static_cast<int32_t>(l);     // bits handled by the levels above it
-  uint32_t code = 0;
-  uint32_t placed = 0;
-
-  for (uint32_t k = shortest; k <= longest; ++k) {
-    for (uint32_t left = lengthCount[k]; left > 0; --left) {
-      while (static_cast<int32_t>(k) > w + static_cast<int32_t>(l)) {
-        ++h;
-        w += static_cast<int32_t>(l);
-        uint32_t depth = static_cast<uint32_t>(w);
-        uint32_t limit = longest - depth < l ? longest - depth : l;
-        // A code more than a level deeper than this table's depth only
-        // passes through it: the table is then all links, a full level wide.
-        uint32_t width = k - depth > l ? l : SubTableWidth(lengthCount, k, depth, left, limit);
-        level[h] = AllocateTable(width, &first, &last);
-        levelSize[h] = 1u << width;
-        levelPrefix[h] = code & ((1u << depth) - 1);
-        if (h > 0) {
-          DecodeEntry& entry =
-              level[h - 1][(code >> (depth - l)) & (levelSize[h - 1] - 1)];
-          entry.op = static_cast<uint8_t>(OP_LINK_BASE + width);
-          entry.bits = static_cast<uint8_t>(l);
-          entry.link = level[h];
-        }
-      }
-
-      uint32_t depth = static_cast<uint32_t>(w);
-      DecodeEntry entry = {};
-      entry.bits = static_cast<uint8_t>(k - depth);
-      if (placed >= realCodes) {
-        entry.op = OP_INVALID;
-      } else {
-        uint32_t s = sorted[placed++];
-        if (s < simpleCount) {
-          entry.op = s < LITERAL_COUNT ? OP_LITERAL : OP_END_OF_BLOCK;
-          entry.value = static_cast<uint16_t>(s);
-        } else {
-          entry.op = extraBits[s - simpleCount];
-          entry.value = bases[s - simpleCount];
-        }
-      }
-      DecodeEntry* current = level[h];
-      for (uint32_t i = (code >> depth) & (levelSize[h] - 1); i < levelSize[h]; i += 1u << (k - depth))
-        current[i] = entry;
-
-      code = NextReversedCode(code, k);
-      while ((code & ((1u << w) - 1)) != levelPrefix[h]) {
-        --h;
-        w -= static_cast<int32_t>(l);
-      }
-    }
-  }
-
-  *table = first;
+  CodeWalk walk = {sorted, lengthCount, realCodes, shortest, longest, l, simpleCount, bases, extraBits};
+  uint32_t entries = WalkCodes(walk, nullptr);
+  DecodeEntry* block = static_cast<DecodeEntry*>(PlatformLocalAlloc(entries * sizeof(DecodeEntry)));
+  if (block == nullptr) FatalError(NotEnoughMemoryText);
+  WalkCodes(walk, block);
+  *table = block;
   return (unused > 0 && longest != 1) ? TABLE_INCOMPLETE : TABLE_COMPLETE;
 }

@@ -22,6 +22,9 @@ extern uint8_t* SlideWindow;          // 32776 bytes, allocated by the envelope 
 
 // Decodes one raw deflate stream from NextByte into the output staging.
 int Inflate();
+// Releases the fixed code's tables, which the first fixed block builds and
+// every later one reuses; part of the teardown of the I/O state.
+void ReleaseFixedTables();
 
 // ---- CRC-32 (crc32.cpp) ------------------------------------------------------
 

@@ -156,32 +156,54 @@ static int DecodeWithTables(DecodeEntry* litTable, DecodeEntry* distTable, uint3
   return result == INFLATE_OK ? INFLATE_OK : INFLATE_BAD_DATA;
 }
 
-int InflateFixed() {
+// The fixed code's tables are the same for every fixed block, so they are
+// built at the first one and kept until the program releases its I/O state:
+// a stream of many small fixed blocks then costs no allocation per block.
+// (Dynamic blocks still build and release theirs block by block.) Each is
+// built only while missing, so a build that ran out of memory half way is
+// simply tried again at the next fixed block.
+static DecodeEntry* FixedLitTable = nullptr;
+static DecodeEntry* FixedDistTable = nullptr;
+static uint32_t FixedLitBits = 0;
+static uint32_t FixedDistBits = 0;
+
+static int BuildFixedTables() {
   uint16_t lengths[FIXED_LITLEN_CODES];
   uint32_t s = 0;
-  for (; s < FIXED_8_BIT_END; ++s) lengths[s] = FIXED_MIDDLE_LENGTH;
-  for (; s < FIXED_9_BIT_END; ++s) lengths[s] = FIXED_LONG_LENGTH;
-  for (; s < FIXED_7_BIT_END; ++s) lengths[s] = FIXED_SHORT_LENGTH;
-  for (; s < FIXED_LITLEN_CODES; ++s) lengths[s] = FIXED_MIDDLE_LENGTH;
-  DecodeEntry* litTable;
-  uint32_t litBits = FixedLitLenLookupBits;
-  int result = BuildDecodeTable(lengths, FIXED_LITLEN_CODES, LITLEN_SIMPLE_COUNT, LengthBase,
-                                LengthExtra, &litTable, &litBits);
-  if (result != TABLE_COMPLETE) {
-    FreeDecodeTables(litTable);
-    return result;
+  if (FixedLitTable == nullptr) {
+    for (; s < FIXED_8_BIT_END; ++s) lengths[s] = FIXED_MIDDLE_LENGTH;
+    for (; s < FIXED_9_BIT_END; ++s) lengths[s] = FIXED_LONG_LENGTH;
+    for (; s < FIXED_7_BIT_END; ++s) lengths[s] = FIXED_SHORT_LENGTH;
+    for (; s < FIXED_LITLEN_CODES; ++s) lengths[s] = FIXED_MIDDLE_LENGTH;
+    FixedLitBits = FixedLitLenLookupBits;
+    int result = BuildDecodeTable(lengths, FIXED_LITLEN_CODES, LITLEN_SIMPLE_COUNT, LengthBase,
+                                  LengthExtra, &FixedLitTable, &FixedLitBits);
+    if (result != TABLE_COMPLETE) return result;
   }
+  if (FixedDistTable == nullptr) {
+    // 30 of the 32 five-bit codes: the two left over become invalid entries.
+    for (s = 0; s < MAX_DIST_CODES; ++s) lengths[s] = FIXED_DIST_LENGTH;
+    FixedDistBits = FixedDistLookupBits;
+    int result = BuildDecodeTable(lengths, MAX_DIST_CODES, 0, DistBase, DistExtra,
+                                  &FixedDistTable, &FixedDistBits);
+    if (result > TABLE_INCOMPLETE) return result;
+  }
+  return TABLE_COMPLETE;
+}
 
-  // 30 of the 32 five-bit codes: the two left over become invalid entries.
-  for (s = 0; s < MAX_DIST_CODES; ++s) lengths[s] = FIXED_DIST_LENGTH;
-  DecodeEntry* distTable;
-  uint32_t distBits = FixedDistLookupBits;
-  result = BuildDecodeTable(lengths, MAX_DIST_CODES, 0, DistBase, DistExtra, &distTable, &distBits);
-  if (result > TABLE_INCOMPLETE) {
-    FreeDecodeTables(litTable);
+void ReleaseFixedTables() {
+  FreeDecodeTables(FixedLitTable);
+  FreeDecodeTables(FixedDistTable);
+  FixedLitTable = FixedDistTable = nullptr;
+}
+
+int InflateFixed() {
+  int result = BuildFixedTables();
+  if (result != TABLE_COMPLETE) {
+    ReleaseFixedTables();
     return result;
   }
-  return DecodeWithTables(litTable, distTable, litBits, distBits);
+  return DecodeCodes(FixedLitTable, FixedDistTable, FixedLitBits, FixedDistBits);
 }
 
 // Reads the nl + nd code lengths of a dynamic block through the

@@ -3,25 +3,26 @@
 // state. The rest of the program only calls Inflate (inflate_state.h);
 // this header serves the inflater's files and its tests.
 //
-// A code is decoded through a chain of lookup tables: the first level is
-// indexed by a fixed number of input bits, and the rare longer codes
-// continue in sub-tables. Each table is one zero-filled local block whose
-// first entry is a chain header linking to the next table of the same
-// code, so one walk releases the whole chain at the end of a block.
+// A code is decoded through lookup tables: the first level is indexed by a
+// fixed number of input bits, and the rare longer codes continue in
+// sub-tables. All tables of one code are one zero-filled local block, the
+// first level at its start: one release frees them, at the end of a
+// dynamic block, and for the fixed code (built once, at its first block)
+// when the program releases its I/O state.
 #pragma once
 
 #include <stdint.h>
 
 #include "inflate/inflate_state.h"
 
-// One entry of a decoding table.
-// The value sits beside op and bits rather than sharing the link's place,
-// so that one load brings all three; the entry is no larger for it.
+// One entry of a decoding table: four bytes, so that a first level of
+// 1024 entries is built quickly and stays in the cache beside the window.
 struct DecodeEntry {
-  uint8_t op;     // what the entry is: see the OP_ values
-  uint8_t bits;   // input bits this entry's code uses at its table level
-  uint16_t value;      // literal, symbol, base length or base distance
-  DecodeEntry* link;   // sub-table (link entries), next table (chain header)
+  uint8_t op;       // what the entry is: see the OP_ values
+  uint8_t bits;     // input bits this entry's code uses at its table level
+  uint16_t value;   // literal, symbol, base length or base distance; for a
+                    // link, where the sub-table starts, in entries from the
+                    // code's first table
 };
 
 // Ops 0..13 are length or distance symbols with that many extra bits.
@@ -49,8 +50,8 @@ constexpr uint32_t LENGTH_ARRAY_SIZE = MAX_LITLEN_CODES + MAX_DIST_CODES;
 constexpr uint32_t MAX_MATCH_LENGTH = 258;
 
 // First-level widths asked of BuildDecodeTable.
-constexpr uint32_t LitLenLookupBits = 9;
-constexpr uint32_t DistLookupBits = 6;
+constexpr uint32_t LitLenLookupBits = 10;
+constexpr uint32_t DistLookupBits = 8;
 constexpr uint32_t FixedLitLenLookupBits = 7;
 constexpr uint32_t FixedDistLookupBits = 5;
 constexpr uint32_t CodeLengthLookupBits = 7;
@@ -81,7 +82,8 @@ int DecodeCodes(const DecodeEntry* litTable, const DecodeEntry* distTable, uint3
 // Symbols below simpleCount decode to themselves; the others take their
 // base from bases[] and their op from extraBits[] (both null for the
 // code-length code). lookupBits: in, the wanted first-level width; out,
-// the width used. A code of no codes at all gives a null table.
+// the width used. A code of no codes at all gives a null table. Lengths
+// are at most 15 bits, and at most 288 symbols.
 int BuildDecodeTable(const uint16_t* lengths, uint32_t count, uint32_t simpleCount,
                      const uint16_t* bases, const uint8_t* extraBits, DecodeEntry** table,
                      uint32_t* lookupBits);

@@ -1,10 +1,15 @@
 // The write check and the cancellation check that runs after every write of
-// unpacked data.
+// unpacked data, and the read check that runs the same cancellation check
+// when member data keeps arriving without anything to write.
 //
 // The cancellation check is the only message pump while an unpacking run is
 // in progress: paint and timer messages are dispatched as usual, the mouse
 // keeps the hourglass, and user input aimed at the dialog turns into the
 // "abort?" question, so no second action can start inside a run.
+//
+// A deflate stream can be all blocks without output (millions of empty
+// stored or fixed blocks): no write ever comes, so without the read check
+// the window would not answer until the stream ends.
 #include "archive/archive_state.h"
 #include "startup/message_numbers.h"
 #include "startup/message_table.h"
@@ -28,14 +33,30 @@ constexpr uint32_t CHAR_RELEASED_BIT = 0x80000000u;   // lParam bit 31 of WM_CHA
 // its second stub alone) leaves the cancellation check out, so that its
 // share of a run's time can be measured; shipped and test builds keep it.
 #ifdef FARDEL_BENCH_NO_CANCEL_CHECK
-constexpr bool CANCEL_CHECK_AFTER_WRITE = false;
+constexpr bool CANCEL_CHECK_IN_RUN = false;
 #else
-constexpr bool CANCEL_CHECK_AFTER_WRITE = true;
+constexpr bool CANCEL_CHECK_IN_RUN = true;
 #endif
+
+// Output reaches the file a window (32768 bytes) at a time, and even coded
+// at the longest codes (15 bits a byte) a window's worth takes fewer input
+// blocks than this; a stream that reads more without writing is making no
+// output, and from then on each further read runs the check.
+constexpr uint32_t READS_BEFORE_READ_CHECK = 32;
+uint32_t ReadsSinceWrite = 0;
 
 void CheckWrite(int32_t result) {
   if (result == FILE_ERROR || result != StagedCount) FatalMessage(MSG_WRITE_ERROR, CurrentFileName);
-  if (CANCEL_CHECK_AFTER_WRITE && CheckForCancel()) Unwind(UNWIND_FAILED);
+  ReadsSinceWrite = 0;
+  if (CANCEL_CHECK_IN_RUN && CheckForCancel()) Unwind(UNWIND_FAILED);
+}
+
+void CheckRead() {
+  if (ReadsSinceWrite < READS_BEFORE_READ_CHECK) {
+    ++ReadsSinceWrite;
+    return;
+  }
+  if (CANCEL_CHECK_IN_RUN && CheckForCancel()) Unwind(UNWIND_FAILED);
 }
 
 static bool IsPointerTracking(uint32_t message) {

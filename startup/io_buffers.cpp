@@ -1,6 +1,7 @@
 // The archive I/O state of the process: the two 2048-byte block buffers,
 // allocated during start-up, and the release of everything the envelope and
-// the unpacking left open when the program ends.
+// the unpacking left open when the program ends (the inflater's fixed-code
+// tables among them).
 #include "archive/archive_state.h"
 #include "inflate/inflate_state.h"
 #include "startup/startup_state.h"
@@ -22,6 +23,7 @@ static void CloseFile(FileHandle* file) {
 
 void ReleaseIoState() {
   ReleaseBlock(&SlideWindow);
+  ReleaseFixedTables();
   ReleaseBlock(&InputBuffer);
   ReleaseBlock(&StagingBuffer);
   CloseFile(&ArchiveFile);

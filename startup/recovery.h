@@ -43,4 +43,10 @@ void LeaveRecoveryPoint(RecoveryContext* context);
 
 bool ConfirmOkCancel(const char* text, bool warn);
 void CheckWrite(int32_t result);
+// After each read of member data: the cancellation check, once reads have
+// kept coming without a write (a stream of blocks without output).
+void CheckRead();
+// Reads of member data since the last write; counted by CheckRead, cleared
+// by CheckWrite.
+extern uint32_t ReadsSinceWrite;
 bool CheckForCancel();

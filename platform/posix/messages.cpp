@@ -1,22 +1,28 @@
 // Host message boxes and dialog controls. There is no window system: boxes
 // go to the handler the front end installs (terminal prompts in the tool, a
-// scripted queue in tests), the thread's message queue is always empty, and
-// the unpacking run's control updates go to an optional observer.
+// scripted queue in tests), the thread's message queue is empty unless a
+// test installs a source of messages, and the unpacking run's control
+// updates go to an optional observer.
 #include "platform/platform.h"
 #include "platform/posix/posix_state.h"
 
 MessageBoxHandler InstalledMessageBoxHandler = nullptr;
 ItemMessageHandler InstalledItemMessageHandler = nullptr;
+static MessageSource InstalledMessageSource = nullptr;
 
 void PosixSetMessageBoxHandler(MessageBoxHandler handler) { InstalledMessageBoxHandler = handler; }
 void PosixSetItemMessageHandler(ItemMessageHandler handler) { InstalledItemMessageHandler = handler; }
+void PosixSetMessageSource(MessageSource source) { InstalledMessageSource = source; }
 
 int PlatformMessageBox(WindowHandle owner, const char* text, const char* caption, uint32_t type) {
   if (InstalledMessageBoxHandler == nullptr) return 0;
   return InstalledMessageBoxHandler(owner, text, caption, type);
 }
 
-int PlatformPeekMessage(PendingMessage*) { return 0; }
+int PlatformPeekMessage(PendingMessage* pending) {
+  if (InstalledMessageSource == nullptr) return 0;
+  return InstalledMessageSource(pending);
+}
 void PlatformDispatchMessage(PendingMessage*) {}
 WindowHandle PlatformParentWindow(WindowHandle) { return nullptr; }
 

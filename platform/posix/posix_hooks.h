@@ -21,6 +21,15 @@ typedef void (*ItemMessageHandler)(int item, uint32_t message, uint32_t wParam,
                                    const char* text);
 void PosixSetItemMessageHandler(ItemMessageHandler handler);
 
+// Stands for the thread's message queue: each call of the cancellation
+// check's peek asks it for the next message (non-zero when it filled one
+// in). Without one the queue is always empty.
+typedef int (*MessageSource)(PendingMessage* pending);
+void PosixSetMessageSource(MessageSource source);
+
+// Local blocks (LocalAlloc) handed out since the process started.
+uint64_t PosixLocalAllocations();
+
 // Maps drive letter X: to a host folder; null removes the mapping. Unmapped
 // drives do not exist.
 void PosixMapDrive(char letter, const char* folder);

@@ -131,8 +131,11 @@ class StubImage(unittest.TestCase):
         self.assertEqual((code.raw_offset, variables.raw_offset, variables.raw_size), (headers, 0, 0))
         self.assertEqual(code.raw_offset + code.raw_size, len(image.data))
         self.assertEqual(code.raw_size, pe.align(code.virtual_size, FILE_ALIGNMENT))
-        self.assertEqual(variables.virtual_address, pe.align(code.virtual_address + code.virtual_size,
-                                                             PAGE_SIZE))
+        # The variables keep the address the linker gave them, after the
+        # sections that folding merged: past the code, at most one page of
+        # address space further where folding shrank the merged run.
+        code_end = pe.align(code.virtual_address + code.virtual_size, PAGE_SIZE)
+        self.assertIn(variables.virtual_address, (code_end, code_end + PAGE_SIZE))
         self.assertEqual(image.optional("<I", pe.OPT_SIZE_OF_IMAGE),
                          pe.align(variables.virtual_address + variables.virtual_size, PAGE_SIZE))
         checksum = image.optional("<I", pe.OPT_CHECKSUM)

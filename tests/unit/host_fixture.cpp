@@ -36,6 +36,7 @@ void ResetMessageBoxes() {
   RecordedBoxes.clear();
   PendingAnswers.clear();
   PosixSetMessageBoxHandler(ScriptedBox);
+  PosixSetMessageSource(nullptr);
 }
 
 static void Reallocate(char** block, uint32_t size) {
@@ -75,6 +76,7 @@ void ResetProgramState() {
   EntryEncrypted = DataDescriptorFlag = 0;
   SpannedArchive = ExeVolumes = 0;
   MainWindow = nullptr;
+  ReadsSinceWrite = 0;
   PosixSetDiscardOutput(false);
   for (char letter = 'A'; letter <= 'Z'; ++letter) PosixMapDrive(letter, nullptr);
   BuildCrc32Table();

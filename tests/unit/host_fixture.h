@@ -20,7 +20,8 @@ extern std::vector<RecordedBox> RecordedBoxes;
 // Answers for the next boxes, taken in order; 0 ("could not show") when
 // the queue is empty.
 void QueueAnswers(std::vector<int> answers);
-// Installs the scripted handler and clears recorded boxes and answers.
+// Installs the scripted handler and clears recorded boxes and answers; the
+// message queue is empty again.
 void ResetMessageBoxes();
 
 // Resets the program's shared state: text blocks freed and reallocated as

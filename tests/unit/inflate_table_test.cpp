@@ -1,12 +1,13 @@
 // The decoding-table builder: its results for empty, over-subscribed,
 // incomplete and single codes, the first-level width it settles on, and,
 // for random complete codes up to 15 bits, that every symbol's code leads
-// through the chained tables to that symbol with exactly its length used,
-// and that no table entry is left unfilled.
+// through the tables to that symbol with exactly its length used, that no
+// table entry is left unfilled, and that the tables lie one after another
+// in the code's block.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
-#include <set>
 #include <vector>
 
 #include "inflate/inflater.h"
@@ -116,14 +117,17 @@ uint32_t Reverse(uint32_t code, uint32_t length) {
   return r;
 }
 
-// Every entry of the table of the given width and of its sub-tables has a
-// code behind it; counts the tables reached.
-void CheckFilled(const DecodeEntry* table, uint32_t width, std::set<const DecodeEntry*>* seen) {
-  seen->insert(table);
+// Every entry of the table at start (in entries from the code's block) of
+// the given width, and of its sub-tables, has a code behind it; notes the
+// tables reached, by start and width.
+void CheckFilled(const DecodeEntry* block, uint32_t start, uint32_t width,
+                 std::map<uint32_t, uint32_t>* seen) {
+  (*seen)[start] = 1u << width;
+  const DecodeEntry* table = block + start;
   for (uint32_t i = 0; i < (1u << width); ++i) {
     ASSERT_NE(table[i].bits, 0) << "entry " << i << " of a table of " << width << " bits";
-    if (table[i].op > OP_LINK_BASE && table[i].op != OP_INVALID && !seen->count(table[i].link))
-      CheckFilled(table[i].link, table[i].op - OP_LINK_BASE, seen);
+    if (table[i].op > OP_LINK_BASE && table[i].op != OP_INVALID && !seen->count(table[i].value))
+      CheckFilled(block, table[i].value, table[i].op - OP_LINK_BASE, seen);
   }
 }
 
@@ -141,11 +145,14 @@ TEST(TableEntries, RandomCompleteCodesDecodeEverySymbol) {
     uint32_t bits = wanted;
     ASSERT_EQ(BuildDecodeTable(lengths.data(), symbols, 0, values.data(), ops.data(), &table, &bits),
               TABLE_COMPLETE);
-    std::set<const DecodeEntry*> reached;
-    CheckFilled(table, bits, &reached);
-    uint32_t chained = 0;
-    for (const DecodeEntry* t = table; t != nullptr; t = t[-1].link) ++chained;
-    EXPECT_EQ(chained, reached.size());
+    std::map<uint32_t, uint32_t> reached;
+    CheckFilled(table, 0, bits, &reached);
+    // The tables lie one after another in the block, none left out between.
+    uint32_t next = 0;
+    for (const auto& [start, size] : reached) {
+      EXPECT_EQ(start, next) << "round " << round;
+      next = start + size;
+    }
 
     std::vector<uint32_t> canonical = CanonicalCodes(lengths);
     for (uint32_t s = 0; s < symbols; ++s) {
@@ -156,7 +163,7 @@ TEST(TableEntries, RandomCompleteCodesDecodeEverySymbol) {
       while (entry->op > OP_LINK_BASE) {
         ASSERT_NE(entry->op, OP_INVALID);
         used += entry->bits;
-        entry = &entry->link[(input >> used) & MaskBits[entry->op - OP_LINK_BASE]];
+        entry = &table[entry->value + ((input >> used) & MaskBits[entry->op - OP_LINK_BASE])];
       }
       used += entry->bits;
       ASSERT_EQ(entry->value, 1000 + s) << "round " << round;
