@@ -3,18 +3,16 @@
 // the Windows folder (created when missing). Folders whose double-byte
 // characters hide a separator byte are refused here and by the dialog.
 #include "archive/archive_state.h"
-#include "startup/message_numbers.h"
-#include "startup/message_table.h"
-#include "startup/startup_state.h"
-#include "startup/text.h"
+#include "common/message_numbers.h"
+#include "common/message_text.h"
+#include "common/process_state.h"
+#include "common/text.h"
 
 // The Windows folder is asked for in a buffer this size, leaving room for
 // the separator and the TEMP folder behind it.
 constexpr uint32_t WINDOWS_FOLDER_CAPACITY = 250;
 // Where a candidate is gathered.
 constexpr uint32_t CANDIDATE_SIZE = 264;
-
-static bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 bool HasDbcsSeparator(const char* path) {
   if (path == nullptr) return false;

@@ -4,10 +4,12 @@
 // partial block is written here. The file gets the member's time, and the
 // CRC-32 of what was written is compared with the local header's.
 #include "archive/archive_state.h"
+#include "common/crc32.h"
+#include "common/message_numbers.h"
+#include "common/recovery.h"
+#include "common/text.h"
 #include "inflate/inflate_state.h"
-#include "startup/message_numbers.h"
-#include "startup/recovery.h"
-#include "startup/text.h"
+#include "stream/cancel_check.h"
 
 void CreateOutputFile() {
   CopyText(CurrentFileName, OutputPath, OUTPUT_PATH_SIZE);
@@ -43,7 +45,7 @@ static void UnpackData() {
       Inflate();
       break;
     default:
-      FatalMessage(MSG_UNSUPPORTED_METHOD);
+      RefuseRecord(CheckMethod(CurrentLocalHeader.Method));
   }
 }
 

@@ -2,12 +2,10 @@
 // folder, the current folder, drive checks, and the creation of every
 // missing level of an output path.
 #include "archive/archive_state.h"
-#include "startup/message_numbers.h"
-#include "startup/recovery.h"
-#include "startup/startup_state.h"
-#include "startup/text.h"
-
-static bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+#include "common/message_numbers.h"
+#include "common/process_state.h"
+#include "common/recovery.h"
+#include "common/text.h"
 
 PathProbe ProbePath(const char* path) {
   char foundName[FOLDER_CAPACITY];
@@ -73,7 +71,7 @@ static void CreateLevel(const char* level) {
   if (!MakeFolder(level)) FatalMessage(MSG_CANT_CREATE_FOLDER, level);
 }
 
-bool CreateOutputFolders() {
+void CreateOutputFolders() {
   char work[PATH_WORK_SIZE];
   BuildFolderPath(work, sizeof(work));
   RefuseInvalidDrive(work);
@@ -85,5 +83,4 @@ bool CreateOutputFolders() {
     CreateLevel(work);
     *p++ = '\\';
   }
-  return true;
 }

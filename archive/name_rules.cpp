@@ -16,8 +16,8 @@
 
 #include <stdint.h>
 
+#include "common/text.h"
 #include "platform/platform.h"
-#include "startup/text.h"
 
 constexpr uint8_t FIRST_NAME_BYTE = 0x20;        // bytes below are control codes
 static const char RESERVED_CHARACTERS[] = ":<>\"|?*";   // besides the separators
@@ -25,8 +25,6 @@ static const char RESERVED_CHARACTERS[] = ":<>\"|?*";   // besides the separator
 static const char* const PLAIN_DEVICES[] = {"con", "prn", "aux", "nul", "conin$", "conout$"};
 // Devices with a number 1 to 9 after them.
 static const char* const NUMBERED_DEVICES[] = {"com", "lpt"};
-
-static bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 // The component [start, end) is the lower-case text word, letters in any
 // case.

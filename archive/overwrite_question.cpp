@@ -2,12 +2,12 @@
 // passes the member over and leaves the file alone, Cancel ends the run.
 // While the question is up the meter shows the progress so far.
 #include "archive/archive_state.h"
-#include "startup/message_numbers.h"
-#include "startup/message_table.h"
-#include "startup/recovery.h"
-#include "startup/startup_state.h"
-#include "startup/text.h"
-#include "ui/controls.h"
+#include "common/controls.h"
+#include "common/message_numbers.h"
+#include "common/message_text.h"
+#include "common/process_state.h"
+#include "common/recovery.h"
+#include "common/text.h"
 
 static void BringMeterUpToDate() {
   PlatformSendItemMessage(MainWindow, ID_METER, MTR_SETPOS, ProgressPercent(), 0);
@@ -16,14 +16,14 @@ static void BringMeterUpToDate() {
 }
 
 // A box that could not be shown counts as No: nothing is replaced.
-int ConfirmOverwrite() {
-  if (OverwriteDefault) return 1;
-  if (!ProbePath(OutputPath).present) return 1;
+bool ConfirmOverwrite() {
+  if (OverwriteDefault) return true;
+  if (!ProbePath(OutputPath).present) return true;
   if (MeterVisible) BringMeterUpToDate();
   CopyText(CurrentFileName, OutputPath, OUTPUT_PATH_SIZE);
   char question[OVERWRITE_QUESTION_SIZE];
   FormatText(question, sizeof(question), GetMessageText(MSG_OVERWRITE_QUESTION), CurrentFileName);
   int answer = PlatformMessageBox(MainWindow, question, DefaultTitle, MB_YESNOCANCEL_BUTTONS);
   if (answer == ANSWER_CANCEL) Unwind(UNWIND_CANCELLED);
-  return answer == ANSWER_YES ? 1 : 0;
+  return answer == ANSWER_YES;
 }

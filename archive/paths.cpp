@@ -8,16 +8,14 @@
 // anything is created for it.
 #include "archive/archive_state.h"
 #include "archive/name_rules.h"
-#include "startup/message_numbers.h"
-#include "startup/recovery.h"
-#include "startup/startup_state.h"
-#include "startup/text.h"
+#include "common/message_numbers.h"
+#include "common/process_state.h"
+#include "common/recovery.h"
+#include "common/text.h"
 
 static_assert(PATH_WORK_SIZE >= FOLDER_MAX_LENGTH + 1 + MEMBER_NAME_MAX * PLATFORM_NAME_EXPANSION + 1 &&
                   OUTPUT_PATH_SIZE >= FOLDER_MAX_LENGTH + 1 + MEMBER_NAME_MAX * PLATFORM_NAME_EXPANSION + 1,
               "a target folder, a separator and the longest member name fit every path buffer");
-
-static bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 const char* FileNamePart(const char* path) {
   uint32_t length = TextLength(path);
@@ -87,7 +85,7 @@ void JoinMemberPath(char* work, uint32_t capacity) {
 
 // A file needs a name: an empty one would leave the folder itself as the
 // output path.
-bool JoinOutputPath() {
+void JoinOutputPath() {
   if (OutputPath[0] == 0) FatalMessage(MSG_INVALID_HEADER);
   char work[PATH_WORK_SIZE];
   JoinMemberPath(work, sizeof(work));
@@ -95,5 +93,4 @@ bool JoinOutputPath() {
     if (*p == '/') *p = '\\';
   }
   CopyText(OutputPath, work, OUTPUT_PATH_SIZE);
-  return true;
 }

@@ -2,11 +2,11 @@
 // status line shows it while the meter is hidden; the meter paints the
 // same caption itself.
 #include "archive/archive_state.h"
-#include "startup/message_numbers.h"
-#include "startup/message_table.h"
-#include "startup/startup_state.h"
-#include "startup/text.h"
-#include "ui/controls.h"
+#include "common/controls.h"
+#include "common/message_numbers.h"
+#include "common/message_text.h"
+#include "common/process_state.h"
+#include "common/text.h"
 
 void FormatUnzippingCaption(char* buffer, uint32_t capacity) {
   FormatText(buffer, capacity, GetMessageText(MSG_UNZIPPING), FileNamePart(CurrentFileName));

@@ -11,13 +11,17 @@
 // ever read as a record, so no member can hide inside another.
 //
 // Everything that goes wrong ends the run through the run's own recovery
-// point; the run's result is that point's code.
+// point; the run's result is that point's code. The grammar's decisions
+// (which record a signature starts, what a local header may hold) are in
+// record_rules.h; here the walk reads and acts on them.
 #include "archive/archive_state.h"
-#include "startup/message_numbers.h"
-#include "startup/recovery.h"
-#include "startup/sfx_header.h"
-#include "startup/startup_state.h"
-#include "startup/text.h"
+#include "archive/record_rules.h"
+#include "common/byte_order.h"
+#include "common/message_numbers.h"
+#include "common/process_state.h"
+#include "common/recovery.h"
+#include "common/sfx_header.h"
+#include "common/text.h"
 
 // Passes over count bytes of the open volume file. The seek only ever goes
 // forward, also for counts beyond the reach of one signed seek.
@@ -28,17 +32,6 @@ static void SkipForward(uint32_t count) {
     count -= LONGEST_SEEK;
   }
   if (count != 0) PlatformSeek(ArchiveFile, static_cast<int32_t>(count), SEEK_FROM_CURRENT);
-}
-
-static uint16_t Read16(const uint8_t* field) {
-  return static_cast<uint16_t>(field[0] | (field[1] << 8));
-}
-
-static bool IsSignature(const uint8_t* bytes, const uint8_t* signature) {
-  for (uint32_t i = 0; i < ZIP_SIGNATURE_SIZE; ++i) {
-    if (bytes[i] != signature[i]) return false;
-  }
-  return true;
 }
 
 static bool ReadWhole(void* buffer, uint32_t size) {
@@ -98,41 +91,48 @@ int UnzipArchive() { return RunWalk(false); }
 
 int ResumeUnzipArchive() { return RunWalk(true); }
 
+// The message of each fault, in the order of RecordFault. What only a
+// damaged archive holds is an invalid header.
+static const uint8_t RecordFaultMessages[] = {
+    0,                         // RECORD_SOUND: nothing to show
+    MSG_NAME_TOO_LONG,         // RECORD_NAME_TOO_LONG
+    MSG_ZIP64_UNSUPPORTED,     // RECORD_ZIP64
+    MSG_INVALID_HEADER,        // RECORD_FOLDER_WITH_DATA
+    MSG_UNSUPPORTED_METHOD,    // RECORD_UNSUPPORTED_METHOD
+};
+static_assert(sizeof(RecordFaultMessages) == RECORD_FAULT_COUNT, "one message for every fault");
+
+void RefuseRecord(RecordFault fault) {
+  if (fault != RECORD_SOUND) FatalMessage(RecordFaultMessages[fault]);
+}
+
 void WalkRecords() {
   for (;;) {
     uint8_t signature[ZIP_SIGNATURE_SIZE];
     ReadAcrossVolumes(signature, ZIP_SIGNATURE_SIZE, READ_ERROR_SIGNATURE_NEXT_VOLUME,
                       READ_ERROR_SIGNATURE);
-    if (IsSignature(signature, LocalHeaderSignature)) {
-      ProcessLocalHeader();
-    } else if (IsSignature(signature, SpanningSignature)) {
-      if (!SpannedArchive) FatalMessage(MSG_INVALID_HEADER);
-    } else if (IsSignature(signature, CentralHeaderSignature)) {
-      if (SpannedArchive) return;
-      SkipCentralEntry();
-    } else if (IsSignature(signature, EndRecordSignature)) {
-      ReadEndRecord();
-      return;
-    } else if (!IsSignature(signature, SpanningMarkerSignature)) {
-      FatalMessage(MSG_INVALID_HEADER);
+    switch (WalkStepAt(signature, SpannedArchive != 0)) {
+      case STEP_LOCAL_HEADER: ProcessLocalHeader(); break;
+      case STEP_CENTRAL_HEADER: SkipCentralEntry(); break;
+      case STEP_PASS_SIGNATURE: break;
+      case STEP_END_RECORD: ReadEndRecord(); return;
+      case STEP_DIRECTORY_REACHED: return;
+      case STEP_NO_SIGNATURE:
+      case STEP_SPANNING_NOT_SPANNED: FatalMessage(MSG_INVALID_HEADER);
     }
   }
 }
 
 // True when the extra field, length bytes at the file position, holds a
 // ZIP64 block. Only the 4-byte head of each block is read, the rest passed
-// over, so no field is too long to look through; a block that claims more
-// than the field holds ends the search there.
+// over, so no field is too long to look through.
 static bool ExtraHoldsZip64(uint32_t length) {
   while (length >= EXTRA_BLOCK_HEADER_SIZE) {
     uint8_t head[EXTRA_BLOCK_HEADER_SIZE];
     if (!ReadWhole(head, sizeof(head))) return false;
-    if (Read16(head) == EXTRA_ID_ZIP64) return true;
-    length -= EXTRA_BLOCK_HEADER_SIZE;
-    uint32_t size = Read16(head + 2);
-    if (size > length) size = length;
-    SkipForward(size);
-    length -= size;
+    uint32_t pass;
+    if (ExtraBlockIsZip64(head, &length, &pass)) return true;
+    SkipForward(pass);
   }
   SkipForward(length);
   return false;
@@ -145,22 +145,11 @@ static bool ExtraHoldsZip64(uint32_t length) {
 // and its extra field, like any other, is passed over unread.
 static void PassExtraField() {
   uint32_t length = CurrentLocalHeader.ExtraLength;
-  bool marked = CurrentLocalHeader.CompressedSize == ZIP64_SIZE_MARK ||
-                CurrentLocalHeader.UncompressedSize == ZIP64_SIZE_MARK;
-  if (!marked) {
+  if (!SizesMarkZip64(CurrentLocalHeader)) {
     SkipForward(length);
   } else if (ExtraHoldsZip64(length)) {
-    FatalMessage(MSG_ZIP64_UNSUPPORTED);
+    RefuseRecord(RECORD_ZIP64);
   }
-}
-
-static void RefuseLongName(uint32_t length) {
-  if (length > MEMBER_NAME_MAX) FatalMessage(MSG_NAME_TOO_LONG);
-}
-
-static bool NameIsFolder(const char* name) {
-  uint32_t length = TextLength(name);
-  return length > 0 && (name[length - 1] == '/' || name[length - 1] == '\\');
 }
 
 // A name flagged as UTF-8 must come through whole into the system's code
@@ -189,14 +178,10 @@ static void ConvertNameCodePage() {
   if (CompareText(roundTrip, OutputPath) == 0) CopyText(OutputPath, CurrentFileName, OUTPUT_PATH_SIZE);
 }
 
-// A folder entry has no data to unpack. Data behind one that claims no
-// unpacked bytes (an empty deflate stream) is passed over; one that claims
-// unpacked bytes and carries data is damaged, and is refused before any
-// folder is made.
+// A folder entry has no data to unpack; a damaged one is refused before
+// any folder is made.
 static void ProcessFolderEntry() {
-  if (CurrentLocalHeader.UncompressedSize != 0 && CurrentLocalHeader.CompressedSize != 0) {
-    FatalMessage(MSG_INVALID_HEADER);
-  }
+  RefuseRecord(CheckFolderEntry(CurrentLocalHeader));
   CreateOutputFolders();
 }
 
@@ -234,7 +219,7 @@ void ProcessLocalHeader() {
                     READ_ERROR_LOCAL_HEADER_NEXT_VOLUME, READ_ERROR_LOCAL_HEADER);
   EntryEncrypted = (CurrentLocalHeader.Flags & ZIP_FLAG_ENCRYPTED) ? 1 : 0;
   DataDescriptorFlag = (CurrentLocalHeader.Flags & ZIP_FLAG_DATA_DESCRIPTOR) ? 1 : 0;
-  RefuseLongName(CurrentLocalHeader.NameLength);
+  RefuseRecord(CheckNameLength(CurrentLocalHeader.NameLength));
   ReadEntryName(CurrentLocalHeader.NameLength, OutputPath);
   PassExtraField();
   bool folder = NameIsFolder(OutputPath);
@@ -249,7 +234,7 @@ void ProcessLocalHeader() {
 
 void FinishMember() {
   SkipMemberData();
-  if (DataDescriptorFlag) SkipForward(DATA_DESCRIPTOR_SIZE);
+  SkipForward(DescriptorSize(CurrentLocalHeader));
 }
 
 // The central directory's names are read past unused: nothing is created
@@ -257,15 +242,15 @@ void FinishMember() {
 void SkipCentralEntry() {
   uint8_t record[CENTRAL_HEADER_SIZE];
   if (!ReadWhole(record, sizeof(record))) ReportReadError(READ_ERROR_CENTRAL_HEADER);
-  uint16_t nameLength = Read16(record + CENTRAL_NAME_LENGTH_OFFSET);
-  RefuseLongName(nameLength);
+  uint16_t nameLength = GetLe16(record + CENTRAL_NAME_LENGTH_OFFSET);
+  RefuseRecord(CheckNameLength(nameLength));
   ReadEntryName(nameLength, OutputPath);
-  SkipForward(Read16(record + CENTRAL_EXTRA_LENGTH_OFFSET));
-  SkipForward(Read16(record + CENTRAL_COMMENT_LENGTH_OFFSET));
+  SkipForward(GetLe16(record + CENTRAL_EXTRA_LENGTH_OFFSET));
+  SkipForward(GetLe16(record + CENTRAL_COMMENT_LENGTH_OFFSET));
 }
 
 void ReadEndRecord() {
   uint8_t record[END_RECORD_SIZE];
   if (!ReadWhole(record, sizeof(record))) ReportReadError(READ_ERROR_END_RECORD);
-  SkipForward(Read16(record + END_COMMENT_LENGTH_OFFSET));
+  SkipForward(GetLe16(record + END_COMMENT_LENGTH_OFFSET));
 }

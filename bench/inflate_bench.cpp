@@ -25,10 +25,12 @@
 #include <vector>
 
 #include "archive/archive_state.h"
+#include "common/crc32.h"
+#include "common/process_state.h"
+#include "common/recovery.h"
 #include "inflate/inflate_state.h"
 #include "platform/posix/posix_hooks.h"
-#include "startup/recovery.h"
-#include "startup/startup_state.h"
+#include "startup/io_buffers.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 
 #include <stdint.h>
 
-#include "archive/archive_state.h"
+#include "stream/stream_state.h"
 
 // The decoding loop's small steps are inlined in every build: a build for
 // size (the stub) would otherwise call each of them, which halves its

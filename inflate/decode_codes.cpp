@@ -16,9 +16,9 @@
 // system, which the fast step does not shorten (under Wine a large member
 // unpacks in the same time either way), while its code would travel in
 // every self-extracting file.
-#include "archive/archive_state.h"
 #include "inflate/bit_input.h"
 #include "inflate/inflater.h"
+#include "stream/stream_state.h"
 
 // Bits one length/distance pair can use at most: a code of up to 15 bits
 // and the most extra bits of LengthExtra, then of DistExtra.

@@ -16,10 +16,10 @@
 //
 // An incomplete code is padded with invalid entries (op 99) up to a full
 // code, so that every entry of every table is filled in.
+#include "common/process_state.h"
+#include "common/recovery.h"
 #include "inflate/inflater.h"
 #include "platform/platform.h"
-#include "startup/recovery.h"
-#include "startup/startup_state.h"
 
 // Each level handles at least one bit and no code is longer than
 // MAX_CODE_BITS, so no chain is deeper than this.

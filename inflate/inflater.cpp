@@ -9,8 +9,8 @@
 // before a stream's first byte copies whatever the window holds there.
 #include "inflate/inflater.h"
 
-#include "archive/archive_state.h"
 #include "inflate/bit_input.h"
+#include "stream/stream_state.h"
 
 uint8_t* SlideWindow = nullptr;
 uint32_t WindowPos = 0;

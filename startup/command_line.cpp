@@ -7,10 +7,10 @@
 // as simple as the switch has always been.
 #include "startup/command_line.h"
 
-#include "startup/message_numbers.h"
+#include "common/message_numbers.h"
+#include "common/process_state.h"
+#include "common/text.h"
 #include "startup/message_table.h"
-#include "startup/startup_state.h"
-#include "startup/text.h"
 
 constexpr uint32_t SHORTER_SWITCH_LENGTH = 4;   // "AUTO"
 constexpr uint32_t LONGER_SWITCH_LENGTH = 6;    // "NOAUTO"

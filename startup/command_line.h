@@ -5,3 +5,6 @@
 const char* SkipProgramName(const char* commandLine);
 // "-info" anywhere in the tail, in exact lower case.
 bool HasInfoSwitch(const char* commandTail);
+// The switches and the target folder after AUTO, into AutoMode and
+// UnzipFolder.
+void ParseCommandLine(char* commandTail);

@@ -1,5 +1,6 @@
 // The envelope of a self-extracting file: its header, its integrity check,
-// its settings trailer and the end record it points at (see envelope.cpp).
+// its settings trailer and the end record it points at (see envelope.cpp;
+// the rules themselves are in envelope_rules.h).
 #pragma once
 
 #include <stdint.h>
@@ -7,4 +8,3 @@
 void OpenEnvelope();
 void VerifyEnvelopeCrc(uint32_t length, uint32_t expected, const uint8_t* marker);
 void ReadTrailer();
-uint32_t SectionTableOffset(const uint8_t* image);

@@ -3,8 +3,9 @@
 // the unpacking left open when the program ends (the inflater's fixed-code
 // tables among them).
 #include "archive/archive_state.h"
+#include "common/process_state.h"
 #include "inflate/inflate_state.h"
-#include "startup/startup_state.h"
+#include "startup/io_buffers.h"
 
 void AllocateIoBuffers() {
   InputBuffer = static_cast<uint8_t*>(PlatformLocalAlloc(IO_BUFFER_ALLOCATION));

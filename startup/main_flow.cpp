@@ -6,14 +6,18 @@
 // header and the command line, and runs the main dialog; all work after
 // that happens inside the dialog. Every path ends with exit code 0.
 #include "archive/archive_state.h"
+#include "common/message_numbers.h"
+#include "common/process_state.h"
+#include "common/recovery.h"
+#include "common/sfx_header.h"
+#include "common/text.h"
+#include "common/zip_format.h"
 #include "startup/command_line.h"
 #include "startup/envelope.h"
-#include "startup/message_numbers.h"
+#include "startup/io_buffers.h"
+#include "startup/main_flow.h"
 #include "startup/message_table.h"
-#include "startup/recovery.h"
-#include "startup/sfx_header.h"
-#include "startup/startup_state.h"
-#include "startup/text.h"
+#include "ui/user_interface.h"
 
 constexpr uint32_t MAJOR_VERSION_MASK = 0xFF;
 constexpr uint32_t FIRST_NEW_SHELL_VERSION = 4;

@@ -1,4 +1,4 @@
-// Unpacking and lookup of the message table (see message_table.h).
+// Unpacking of the message table (see message_table.h).
 //
 // The table is inflated into a zero-filled scratch block whose last two
 // bytes are guards: an unpacking that ran past the data it should produce
@@ -11,15 +11,13 @@
 // starts is found on the way rather than stored.
 #include "startup/message_table.h"
 
-#include "archive/archive_state.h"
-#include "inflate/inflate_state.h"
+#include "common/message_numbers.h"
+#include "common/recovery.h"
+#include "inflate/stored_block.h"
 #include "platform/platform.h"
-#include "startup/message_numbers.h"
-#include "startup/recovery.h"
 
-char* MessageBlock = nullptr;
-uint32_t MessageOffsets[MessageOffsetCount];
-
+// Where each entry starts: the texts lie one after the other, each with
+// its zero, and the template follows the last one.
 static void FindEntryStarts(const uint8_t* texts) {
   uint32_t offset = 0;
   for (int index = 0; index < MessageOffsetCount; ++index) {
@@ -27,17 +25,6 @@ static void FindEntryStarts(const uint8_t* texts) {
     while (texts[offset] != 0) ++offset;
     ++offset;
   }
-}
-
-void InflateStoredBlock(const uint8_t* stored, uint32_t storedSize, uint8_t* destination) {
-  InputAvailable = static_cast<int32_t>(storedSize);
-  InputCursor = stored;
-  InMemoryMode = 1;
-  OutputCursor = destination;
-  StagedCount = 0;
-  Inflate();
-  InMemoryMode = 0;
-  InputCursor = nullptr;
 }
 
 void LoadMessageTable() {
@@ -60,8 +47,4 @@ void LoadMessageTable() {
   for (uint32_t i = 0; i < MESSAGE_BLOCK_SIZE; ++i) MessageBlock[i] = static_cast<char>(scratch[i]);
 
   PlatformLocalFree(scratch);
-}
-
-char* GetMessageText(int index) {
-  return MessageBlock + MessageOffsets[index];
 }

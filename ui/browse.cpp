@@ -4,10 +4,10 @@
 #include <shlobj.h>
 
 #include "archive/archive_state.h"
-#include "startup/message_numbers.h"
-#include "startup/message_table.h"
-#include "startup/startup_state.h"
-#include "ui/controls.h"
+#include "common/controls.h"
+#include "common/message_numbers.h"
+#include "common/message_text.h"
+#include "common/process_state.h"
 #include "ui/ui_state.h"
 
 typedef HRESULT(WINAPI* GetMallocEntry)(IMalloc**);

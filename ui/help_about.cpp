@@ -2,10 +2,10 @@
 // archive's file; a name too long for the 500-byte text is cut, not
 // written past it.
 #include "archive/archive_state.h"
-#include "startup/message_numbers.h"
-#include "startup/message_table.h"
-#include "startup/startup_state.h"
-#include "startup/text.h"
+#include "common/message_numbers.h"
+#include "common/message_text.h"
+#include "common/process_state.h"
+#include "common/text.h"
 #include "ui/ui_state.h"
 
 void ShowHelp() {

@@ -8,11 +8,11 @@
 // blank; and the program is put in double quotes in the command line, so
 // the system cannot split it differently.
 #include "archive/archive_state.h"
-#include "startup/message_numbers.h"
-#include "startup/message_table.h"
-#include "startup/sfx_header.h"
-#include "startup/startup_state.h"
-#include "startup/text.h"
+#include "common/message_numbers.h"
+#include "common/message_text.h"
+#include "common/process_state.h"
+#include "common/sfx_header.h"
+#include "common/text.h"
 #include "ui/ui_state.h"
 
 static const char ARCHIVER_COMMAND_KEY[] = "fardel\\shell\\open\\command";

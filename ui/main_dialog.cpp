@@ -3,13 +3,14 @@
 // and runs the whole unpacking synchronously inside its Unzip button
 // (unzip_command.cpp). It is built from entry 51 of the message table.
 #include "archive/archive_state.h"
-#include "startup/message_numbers.h"
-#include "startup/message_table.h"
-#include "startup/sfx_header.h"
-#include "startup/startup_state.h"
-#include "startup/text.h"
-#include "ui/controls.h"
+#include "common/controls.h"
+#include "common/message_numbers.h"
+#include "common/message_text.h"
+#include "common/process_state.h"
+#include "common/sfx_header.h"
+#include "common/text.h"
 #include "ui/ui_state.h"
+#include "ui/user_interface.h"
 
 UINT_PTR ProgressTimer = 0;
 

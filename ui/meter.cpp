@@ -4,10 +4,11 @@
 // clipped to each part, so that over the filled part it shows in inverted
 // colours. Range and position live in the window's four extra bytes.
 #include "archive/archive_state.h"
-#include "startup/startup_state.h"
-#include "startup/text.h"
-#include "ui/controls.h"
+#include "common/controls.h"
+#include "common/process_state.h"
+#include "common/text.h"
 #include "ui/ui_state.h"
+#include "ui/user_interface.h"
 
 constexpr int RANGE_WORD = 0;        // offsets of the two 16-bit values in the extra bytes
 constexpr int POSITION_WORD = 2;

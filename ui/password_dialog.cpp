@@ -4,11 +4,13 @@
 // stored password; the memory of every copy of it is wiped before it is
 // released, so no password lingers in freed memory.
 #include "archive/archive_state.h"
-#include "startup/message_table.h"
-#include "startup/recovery.h"
-#include "startup/startup_state.h"
-#include "startup/text.h"
-#include "ui/controls.h"
+#include "common/controls.h"
+#include "common/message_text.h"
+#include "common/process_state.h"
+#include "common/recovery.h"
+#include "common/text.h"
+#include "inflate/stored_block.h"
+#include "ui/password_template.h"
 #include "ui/ui_state.h"
 
 static void Wipe(char* text, uint32_t size) {

@@ -6,13 +6,13 @@
 // first third after half a second, so that a short run ends without the
 // meter flashing up.
 #include "archive/archive_state.h"
-#include "startup/message_numbers.h"
-#include "startup/message_table.h"
-#include "startup/recovery.h"
-#include "startup/sfx_header.h"
-#include "startup/startup_state.h"
-#include "startup/text.h"
-#include "ui/controls.h"
+#include "common/controls.h"
+#include "common/message_numbers.h"
+#include "common/message_text.h"
+#include "common/process_state.h"
+#include "common/recovery.h"
+#include "common/sfx_header.h"
+#include "common/text.h"
 #include "ui/ui_state.h"
 
 // A run that has done this share of its bytes when the timer fires is

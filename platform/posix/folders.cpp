@@ -12,19 +12,22 @@
 
 #include "platform/platform.h"
 #include "platform/posix/posix_state.h"
-#include "startup/text.h"
 
 constexpr uint32_t DRIVE_NO_ROOT_DIR = 1;
 constexpr uint32_t DRIVE_FIXED = 3;
 constexpr mode_t CREATED_FOLDER_MODE = 0777;   // narrowed by the umask
+constexpr size_t FOUND_NAME_CAPACITY = 261;     // a found name, as FindFirstFileA gives it
 static char WindowsFolder[HOST_PATH_SIZE];
 
-void PosixSetWindowsFolder(const char* folder) { CopyText(WindowsFolder, folder, sizeof(WindowsFolder)); }
+void PosixSetWindowsFolder(const char* folder) { snprintf(WindowsFolder, sizeof(WindowsFolder), "%s", folder); }
 
 static void ReportEntry(const char* hostPath, const struct stat* status, char* foundName,
                         uint32_t* attributes) {
   const char* slash = strrchr(hostPath, '/');
-  CopyText(foundName, slash != nullptr && slash[1] != 0 ? slash + 1 : hostPath, 261);
+  const char* name = slash != nullptr && slash[1] != 0 ? slash + 1 : hostPath;
+  size_t length = strnlen(name, FOUND_NAME_CAPACITY - 1);
+  memcpy(foundName, name, length);
+  foundName[length] = 0;
   *attributes = S_ISDIR(status->st_mode) ? ATTRIBUTE_DIRECTORY : 0;
 }
 
@@ -55,9 +58,9 @@ int PlatformCreateFolder(const char* path) {
 // Like GetCurrentDirectoryA: the length copied, or the size needed when
 // the buffer is too small.
 static uint32_t ReportText(const char* text, char* buffer, uint32_t size) {
-  uint32_t length = TextLength(text);
+  uint32_t length = static_cast<uint32_t>(strlen(text));
   if (length + 1 > size) return length + 1;
-  CopyText(buffer, text, size);
+  memcpy(buffer, text, length + 1);
   return length;
 }
 

@@ -57,8 +57,6 @@ struct PosixFileCallCounts {
   uint32_t seeks;
 };
 PosixFileCallCounts PosixFileSystemCalls();
-// The dialog step of the main flow; none by default.
-void PosixSetMainDialog(void (*dialog)());
 // Converts a path of the core (Win32 semantics) to the host's form;
 // returns false when it names an unmapped drive.
 bool PosixHostPath(const char* path, char* hostPath, uint32_t capacity);

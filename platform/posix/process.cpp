@@ -1,11 +1,12 @@
 // Host process services. There is no module of the program's own to report,
 // so the front end names the file being unpacked; cursors and the shell's
 // folder browser do not exist here.
+#include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include "platform/platform.h"
 #include "platform/posix/posix_hooks.h"
-#include "startup/text.h"
 
 static char ModuleFileName[4096];
 
@@ -13,7 +14,7 @@ static char ModuleFileName[4096];
 // low byte.
 constexpr uint32_t HOST_REPORTED_VERSION = 4;
 
-void PosixSetModuleFileName(const char* path) { CopyText(ModuleFileName, path, sizeof(ModuleFileName)); }
+void PosixSetModuleFileName(const char* path) { snprintf(ModuleFileName, sizeof(ModuleFileName), "%s", path); }
 
 InstanceHandle PlatformModuleInstance() { return nullptr; }
 void PlatformExitProcess(uint32_t code) { exit(static_cast<int>(code)); }
@@ -21,8 +22,11 @@ const char* PlatformCommandLine() { return ""; }
 uint32_t PlatformVersion() { return HOST_REPORTED_VERSION; }
 void PlatformSetQuietErrorMode() {}
 
+// Like GetModuleFileNameA: the name cut to fit, and the length copied.
 uint32_t PlatformModuleFileName(InstanceHandle, char* path, uint32_t size) {
-  return CopyText(path, ModuleFileName, size);
+  if (size == 0) return 0;
+  snprintf(path, size, "%s", ModuleFileName);
+  return static_cast<uint32_t>(strlen(path));
 }
 
 CursorHandle PlatformWaitCursor() { return nullptr; }

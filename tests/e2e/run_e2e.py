@@ -3,6 +3,7 @@
 file), or starts or stops the Wine rig, for CTest or by hand:
 
   run_e2e.py --source S --host-build H --stub-build B --tool T GROUP
+  run_e2e.py ... GROUP --case PATTERN   (one case, or those matching)
   run_e2e.py ... --rig start|stop
 
 Exit code 77 (skipped) when the stub build folder does not exist, 0 when
@@ -31,6 +32,10 @@ def arguments():
     parser.add_argument("--stub-build", type=Path, required=True)
     parser.add_argument("--tool", type=Path, required=True)
     parser.add_argument("--rig", choices=["start", "stop"])
+    parser.add_argument("--case", action="append", default=[], metavar="PATTERN",
+                        help="run only the cases of the group whose name matches PATTERN "
+                             "(a test method or Class.method; * wildcards; a pattern without "
+                             "one matches any name that contains it); may be repeated")
     parser.add_argument("group", nargs="?")
     return parser.parse_args()
 
@@ -50,9 +55,15 @@ def control_rig(source, host_build, action):
     return code
 
 
-def run_group(group):
+def run_group(group, cases):
     module = importlib.import_module(f"test_{group}")
-    suite = unittest.defaultTestLoader.loadTestsFromModule(module)
+    loader = unittest.TestLoader()
+    if cases:
+        loader.testNamePatterns = [case if "*" in case else f"*{case}*" for case in cases]
+    suite = loader.loadTestsFromModule(module)
+    if cases and suite.countTestCases() == 0:
+        print(f"no case of {group} matches {', '.join(cases)}")
+        return 1
     result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
     return 0 if result.wasSuccessful() else 1
 
@@ -72,7 +83,7 @@ def main():
     if not args.group:
         print("name a group or --rig start|stop")
         return 2
-    return run_group(args.group)
+    return run_group(args.group, args.case)
 
 
 if __name__ == "__main__":

@@ -14,12 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "common/process_state.h"
+#include "common/sfx_header.h"
+#include "common/text.h"
+#include "common/zip_format.h"
 #include "fuzz/fuzz_scratch.h"
 #include "startup/envelope.h"
-#include "startup/sfx_header.h"
-#include "startup/startup_state.h"
-#include "startup/text.h"
-#include "unit/malformed_outcomes.h"
+#include "support/malformed_outcomes.h"
 
 namespace {
 

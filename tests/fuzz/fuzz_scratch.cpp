@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "unit/malformed_tree.h"
+#include "support/malformed_tree.h"
 
 namespace {
 

@@ -17,9 +17,11 @@
 #include <vector>
 
 #include "archive/archive_state.h"
+#include "common/crc32.h"
+#include "common/process_state.h"
+#include "common/recovery.h"
 #include "inflate/inflate_state.h"
-#include "startup/recovery.h"
-#include "startup/startup_state.h"
+#include "startup/io_buffers.h"
 
 namespace {
 

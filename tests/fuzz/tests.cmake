@@ -11,9 +11,9 @@ if(FARDEL_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   set(FUZZ_DIR ${CMAKE_CURRENT_SOURCE_DIR}/fuzz)
   set(FUZZ_FILE_SUPPORT
       ${FUZZ_DIR}/fuzz_scratch.cpp
-      ${CMAKE_CURRENT_SOURCE_DIR}/unit/malformed_runner.cpp
-      ${CMAKE_CURRENT_SOURCE_DIR}/unit/malformed_outcomes.cpp
-      ${CMAKE_CURRENT_SOURCE_DIR}/unit/malformed_tree.cpp)
+      ${CMAKE_CURRENT_SOURCE_DIR}/support/malformed_runner.cpp
+      ${CMAKE_CURRENT_SOURCE_DIR}/support/malformed_outcomes.cpp
+      ${CMAKE_CURRENT_SOURCE_DIR}/support/malformed_tree.cpp)
 
   function(fardel_fuzz_target name)
     add_executable(${name} ${ARGN})

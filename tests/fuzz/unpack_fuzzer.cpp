@@ -9,7 +9,7 @@
 #include <string>
 
 #include "fuzz/fuzz_scratch.h"
-#include "unit/malformed_outcomes.h"
+#include "support/malformed_outcomes.h"
 
 namespace {
 

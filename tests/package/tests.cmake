@@ -4,7 +4,7 @@
 # of them that lintian accepts. Skipped (77) when the stub build folder
 # does not exist, and the lintian run where lintian is not installed.
 if(TARGET fardel-sfx)
-  set(FARDEL_PACKAGE_CHECK ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/check_package.py
+  set(FARDEL_PACKAGE_CHECK ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/package_test.py
       --build ${CMAKE_BINARY_DIR} --stub-dir ${FARDEL_STUB_DIR} --source ${CMAKE_SOURCE_DIR}
       --cmake ${CMAKE_COMMAND} --cpack ${CMAKE_CPACK_COMMAND})
   add_test(NAME package.install_and_deb

@@ -3,7 +3,7 @@
 # configure and build runs): labelled slow. Skipped (77) without the
 # MinGW-w64 compiler.
 add_test(NAME reproducible.stub_build
-         COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/check_stub_reproducible.py
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/stub_reproducible_test.py
                  --source ${CMAKE_SOURCE_DIR} --work ${CMAKE_CURRENT_BINARY_DIR}/stub_builds
                  --cmake ${CMAKE_COMMAND})
 set_tests_properties(reproducible.stub_build PROPERTIES

@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "host_fixture.h"
+#include "common/process_state.h"
+#include "common/recovery.h"
 #include "startup/command_line.h"
 #include "startup/message_table.h"
-#include "startup/recovery.h"
-#include "startup/startup_state.h"
+#include "support/host_fixture.h"
 
 namespace {
 

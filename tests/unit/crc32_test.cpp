@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "common/crc32.h"
 #include "inflate/inflate_state.h"
 
 static uint32_t CheckValue(const std::string& data) {

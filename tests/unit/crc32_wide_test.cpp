@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "common/crc32.h"
 #include "inflate/inflate_state.h"
 
 namespace {

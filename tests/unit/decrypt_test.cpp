@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "archive/archive_state.h"
+#include "common/crc32.h"
+#include "common/recovery.h"
 #include "inflate/inflate_state.h"
-#include "startup/recovery.h"
-#include "unzip_support.h"
+#include "support/program_runner.h"
+#include "support/unzip_support.h"
 
 namespace {
 
@@ -158,15 +160,15 @@ TEST(DecryptRuns, WrongPasswordWithAMatchingCheckByte) {
 
 // Info-ZIP's zip as the encrypting peer.
 TEST(DecryptRuns, ArchiveMadeByZip) {
-  if (system("zip -v >/dev/null 2>&1") != 0) GTEST_SKIP() << "zip is not installed";
+  if (!ProgramAvailable("zip", {"-v"})) GTEST_SKIP() << "zip is not installed";
   std::string source = MakeTempFolder();
   WriteFile(source + "/small.txt", std::string("a short secret\n"));
   WriteFile(source + "/large.bin", Pattern(70000));
   std::filesystem::create_directories(source + "/sub");
   WriteFile(source + "/sub/inner.txt", std::string("inside the folder\n"));
   std::string zipPath = source + "/../enc.zip";
-  std::string command = "cd " + source + " && zip -q -r -e -P 'open sesame' " + zipPath + " small.txt large.bin sub";
-  ASSERT_EQ(system(command.c_str()), 0);
+  ToolRun zipped = RunProgramIn(source, "zip", {"-q", "-r", "-e", "-P", "open sesame", zipPath, "small.txt", "large.bin", "sub"});
+  ASSERT_EQ(zipped.exitCode, 0) << zipped.err;
 
   PrepareUnzip();
   UsePassword("open sesame");

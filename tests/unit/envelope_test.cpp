@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "archive/archive_state.h"
-#include "host_fixture.h"
+#include "common/crc32.h"
+#include "common/process_state.h"
+#include "common/recovery.h"
+#include "common/sfx_header.h"
 #include "inflate/inflate_state.h"
 #include "startup/envelope.h"
-#include "startup/recovery.h"
-#include "startup/sfx_header.h"
-#include "startup/startup_state.h"
+#include "startup/envelope_rules.h"
+#include "support/host_fixture.h"
 
 namespace {
 

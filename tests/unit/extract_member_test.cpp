@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "archive/archive_state.h"
+#include "common/process_state.h"
+#include "common/recovery.h"
+#include "common/sfx_header.h"
 #include "platform/posix/posix_hooks.h"
-#include "startup/recovery.h"
-#include "startup/sfx_header.h"
-#include "startup/startup_state.h"
-#include "unzip_support.h"
+#include "support/unzip_support.h"
 
 namespace {
 

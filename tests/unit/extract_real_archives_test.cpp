@@ -9,13 +9,15 @@
 #include <time.h>
 #include <utime.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "archive/archive_state.h"
-#include "startup/recovery.h"
-#include "unzip_support.h"
+#include "common/recovery.h"
+#include "support/program_runner.h"
+#include "support/unzip_support.h"
 
 namespace {
 
@@ -65,7 +67,13 @@ std::string MakeSourceTree() {
   return root;
 }
 
-bool Available(const char* probe) { return system((std::string(probe) + " >/dev/null 2>&1").c_str()) == 0; }
+// The entries of folder's top level, in name order: what "*" names.
+std::vector<std::string> TopEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 const char* PYTHON_ZIP =
     "import os, sys, zipfile\n"
@@ -82,27 +90,34 @@ const char* PYTHON_ZIP =
 TEST(ExtractRealArchives, UnpackByteForByteWithTimes) {
   struct Maker {
     const char* what;
-    const char* probe;
-    std::string command;   // run in the source folder; the archive is ../made.zip
+    std::string program;
+    std::vector<std::string> probe;   // arguments that only show the version
+    std::vector<std::string> args;    // run in the source folder; the archive is ../made.zip
+    bool entries;                     // the source's top-level entries follow the arguments
   };
   std::string script = MakeTempFolder() + "/make_zip.py";
   WriteFile(script, std::string(PYTHON_ZIP));
   const std::vector<Maker> makers = {
-      {"zip, deflated", "zip -v", "zip -q -r -X ../made.zip *"},
-      {"zip, stored", "zip -v", "zip -q -r -X -0 ../made.zip *"},
-      {"7zz, deflated", "7zz i", "7zz a -tzip -bd -bso0 ../made.zip *"},
-      {"7zz, stored", "7zz i", "7zz a -tzip -mx=0 -bd -bso0 ../made.zip *"},
-      {"Python zipfile, deflated", "python3 -V", "python3 " + script + " ../made.zip deflated"},
-      {"Python zipfile, stored", "python3 -V", "python3 " + script + " ../made.zip stored"},
+      {"zip, deflated", "zip", {"-v"}, {"-q", "-r", "-X", "../made.zip"}, true},
+      {"zip, stored", "zip", {"-v"}, {"-q", "-r", "-X", "-0", "../made.zip"}, true},
+      {"7zz, deflated", "7zz", {"i"}, {"a", "-tzip", "-bd", "-bso0", "../made.zip"}, true},
+      {"7zz, stored", "7zz", {"i"}, {"a", "-tzip", "-mx=0", "-bd", "-bso0", "../made.zip"}, true},
+      {"Python zipfile, deflated", "python3", {"-V"}, {script, "../made.zip", "deflated"}, false},
+      {"Python zipfile, stored", "python3", {"-V"}, {script, "../made.zip", "stored"}, false},
   };
   for (const Maker& maker : makers) {
     SCOPED_TRACE(maker.what);
-    if (!Available(maker.probe)) {
-      ADD_FAILURE() << maker.probe << " is not available";
+    if (!ProgramAvailable(maker.program, maker.probe)) {
+      ADD_FAILURE() << maker.program << " is not available";
       continue;
     }
     std::string source = MakeSourceTree();
-    ASSERT_EQ(system(("cd " + source + " && " + maker.command).c_str()), 0);
+    std::vector<std::string> args = maker.args;
+    if (maker.entries) {
+      for (const std::string& entry : TopEntries(source)) args.push_back(entry);
+    }
+    ToolRun made = RunProgramIn(source, maker.program, args);
+    ASSERT_EQ(made.exitCode, 0) << made.err;
 
     PrepareUnzip();
     UnzipRun run = RunUnzip(ReadFile(source + "/../made.zip"));

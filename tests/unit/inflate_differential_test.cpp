@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "inflate/inflate_state.h"
-#include "inflate_support.h"
+#include "support/inflate_support.h"
 
 namespace {
 
@@ -73,6 +73,10 @@ struct DataKind {
   size_t size;
 };
 
+// Parameters print as their names, so that test names and CTest's list
+// are short and the same from build to build.
+void PrintTo(const DataKind& kind, std::ostream* out) { *out << kind.name; }
+
 const DataKind Kinds[] = {
     {"Empty", TextData, 0},
     {"OneByte", TextData, 1},
@@ -94,6 +98,8 @@ struct Compressor {
   std::string name;
   std::function<std::vector<uint8_t>(const std::vector<uint8_t>&)> compress;
 };
+
+void PrintTo(const Compressor& compressor, std::ostream* out) { *out << compressor.name; }
 
 std::vector<Compressor> AllCompressors() {
   std::vector<Compressor> all;

@@ -12,14 +12,17 @@
 #include <vector>
 
 #include "archive/archive_state.h"
-#include "host_fixture.h"
+#include "common/message_numbers.h"
+#include "common/process_state.h"
+#include "common/recovery.h"
 #include "inflate/inflate_state.h"
-#include "inflate_support.h"
 #include "platform/posix/posix_hooks.h"
-#include "startup/message_numbers.h"
+#include "startup/io_buffers.h"
 #include "startup/message_table.h"
-#include "startup/recovery.h"
-#include "startup/startup_state.h"
+#include "stream/cancel_check.h"
+#include "stream/stream_state.h"
+#include "support/host_fixture.h"
+#include "support/inflate_support.h"
 
 namespace {
 

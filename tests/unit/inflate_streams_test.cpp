@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "inflate/inflate_state.h"
-#include "inflate_support.h"
+#include "support/inflate_support.h"
 
 namespace {
 
@@ -204,6 +204,9 @@ struct StreamCase {
   int result;
   std::string output;
 };
+
+// Printed as its name (test names and CTest's list stay short and stable).
+void PrintTo(const StreamCase& c, std::ostream* out) { *out << c.name; }
 
 const StreamCase StreamCases[] = {
     {"StoredLengthZero", [] { BitWriter w; PutStored(w, true, "", 0xFFFF); return w.bytes; }, INFLATE_OK, ""},

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "inflate/inflater.h"
-#include "inflate_support.h"
+#include "support/inflate_support.h"
 
 namespace {
 
@@ -37,6 +37,9 @@ struct ResultCase {
   bool table;
   uint32_t bits;
 };
+
+// Printed as its name (test names and CTest's list stay short and stable).
+void PrintTo(const ResultCase& c, std::ostream* out) { *out << c.name; }
 
 const ResultCase ResultCases[] = {
     {"AllZero", {0, 0, 0, 0}, 7, TABLE_COMPLETE, false, 0},

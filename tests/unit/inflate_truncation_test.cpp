@@ -12,7 +12,7 @@
 
 #include "archive/archive_state.h"
 #include "inflate/inflate_state.h"
-#include "inflate_support.h"
+#include "support/inflate_support.h"
 
 namespace {
 
@@ -33,6 +33,9 @@ struct TruncationCase {
   const char* name;
   std::vector<uint8_t> (*compress)(const std::vector<uint8_t>&);
 };
+
+// Printed as its name (test names and CTest's list stay short and stable).
+void PrintTo(const TruncationCase& c, std::ostream* out) { *out << c.name; }
 
 const TruncationCase TruncationCases[] = {
     {"Dynamic", [](const std::vector<uint8_t>& d) { return ZlibDeflateRaw(d, 6, Z_DEFAULT_STRATEGY); }},

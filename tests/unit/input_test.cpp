@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "archive/archive_state.h"
-#include "host_fixture.h"
-#include "inflate_support.h"
+#include "common/process_state.h"
+#include "common/recovery.h"
+#include "common/text.h"
 #include "platform/posix/posix_hooks.h"
-#include "startup/recovery.h"
-#include "startup/startup_state.h"
-#include "startup/text.h"
-#include "unzip_support.h"
+#include "support/host_fixture.h"
+#include "support/inflate_support.h"
+#include "support/unzip_support.h"
 
 namespace {
 
@@ -138,6 +138,9 @@ struct LabelCase {
   const char* label;   // null: the drive has no disk
   uint16_t number;
 };
+
+// Printed as its name (test names and CTest's list stay short and stable).
+void PrintTo(const LabelCase& c, std::ostream* out) { *out << c.name; }
 
 const LabelCase LabelCases[] = {
     {"SpaceThenNumber", "PKBACK# 001", 1},

@@ -18,12 +18,13 @@
 #include <vector>
 
 #include "archive/archive_state.h"
-#include "startup/message_numbers.h"
+#include "common/message_numbers.h"
+#include "common/process_state.h"
+#include "common/recovery.h"
+#include "common/text.h"
+#include "startup/command_line.h"
 #include "startup/message_table.h"
-#include "startup/recovery.h"
-#include "startup/startup_state.h"
-#include "startup/text.h"
-#include "unzip_support.h"
+#include "support/unzip_support.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <string>
 
 #include "archive/archive_state.h"
-#include "host_fixture.h"
-#include "malformed_outcomes.h"
-#include "malformed_runner.h"
+#include "support/host_fixture.h"
+#include "support/malformed_outcomes.h"
+#include "support/malformed_runner.h"
 
 namespace {
 

@@ -24,11 +24,11 @@
 #include <string>
 #include <vector>
 
-#include "host_fixture.h"
-#include "malformed_fixture.h"
-#include "malformed_outcomes.h"
-#include "malformed_runner.h"
-#include "malformed_tree.h"
+#include "support/host_fixture.h"
+#include "support/malformed_fixture.h"
+#include "support/malformed_outcomes.h"
+#include "support/malformed_runner.h"
+#include "support/malformed_tree.h"
 
 namespace {
 

@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "archive/archive_state.h"
-#include "host_fixture.h"
+#include "common/controls.h"
+#include "common/message_numbers.h"
 #include "inflate/inflate_state.h"
-#include "startup/message_numbers.h"
+#include "inflate/stored_block.h"
 #include "startup/message_table.h"
-#include "ui/controls.h"
+#include "support/host_fixture.h"
+#include "ui/password_template.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "archive/archive_state.h"
+#include "common/process_state.h"
 #include "platform/posix/posix_hooks.h"
-#include "startup/startup_state.h"
-#include "unzip_support.h"
+#include "support/unzip_support.h"
 
 namespace {
 

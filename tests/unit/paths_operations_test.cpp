@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "archive/archive_state.h"
+#include "common/process_state.h"
+#include "common/recovery.h"
 #include "platform/posix/posix_hooks.h"
-#include "startup/recovery.h"
-#include "startup/startup_state.h"
-#include "unzip_support.h"
+#include "support/unzip_support.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ bool IsFolder(const std::string& path) {
 
 // Runs one path operation under a recovery point, as the run holds one;
 // returns the unwinding code.
-int Guarded(bool (*operation)()) {
+int Guarded(void (*operation)()) {
   RecoveryContext context;
   int code = ESTABLISH_RECOVERY_POINT(context);
   if (code == RUN_COMPLETED) operation();

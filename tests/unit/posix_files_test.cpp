@@ -19,11 +19,11 @@
 #include <vector>
 
 #include "archive/archive_state.h"
-#include "host_fixture.h"
+#include "common/recovery.h"
+#include "common/sfx_header.h"
 #include "platform/posix/posix_hooks.h"
-#include "startup/recovery.h"
-#include "startup/sfx_header.h"
-#include "unzip_support.h"
+#include "support/host_fixture.h"
+#include "support/unzip_support.h"
 
 namespace {
 

@@ -9,14 +9,15 @@
 #include <vector>
 
 #include "archive/archive_state.h"
-#include "host_fixture.h"
+#include "common/controls.h"
+#include "common/crc32.h"
+#include "common/recovery.h"
+#include "common/sfx_header.h"
+#include "common/text.h"
 #include "inflate/inflate_state.h"
-#include "inflate_support.h"
 #include "platform/posix/posix_hooks.h"
-#include "startup/recovery.h"
-#include "startup/sfx_header.h"
-#include "startup/text.h"
-#include "ui/controls.h"
+#include "support/host_fixture.h"
+#include "support/inflate_support.h"
 
 namespace {
 
@@ -25,6 +26,11 @@ struct PercentCase {
   uint32_t total;
   uint16_t percent;
 };
+
+// Printed as its values, as the test's name shows them too.
+void PrintTo(const PercentCase& c, std::ostream* out) {
+  *out << c.done << " of " << c.total << " is " << c.percent << "%";
+}
 
 const PercentCase PercentCases[] = {
     {50000000u, 100000000u, 50},
@@ -45,7 +51,10 @@ TEST_P(Progress, PercentOfTheTotal) {
   EXPECT_EQ(ProgressPercent(), GetParam().percent);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Progress, ::testing::ValuesIn(PercentCases));
+INSTANTIATE_TEST_SUITE_P(Cases, Progress, ::testing::ValuesIn(PercentCases),
+                         [](const ::testing::TestParamInfo<PercentCase>& info) {
+                           return std::to_string(info.param.done) + "_of_" + std::to_string(info.param.total);
+                         });
 
 struct MeterUpdate {
   int item;

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "startup/text.h"
+#include "common/text.h"
 
 TEST(FormatText, Conversions) {
   char out[100];

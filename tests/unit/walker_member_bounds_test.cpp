@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "archive/archive_state.h"
-#include "startup/recovery.h"
-#include "unzip_support.h"
+#include "common/recovery.h"
+#include "support/unzip_support.h"
 
 namespace {
 

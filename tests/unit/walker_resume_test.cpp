@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "archive/archive_state.h"
-#include "startup/recovery.h"
-#include "startup/sfx_header.h"
-#include "unzip_support.h"
+#include "common/recovery.h"
+#include "common/sfx_header.h"
+#include "support/unzip_support.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 
 #include <cstdio>
 
-#include "startup/sfx_header.h"
+#include "common/sfx_header.h"
+#include "common/zip_format.h"
 #include "tools/fardel-sfx/command_line.h"
 #include "tools/fardel-sfx/file_io.h"
 #include "tools/fardel-sfx/member_deflate.h"
 #include "tools/fardel-sfx/password_input.h"
 #include "tools/fardel-sfx/refuse.h"
-#include "tools/fardel-sfx/zip_format.h"
 
 namespace {
 

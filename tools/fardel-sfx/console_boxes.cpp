@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "common/process_state.h"
 #include "platform/posix/posix_hooks.h"
-#include "startup/startup_state.h"
 #include "tools/fardel-sfx/terminal_input.h"
 
 namespace {

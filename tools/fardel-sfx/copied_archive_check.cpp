@@ -5,13 +5,13 @@
 
 #include <cstdio>
 
+#include "common/zip_format.h"
 #include "tools/fardel-sfx/bounded_file.h"
 #include "tools/fardel-sfx/directory_match.h"
 #include "tools/fardel-sfx/extract_command.h"
 #include "tools/fardel-sfx/header_locator.h"
 #include "tools/fardel-sfx/member_walk.h"
 #include "tools/fardel-sfx/refuse.h"
-#include "tools/fardel-sfx/zip_format.h"
 
 namespace {
 

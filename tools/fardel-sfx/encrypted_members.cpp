@@ -6,8 +6,8 @@
 
 #include <cstdio>
 
+#include "common/zip_format.h"
 #include "tools/fardel-sfx/byte_order.h"
-#include "tools/fardel-sfx/zip_format.h"
 
 namespace {
 

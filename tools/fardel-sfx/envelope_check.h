@@ -1,5 +1,6 @@
-// The start-up checks of a built file, made the way the self-extractor
-// makes them but by reading the file, never running it: EnvelopeCrc over
+// The start-up checks of a built file, made by the self-extractor's own
+// rules (startup/envelope_rules.h) but by reading the file, never running
+// it: EnvelopeCrc over
 // the stub image and the trailer, the trailer's five texts, the end
 // record at EndRecordOffset, and CompleteMark. Each failed check is one
 // problem, a reason why the program would stop before its dialog.
@@ -26,7 +27,8 @@ struct EnvelopeCheck {
   std::vector<std::string> problems;
 };
 
-// The trailer's texts in order; the second is reserved.
-constexpr const char* TRAILER_TEXT_NAMES[] = {"folder", "reserved", "message", "title", "info"};
+// The trailer's texts in order, as the report names them; the second is
+// reserved.
+constexpr const char* TRAILER_TEXT_NAMES[TRAILER_TEXT_COUNT] = {"folder", "reserved", "message", "title", "info"};
 
 EnvelopeCheck CheckEnvelope(const BoundedFile& file, const LocatedHeader& header);

@@ -11,14 +11,15 @@
 #include <cstdio>
 
 #include "archive/archive_state.h"
+#include "common/controls.h"
+#include "common/message_numbers.h"
+#include "common/process_state.h"
+#include "common/recovery.h"
+#include "common/sfx_header.h"
+#include "common/text.h"
 #include "platform/posix/posix_hooks.h"
 #include "startup/envelope.h"
-#include "startup/message_numbers.h"
 #include "startup/message_table.h"
-#include "startup/recovery.h"
-#include "startup/sfx_header.h"
-#include "startup/startup_state.h"
-#include "startup/text.h"
 #include "tools/fardel-sfx/command_line.h"
 #include "tools/fardel-sfx/console_boxes.h"
 #include "tools/fardel-sfx/directory_match.h"
@@ -29,7 +30,6 @@
 #include "tools/fardel-sfx/spanned_input.h"
 #include "tools/fardel-sfx/terminal_input.h"
 #include "tools/fardel-sfx/test_report.h"
-#include "ui/controls.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "startup/sfx_header.h"
+#include "common/sfx_header.h"
 
 // Offsets of every occurrence of the marker in data, in increasing order.
 std::vector<size_t> FindMarkers(const uint8_t* data, size_t size);

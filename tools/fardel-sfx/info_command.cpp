@@ -9,13 +9,14 @@
 
 #include <cstdio>
 
+#include "common/volume_names.h"
+#include "common/zip_format.h"
 #include "tools/fardel-sfx/command_line.h"
 #include "tools/fardel-sfx/directory_match.h"
 #include "tools/fardel-sfx/info_report.h"
 #include "tools/fardel-sfx/refuse.h"
 #include "tools/fardel-sfx/set_listing.h"
 #include "tools/fardel-sfx/stub_image.h"
-#include "tools/fardel-sfx/zip_format.h"
 
 namespace {
 

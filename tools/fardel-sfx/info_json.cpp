@@ -7,11 +7,11 @@
 // name flagged as UTF-8 as the code point of its value.
 #include <cstdio>
 
+#include "common/zip_format.h"
 #include "platform/posix/posix_hooks.h"
 #include "tools/fardel-sfx/dos_time.h"
 #include "tools/fardel-sfx/info_report.h"
 #include "tools/fardel-sfx/member_names.h"
-#include "tools/fardel-sfx/zip_format.h"
 
 namespace {
 

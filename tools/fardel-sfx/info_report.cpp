@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "startup/sfx_header.h"
-#include "tools/fardel-sfx/zip_format.h"
+#include "common/sfx_header.h"
+#include "common/zip_format.h"
 
 namespace {
 

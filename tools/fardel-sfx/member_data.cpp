@@ -7,11 +7,11 @@
 
 #include <algorithm>
 
+#include "common/zip_format.h"
 #include "tools/fardel-sfx/build_progress.h"
 #include "tools/fardel-sfx/member_deflate.h"
 #include "tools/fardel-sfx/refuse.h"
 #include "tools/fardel-sfx/temporary_output.h"
-#include "tools/fardel-sfx/zip_format.h"
 
 namespace {
 

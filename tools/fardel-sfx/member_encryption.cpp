@@ -1,10 +1,11 @@
 // Encryption of members with the key schedule of the program's own
-// decryption code (archive/decrypt.cpp): each plain byte is XORed with the
+// decryption code (stream/decrypt.cpp): each plain byte is XORed with the
 // key stream byte and then fed into the keys, the mirror image of what
 // the self-extractor does when it reads the member. The keys are the
 // program's single instance, so one member is encrypted at a time.
 #include "tools/fardel-sfx/member_encryption.h"
 
+#include "common/crc32.h"
 #include "inflate/inflate_state.h"
 #include "tools/fardel-sfx/random_source.h"
 

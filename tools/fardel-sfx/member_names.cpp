@@ -8,6 +8,7 @@
 
 #include "archive/archive_state.h"
 #include "archive/name_rules.h"
+#include "archive/record_rules.h"
 #include "platform/posix/posix_hooks.h"
 #include "tools/fardel-sfx/refuse.h"
 
@@ -25,7 +26,7 @@ std::string MemberNameProblem(const std::string& name) {
 }
 
 void CheckMemberName(const std::string& name) {
-  if (name.size() > MEMBER_NAME_MAX) {
+  if (CheckNameLength(uint32_t(name.size())) != RECORD_SOUND) {
     Refuse(EXIT_UNSUPPORTED, "member name is " + std::to_string(name.size()) + " bytes, at most " +
                                  std::to_string(MEMBER_NAME_MAX) + " fit: " + name);
   }

@@ -1,14 +1,19 @@
-// The record walk of the info command (see member_walk.h). It follows the
-// unpacking run's order of decisions: the signature, then the record's
-// fixed part, its name (at most 200 bytes), the skipped extra field and
-// data. Where the run would stop, the walk stops with the reason; on a
-// spanned volume, running out of file means the next disk goes on.
+// The record walk of the info command (see member_walk.h). It makes the
+// unpacking run's decisions by the run's own rules (archive/record_rules.h)
+// in the run's order: the signature, then the record's fixed part, its
+// name (at most 200 bytes), the skipped extra field and data. Where the
+// run would stop, the walk stops with the reason; on a spanned volume,
+// running out of file means the next disk goes on.
 #include "tools/fardel-sfx/member_walk.h"
 
+#include <string.h>
+
+#include "archive/record_rules.h"
+#include "common/zip_format.h"
+#include "stream/stream_state.h"
 #include "tools/fardel-sfx/byte_order.h"
 #include "tools/fardel-sfx/member_names.h"
 #include "tools/fardel-sfx/zip_extra.h"
-#include "tools/fardel-sfx/zip_format.h"
 
 namespace {
 
@@ -42,54 +47,53 @@ bool Stop(Walker& walker, const std::string& problem) {
 }
 
 bool CheckNameLength(Walker& walker, uint32_t length, const char* record) {
-  if (length <= MEMBER_NAME_MAX) return true;
+  if (::CheckNameLength(length) == RECORD_SOUND) return true;
   return Stop(walker, std::string("a ") + record + " name of " + std::to_string(length) + " bytes" + At(walker.at) +
                           " is over " + std::to_string(MEMBER_NAME_MAX));
 }
 
 // The extra field is read only when a size field says 0xFFFFFFFF; one that
 // cannot be read whole is left to the data's own bounds check.
-bool Zip64Member(const Walker& walker, const ListedMember& member, uint16_t nameLength, uint16_t extraLength) {
-  if (member.packedSize != ZIP64_SIZE_MARK && member.unpackedSize != ZIP64_SIZE_MARK) return false;
-  std::vector<uint8_t> extra(extraLength);
-  return ReadAt(walker.file, walker.at + LOCAL_HEADER_SIZE + nameLength, extra.data(), extraLength) &&
-         IsZip64Member(member.packedSize, member.unpackedSize, extra.data(), extraLength);
+bool Zip64Member(const Walker& walker, const LocalHeaderRecord& header) {
+  if (!SizesMarkZip64(header)) return false;
+  std::vector<uint8_t> extra(header.ExtraLength);
+  return ReadAt(walker.file, walker.at + LOCAL_HEADER_SIZE + header.NameLength, extra.data(), header.ExtraLength) &&
+         HasZip64Extra(extra.data(), header.ExtraLength);
+}
+
+// Why the run would stop at the member, or empty when it would not.
+std::string MemberProblem(const Walker& walker, const LocalHeaderRecord& header, const std::string& name) {
+  if (Zip64Member(walker, header)) return "member " + name + " uses ZIP64 extensions, which the program does not unpack";
+  std::string encoding = NameEncodingProblem(name, header.Flags);
+  if (!encoding.empty()) return encoding;
+  std::string nameProblem = MemberNameProblem(name);
+  if (!nameProblem.empty()) return nameProblem;
+  bool folder = NameIsFolder(name.c_str());
+  if (!folder && CheckMethod(header.Method) != RECORD_SOUND) {
+    return "member " + name + " has method " + std::to_string(header.Method) + ", which the program does not unpack";
+  }
+  if (folder && CheckFolderEntry(header) != RECORD_SOUND) {
+    return "folder entry " + name + " claims " + std::to_string(header.UncompressedSize) +
+           " unpacked bytes and carries data";
+  }
+  return "";
 }
 
 bool LocalRecord(Walker& walker) {
   uint8_t fixed[LOCAL_HEADER_SIZE];
   if (!ReadAt(walker.file, walker.at, fixed, sizeof(fixed))) return Cut(walker, "a local header");
-  uint16_t nameLength = GetLe16(fixed + LOCAL_NAME_LENGTH);
-  if (!CheckNameLength(walker, nameLength, "member")) return false;
-  std::string name(nameLength, '\0');
-  if (!ReadAt(walker.file, walker.at + LOCAL_HEADER_SIZE, &name[0], nameLength)) {
+  LocalHeaderRecord header;
+  memcpy(&header, fixed + ZIP_SIGNATURE_SIZE, sizeof(header));
+  if (!CheckNameLength(walker, header.NameLength, "member")) return false;
+  std::string name(header.NameLength, '\0');
+  if (!ReadAt(walker.file, walker.at + LOCAL_HEADER_SIZE, &name[0], header.NameLength)) {
     return Stop(walker, "the file ends inside the member name" + At(walker.at));
   }
-  ListedMember member{walker.at, name, GetLe16(fixed + LOCAL_FLAGS), GetLe16(fixed + LOCAL_METHOD),
-                      GetLe16(fixed + LOCAL_TIME), GetLe16(fixed + LOCAL_DATE), GetLe32(fixed + LOCAL_CRC),
-                      GetLe32(fixed + LOCAL_COMPRESSED_SIZE), GetLe32(fixed + LOCAL_UNCOMPRESSED_SIZE)};
-  walker.walk.members.push_back(member);
-  if (Zip64Member(walker, member, nameLength, GetLe16(fixed + LOCAL_EXTRA_LENGTH))) {
-    return Stop(walker, "member " + name + " uses ZIP64 extensions, which the program does not unpack");
-  }
-  std::string encoding = NameEncodingProblem(name, member.flags);
-  if (!encoding.empty()) return Stop(walker, encoding);
-  std::string nameProblem = MemberNameProblem(name);
-  if (!nameProblem.empty()) return Stop(walker, nameProblem);
-  bool folder = !name.empty() && (name.back() == '/' || name.back() == '\\');
-  if (!folder && member.method != ZIP_METHOD_STORED && member.method != ZIP_METHOD_DEFLATED) {
-    return Stop(walker, "member " + name + " has method " + std::to_string(member.method) +
-                            ", which the program does not unpack");
-  }
-  if (folder && member.unpackedSize != 0 && member.packedSize != 0) {
-    return Stop(walker, "folder entry " + name + " claims " + std::to_string(member.unpackedSize) +
-                            " unpacked bytes and carries data");
-  }
-  // The walk goes on at the end of the member's compressed size, whatever
-  // its data holds.
-  uint64_t next = walker.at + LOCAL_HEADER_SIZE + nameLength + GetLe16(fixed + LOCAL_EXTRA_LENGTH) +
-                  member.packedSize +
-                  ((member.flags & ZIP_FLAG_DATA_DESCRIPTOR) ? DATA_DESCRIPTOR_SIZE : 0);
+  walker.walk.members.push_back({walker.at, name, header.Flags, header.Method, header.ModTime, header.ModDate,
+                                 header.Crc32, header.CompressedSize, header.UncompressedSize});
+  std::string problem = MemberProblem(walker, header, name);
+  if (!problem.empty()) return Stop(walker, problem);
+  uint64_t next = walker.at + LocalRecordSize(header);
   if (next > walker.file.size) return Cut(walker, "the data of " + name);
   walker.at = next;
   return true;
@@ -127,31 +131,32 @@ bool EndRecord(Walker& walker) {
 bool NextRecord(Walker& walker) {
   uint8_t signature[ZIP_SIGNATURE_SIZE];
   if (!ReadAt(walker.file, walker.at, signature, sizeof(signature))) return Cut(walker, "a record signature");
-  switch (GetLe32(signature)) {
-    case ZIP_LOCAL_HEADER_SIGNATURE:
+  switch (WalkStepAt(signature, walker.spanned)) {
+    case STEP_LOCAL_HEADER:
       return LocalRecord(walker);
-    case ZIP_SPANNING_SIGNATURE:
-      if (!walker.spanned) return Stop(walker, "a spanning signature" + At(walker.at) + " in an archive not spanned");
+    case STEP_CENTRAL_HEADER:
+      return CentralRecord(walker);
+    case STEP_END_RECORD:
+      return EndRecord(walker);
+    case STEP_PASS_SIGNATURE:
       walker.at += ZIP_SIGNATURE_SIZE;
       return true;
-    case ZIP_CENTRAL_HEADER_SIGNATURE:
-      if (!walker.spanned) return CentralRecord(walker);
+    case STEP_DIRECTORY_REACHED:
       walker.walk.end = WalkEnd::CentralDirectory;
       walker.walk.endOffset = walker.at;
       return false;
-    case ZIP_END_RECORD_SIGNATURE:
-      return EndRecord(walker);
-    case ZIP_SPANNING_MARKER_SIGNATURE:
-      walker.at += ZIP_SIGNATURE_SIZE;
-      return true;
-    default:
-      return Stop(walker, "no ZIP record signature" + At(walker.at));
+    case STEP_SPANNING_NOT_SPANNED:
+      return Stop(walker, "a spanning signature" + At(walker.at) + " in an archive not spanned");
+    case STEP_NO_SIGNATURE:
+      break;
   }
+  return Stop(walker, "no ZIP record signature" + At(walker.at));
 }
 
 }  // namespace
 
 MemberWalk WalkMembers(const BoundedFile& file, uint64_t start, bool spanned) {
+  CompleteZipSignatures();
   Walker walker{file, spanned, start, MemberWalk{{}, WalkEnd::Stopped, start, "", {}, 0}};
   while (NextRecord(walker)) {
   }

@@ -13,14 +13,14 @@
 #include <vector>
 
 #include "archive/archive_state.h"
+#include "common/message_numbers.h"
+#include "common/message_text.h"
+#include "common/text.h"
+#include "common/volume_names.h"
 #include "platform/posix/posix_hooks.h"
-#include "startup/message_numbers.h"
-#include "startup/message_table.h"
-#include "startup/text.h"
 #include "tools/fardel-sfx/console_boxes.h"
 #include "tools/fardel-sfx/refuse.h"
 #include "tools/fardel-sfx/volume_set.h"
-#include "tools/fardel-sfx/zip_format.h"
 
 namespace {
 

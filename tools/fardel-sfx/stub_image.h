@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "startup/sfx_header.h"
+#include "common/sfx_header.h"
 
 struct StubImage {
   std::string path;

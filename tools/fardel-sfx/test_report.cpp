@@ -9,10 +9,10 @@
 #include <string>
 
 #include "archive/archive_state.h"
-#include "inflate/inflate_state.h"
-#include "startup/message_numbers.h"
-#include "startup/message_table.h"
-#include "startup/text.h"
+#include "common/crc32.h"
+#include "common/message_numbers.h"
+#include "common/message_text.h"
+#include "common/text.h"
 #include "tools/fardel-sfx/console_boxes.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // buffer, so the builder refuses texts that would not fit there.
 #include "tools/fardel-sfx/trailer_writer.h"
 
-#include "startup/sfx_header.h"
-#include "startup/startup_state.h"
+#include "common/process_state.h"
+#include "common/sfx_header.h"
 #include "tools/fardel-sfx/refuse.h"
 
 static_assert(TRAILER_FOLDER_CAPACITY == FOLDER_MAX_LENGTH, "folder fits UnzipFolder");

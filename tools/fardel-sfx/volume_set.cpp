@@ -9,10 +9,11 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "common/volume_names.h"
+#include "common/zip_format.h"
 #include "tools/fardel-sfx/refuse.h"
 #include "tools/fardel-sfx/set_publish.h"
 #include "tools/fardel-sfx/temporary_output.h"
-#include "tools/fardel-sfx/zip_format.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "archive/name_rules.h"
-#include "startup/text.h"
+#include "common/text.h"
 #include "tools/fardel-sfx/refuse.h"
 
 namespace {

@@ -13,11 +13,12 @@
 #include <set>
 #include <vector>
 
+#include "archive/record_rules.h"
+#include "common/zip_format.h"
 #include "tools/fardel-sfx/byte_order.h"
 #include "tools/fardel-sfx/member_names.h"
 #include "tools/fardel-sfx/refuse.h"
 #include "tools/fardel-sfx/zip_extra.h"
-#include "tools/fardel-sfx/zip_format.h"
 
 namespace {
 
@@ -83,11 +84,6 @@ const uint8_t* FindExtraBlock(const uint8_t* extra, uint32_t length, uint16_t id
   return nullptr;
 }
 
-bool HasZip64Extra(const uint8_t* extra, uint32_t length) {
-  uint32_t size;
-  return FindExtraBlock(extra, length, EXTRA_ID_ZIP64, &size) != nullptr;
-}
-
 // A Unicode Path field that confirms the stored name as its own UTF-8
 // form: it was made for this name (the CRC-32 matches) and holds it
 // unchanged. A block that runs past the extra field confirms nothing.
@@ -140,7 +136,7 @@ CentralEntry ReadCentralEntry(const ZipFile& zip, size_t at, int64_t shift) {
   if (GetLe16(record + CENTRAL_DISK_START) != 0) RefuseZip(zip, "archives on several disks are not supported");
   CheckMethod(zip, GetLe16(record + CENTRAL_METHOD), entry.name);
   CheckMemberName(entry.name);
-  bool directory = !entry.name.empty() && (entry.name.back() == '/' || entry.name.back() == '\\');
+  bool directory = NameIsFolder(entry.name.c_str());
   if (directory && entry.unpackedSize != 0) RefuseZip(zip, "folder " + entry.name + " carries data");
   int64_t localAt = int64_t(statedOffset) + shift;
   if (localAt < 0) RefuseZip(zip, "member " + entry.name + " has a local header offset outside the file");
@@ -270,7 +266,7 @@ ZipLayout CopyZipArchive(BuildOutput& output, const std::string& path) {
       SetUtf8Flag(copy.data() + (entry.localAt - first) + LOCAL_FLAGS);
       SetUtf8Flag(copy.data() + (entry.recordAt - first) + CENTRAL_FLAGS);
     }
-    bool directory = !entry.name.empty() && (entry.name.back() == '/' || entry.name.back() == '\\');
+    bool directory = NameIsFolder(entry.name.c_str());
     layout.members += 1;
     layout.folders += directory ? 1 : 0;
     layout.encryptedMembers += (entry.flags & ZIP_FLAG_ENCRYPTED) ? 1 : 0;

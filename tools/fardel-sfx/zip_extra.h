@@ -9,8 +9,3 @@
 // The extra field of length bytes holds a ZIP64 block; a block that claims
 // more than the field holds ends the search.
 bool HasZip64Extra(const uint8_t* extra, uint32_t length);
-
-// The member is ZIP64 the way the self-extractor tells it: a size field of
-// 0xFFFFFFFF and a ZIP64 block in the local header's extra field. A size
-// of 0xFFFFFFFF alone is a member of exactly 4 GiB - 1 bytes.
-bool IsZip64Member(uint32_t packedSize, uint32_t unpackedSize, const uint8_t* extra, uint32_t length);

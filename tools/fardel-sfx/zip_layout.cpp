@@ -2,8 +2,8 @@
 // builder places a record or member data.
 #include "tools/fardel-sfx/zip_layout.h"
 
+#include "common/zip_format.h"
 #include "tools/fardel-sfx/refuse.h"
-#include "tools/fardel-sfx/zip_format.h"
 
 void CheckZipOffset(uint64_t offset) {
   if (offset > ZIP_OFFSET_LIMIT) Refuse(EXIT_UNSUPPORTED, "archive over 4 GiB: ZIP64 is not supported");

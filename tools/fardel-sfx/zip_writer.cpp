@@ -5,13 +5,13 @@
 // kept until all data is out.
 #include "tools/fardel-sfx/zip_writer.h"
 
+#include "common/zip_format.h"
 #include "tools/fardel-sfx/byte_order.h"
 #include "tools/fardel-sfx/dos_time.h"
 #include "tools/fardel-sfx/member_data.h"
 #include "tools/fardel-sfx/member_encryption.h"
 #include "tools/fardel-sfx/member_names.h"
 #include "tools/fardel-sfx/refuse.h"
-#include "tools/fardel-sfx/zip_format.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Reading a message box of the program under test (see message_box.h).
 // The icon is read last and retried for a short while: a box can be
 // visible a moment before its icon has been painted.
-#include "message_box.h"
 #include "icon_kind.h"
+#include "message_box.h"
 #include "top_windows.h"
 #include "window_text.h"
 #include <algorithm>

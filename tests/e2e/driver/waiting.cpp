@@ -1,7 +1,7 @@
 // Polling for the program's next step (see waiting.h). A box is reported
 // with everything it shows; any other window with its class and title.
-#include "waiting.h"
 #include "top_windows.h"
+#include "waiting.h"
 #include "window_text.h"
 #include <set>
 

@@ -1,0 +1,49 @@
+// The failure mechanism: recovery points, FatalError and its relatives.
+//
+// A failure shows one stop box owned by the main dialog (or no owner before
+// it exists) and jumps back to the recovery point in force; the code in
+// between is abandoned as it stands. Both catchers end the program soon
+// after, so nothing needs repairing on the way.
+#include "common/recovery.h"
+
+#include "common/message_text.h"
+#include "common/process_state.h"
+#include "common/text.h"
+
+RecoveryContext* RecoveryPoint = nullptr;
+int UnwindCode = RUN_COMPLETED;
+
+void EnterRecoveryPoint(RecoveryContext* context) {
+  context->previous = RecoveryPoint;
+  RecoveryPoint = context;
+}
+
+void LeaveRecoveryPoint(RecoveryContext* context) { RecoveryPoint = context->previous; }
+
+void Unwind(int code) {
+  UnwindCode = code;
+  PLATFORM_LONG_JUMP(RecoveryPoint->jump);
+  __builtin_unreachable();
+}
+
+void FatalError(const char* text) {
+  PlatformMessageBox(MainWindow, text, DefaultTitle, MB_OK_ONLY | MB_STOP_ICON);
+  Unwind(UNWIND_FAILED);
+}
+
+void ReportHeaderCorrupt() { FatalError(HeaderCorruptText); }
+
+void AbortRun() { Unwind(UNWIND_FAILED); }
+
+void FatalMessage(int number, ...) {
+  __builtin_va_list arguments;
+  __builtin_va_start(arguments, number);
+  FormatTextList(MessageBuffer, MESSAGE_BUFFER_SIZE, GetMessageText(number), arguments);
+  __builtin_va_end(arguments);
+  FatalError(MessageBuffer);
+}
+
+bool ConfirmOkCancel(const char* text, bool warn) {
+  uint32_t type = MB_OKCANCEL_BUTTONS | (warn ? MB_EXCLAMATION_ICON : 0);
+  return PlatformMessageBox(MainWindow, text, DefaultTitle, type) == ANSWER_OK;
+}

@@ -1,0 +1,44 @@
+// The program's one way to give up: a message box, then a non-local return
+// to the recovery point in force. No error result travels up through the
+// reading, walking, decoding and writing code.
+//
+// Two points exist: the main flow's, established before the envelope is
+// opened, and each unpacking run's, which takes its place while the run is
+// in progress. A point is established with ESTABLISH_RECOVERY_POINT in the
+// function that catches; it yields 0 at once and the unwinding code later.
+#pragma once
+
+#include <stdint.h>
+
+#include "platform/jump.h"
+
+// Unwinding codes; also the result of an unpacking run.
+constexpr int RUN_COMPLETED = 0;
+constexpr int UNWIND_CANCELLED = 1;   // Cancel at the overwrite question
+constexpr int UNWIND_FAILED = 2;      // a fatal error, or the user gave up
+
+struct RecoveryContext {
+  PlatformJumpBuffer jump;
+  RecoveryContext* previous;   // the point that was in force before this one
+};
+
+// The point currently in force; owned by this mechanism.
+extern RecoveryContext* RecoveryPoint;
+// The code of the unwinding in flight, read by the catcher.
+extern int UnwindCode;
+
+void EnterRecoveryPoint(RecoveryContext* context);
+void LeaveRecoveryPoint(RecoveryContext* context);
+
+// Must expand inside the catching function: the jump returns into its frame.
+#define ESTABLISH_RECOVERY_POINT(context) \
+  (EnterRecoveryPoint(&(context)), PLATFORM_SET_JUMP((context).jump) ? UnwindCode : RUN_COMPLETED)
+
+[[noreturn]] void Unwind(int code);
+[[noreturn]] void FatalError(const char* text);
+[[noreturn]] void ReportHeaderCorrupt();
+[[noreturn]] void AbortRun();
+// FatalError with a numbered message, formatted with its arguments.
+[[noreturn]] void FatalMessage(int number, ...);
+
+bool ConfirmOkCancel(const char* text, bool warn);

@@ -1,0 +1,27 @@
+// Zero-terminated byte strings: length, bounded copy and append, compare,
+// and the one bounded formatter through which every text with arguments
+// goes. Nothing here ever writes past the capacity it is given; a text
+// that does not fit is cut and still terminated.
+#pragma once
+
+#include <stdint.h>
+
+uint32_t TextLength(const char* text);
+// Copies source into destination (capacity bytes in all); returns the
+// length copied.
+uint32_t CopyText(char* destination, const char* source, uint32_t capacity);
+// Appends source to the text already in destination (capacity bytes in all).
+uint32_t AppendText(char* destination, const char* source, uint32_t capacity);
+int CompareText(const char* a, const char* b);            // lstrcmpA-like: 0 when equal
+int CompareTextIgnoringCase(const char* a, const char* b); // ASCII letters only
+// A-Z as a-z, every other byte as it is: the same in every locale and code page.
+char LowerAscii(char c);
+bool StartsWith(const char* text, const char* prefix, uint32_t length);
+// Paths accept "\" and "/" as separators.
+inline bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// Formats as wsprintfA renders %s, %d, %u, %x, %lx, %08lx, %c and %%, into
+// at most capacity bytes including the zero. Returns the length written.
+uint32_t FormatText(char* out, uint32_t capacity, const char* format, ...);
+uint32_t FormatTextList(char* out, uint32_t capacity, const char* format,
+                        __builtin_va_list arguments);

@@ -1,0 +1,74 @@
+// Archive input: the open archive file and the member data read from it
+// through the 2048-byte input buffer.
+//
+// Record headers are read straight from ArchiveFile by the walker; only
+// member data passes through the buffer, and never more of it than the
+// member's remaining compressed size, so the file position is at the end
+// of the member's data once it has been consumed and the next header read
+// is in step. An encrypted member's data is decrypted a block at a time as
+// it arrives, the keys running on from block to block.
+#include "common/message_numbers.h"
+#include "common/message_text.h"
+#include "common/process_state.h"
+#include "common/recovery.h"
+#include "common/text.h"
+#include "stream/cancel_check.h"
+#include "stream/stream_state.h"
+
+// Appended to the read error text: the code of the read that failed.
+static const char ReadErrorCodeFormat[] = " <%d>";
+
+void OpenArchive() {
+  ArchiveFile = PlatformOpenRead(ArchivePath);
+  if (ArchiveFile == FILE_ERROR) ReportHeaderCorrupt();
+}
+
+bool SeekArchive(uint32_t offset) {
+  int32_t position = PlatformSeek(ArchiveFile, static_cast<int32_t>(offset), SEEK_FROM_START);
+  return position != FILE_ERROR && static_cast<uint32_t>(position) == offset;
+}
+
+void ReportReadError(int code) {
+  uint32_t length = FormatText(MessageBuffer, MESSAGE_BUFFER_SIZE, GetMessageText(MSG_READ_ERROR),
+                               ArchivePath);
+  FormatText(MessageBuffer + length, MESSAGE_BUFFER_SIZE - length, ReadErrorCodeFormat, code);
+  FatalError(MessageBuffer);
+}
+
+static void DecryptBlock(uint8_t* block, int32_t length) {
+  for (int32_t i = 0; i < length; ++i) {
+    uint8_t plain = static_cast<uint8_t>(block[i] ^ DecryptByte());
+    UpdateKeys(plain);
+    block[i] = plain;
+  }
+}
+
+int RefillInput() {
+  uint32_t remaining = CurrentLocalHeader.CompressedSize;
+  if (remaining == 0) {
+    InputAvailable = 0;
+    return 0;
+  }
+  int32_t want = static_cast<int32_t>(remaining < IO_BLOCK_SIZE ? remaining : IO_BLOCK_SIZE);
+  int32_t got = PlatformRead(ArchiveFile, InputBuffer, static_cast<uint32_t>(want));
+  // On a spanned set the member goes on at the start of the next volume:
+  // what was read is used, and the rest comes at the next refill.
+  if (SpannedArchive && got != FILE_ERROR && got != want) {
+    SwitchVolume(static_cast<uint16_t>(CurrentVolume + 1), ExeVolumes != 0);
+    if (got == 0) got = PlatformRead(ArchiveFile, InputBuffer, static_cast<uint32_t>(want));
+    if (got != FILE_ERROR) want = got;
+  }
+  if (got != want) ReportReadError(READ_ERROR_DATA);
+  CurrentLocalHeader.CompressedSize = remaining - static_cast<uint32_t>(got);
+  InputCursor = InputBuffer;
+  InputAvailable = got;
+  if (EntryEncrypted) DecryptBlock(InputBuffer, got);
+  CheckRead();
+  return got;
+}
+
+void ReadEntryName(uint32_t length, char* buffer) {
+  if (PlatformRead(ArchiveFile, buffer, length) != static_cast<int32_t>(length))
+    ReportReadError(READ_ERROR_NAME);
+  buffer[length] = 0;
+}

@@ -1,0 +1,57 @@
+// Output staging: every unpacked byte leaves through the 2048-byte
+// StagingBuffer, and FlushStaging is the one place where a full buffer is
+// counted for progress, folded into the member's CRC-32 and written.
+//
+// In in-memory mode (the program unpacking blocks of its own data) a flush
+// only clears the count: the output cursor is left where it is, so the
+// decoded bytes run on contiguously through the caller's buffer.
+#include "common/controls.h"
+#include "common/crc32.h"
+#include "common/recovery.h"
+#include "common/sfx_header.h"
+#include "stream/cancel_check.h"
+#include "stream/stream_state.h"
+
+constexpr uint32_t PERCENT = 100;
+constexpr int PRODUCT_BITS = 64;
+
+// BytesDone * 100 exceeds 32 bits beyond 42,949,672 bytes, so the product
+// is taken in 64 bits. It is divided bit by bit: a 64-bit division would
+// pull a helper routine of the compiler's library into the stub, while
+// shifts and compares stay inline. A TotalSize of 0 (a header that promises
+// nothing) reads as 0 percent rather than dividing by zero.
+uint16_t ProgressPercent() {
+  uint32_t total = SfxHeader.TotalSize;
+  if (total == 0) return 0;
+  uint64_t product = static_cast<uint64_t>(BytesDone) * PERCENT;
+  uint64_t remainder = 0;
+  uint32_t quotient = 0;
+  for (int bit = PRODUCT_BITS - 1; bit >= 0; --bit) {
+    remainder = (remainder << 1) | ((product >> bit) & 1);
+    quotient <<= 1;
+    if (remainder >= total) {
+      remainder -= total;
+      quotient |= 1;
+    }
+  }
+  return static_cast<uint16_t>(quotient);
+}
+
+void FlushStaging() {
+  if (InMemoryMode) {
+    StagedCount = 0;
+    return;
+  }
+  BytesDone += static_cast<uint32_t>(StagedCount);
+  if (BytesDone >= LastMeterBytes + METER_UPDATE_STEP) {
+    LastMeterBytes = BytesDone;
+    if (MeterVisible) PlatformSendItemMessage(MainWindow, ID_METER, MTR_SETPOS, ProgressPercent(), 0);
+    // The repaint is asked for whether or not the meter shows.
+    PlatformInvalidateItem(MainWindow, ID_METER);
+    PlatformUpdateWindow(MainWindow);
+  }
+  Crc32Update(StagingBuffer, static_cast<uint32_t>(StagedCount));
+  CheckWrite(PlatformWrite(OutputFile, StagingBuffer, static_cast<uint32_t>(StagedCount)));
+  OutputCursor = StagingBuffer;
+  StagedCount = 0;
+}

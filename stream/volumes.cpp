@@ -1,0 +1,89 @@
+// The volumes of a disk-spanned archive: which disk is in the drive (by
+// its label), the prompts that ask for the right one, and the name of the
+// volume file on it.
+//
+// A set's disks carry the label "PKBACK#", a space or a full stop, and the
+// volume number in decimal; every volume file has the program's own name
+// with the extension ".EXE" or ".ZIP". The set is read strictly forwards,
+// so a switch only ever asks for the next disk (or volume 1 at the start).
+#include "common/message_numbers.h"
+#include "common/message_text.h"
+#include "common/process_state.h"
+#include "common/recovery.h"
+#include "common/text.h"
+#include "common/volume_names.h"
+#include "stream/stream_state.h"
+
+constexpr uint32_t SET_LABEL_PREFIX_LENGTH = sizeof(DISK_LABEL_PREFIX) - 1;
+constexpr uint32_t EXTENSION_LENGTH = sizeof(VOLUME_EXE_EXTENSION) - 1;
+// The drive of a spanned set: its letter and a colon.
+constexpr uint32_t DRIVE_TEXT_SIZE = 3;
+constexpr uint32_t DECIMAL_BASE = 10;
+// Disk number 0 stands for the last disk of the set in the prompt.
+constexpr uint16_t LAST_DISK = 0;
+
+static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+uint16_t ReadVolumeNumber(const char* drive) {
+  char label[VOLUME_LABEL_SIZE] = {};
+  if (!PlatformVolumeLabel(drive, label, VOLUME_LABEL_SIZE)) return NO_VOLUME_NUMBER;
+  label[VOLUME_LABEL_SIZE - 1] = 0;
+  if (!StartsWith(label, DISK_LABEL_PREFIX, SET_LABEL_PREFIX_LENGTH)) return NO_VOLUME_NUMBER;
+  const char* c = label;
+  while (*c != 0 && *c != '.' && *c != ' ') ++c;
+  if (*c == 0) return NO_VOLUME_NUMBER;
+  while (*c != 0 && !IsDigit(*c)) ++c;
+  uint16_t number = 0;
+  for (; IsDigit(*c); ++c) number = static_cast<uint16_t>(number * DECIMAL_BASE + (*c - '0'));
+  return number;
+}
+
+// The program's own path with its extension (from the last full stop on)
+// replaced; a path without any full stop has the extension appended.
+static void VolumeFileName(char* name, uint32_t capacity, bool exeVolumes) {
+  uint32_t length = CopyText(name, ArchivePath, capacity);
+  uint32_t stop = length;
+  while (stop > 0 && name[stop - 1] != '.') --stop;
+  if (stop > 0) name[stop - 1] = 0;
+  AppendText(name, exeVolumes ? VOLUME_EXE_EXTENSION : VOLUME_ZIP_EXTENSION, capacity);
+}
+
+// Asks until the disk in the drive carries the wanted number; Ignore on
+// an unreadable label takes the disk as it is.
+static void WaitForDisk(uint16_t number, const char* drive) {
+  for (;;) {
+    uint16_t found = ReadVolumeNumber(drive);
+    if (found == NO_VOLUME_NUMBER) {
+      FormatText(MessageBuffer, MESSAGE_BUFFER_SIZE, GetMessageText(MSG_BAD_DISK_LABEL),
+                 static_cast<int>(number));
+      int answer = PlatformMessageBox(MainWindow, MessageBuffer, DefaultTitle,
+                                      MB_ABORTRETRYIGNORE_BUTTONS | MB_QUESTION_ICON);
+      if (answer == ANSWER_RETRY) continue;
+      // Abort, or a box that could not be shown, gives up.
+      if (answer != ANSWER_IGNORE) AbortRun();
+      found = number;
+    }
+    CurrentVolume = found;
+    if (found == number) return;
+    if (number != LAST_DISK) {
+      FormatText(MessageBuffer, MESSAGE_BUFFER_SIZE, GetMessageText(MSG_INSERT_DISK),
+                 static_cast<int>(number), drive);
+    } else {
+      FormatText(MessageBuffer, MESSAGE_BUFFER_SIZE, GetMessageText(MSG_INSERT_LAST_DISK), drive);
+    }
+    if (!ConfirmOkCancel(MessageBuffer, false)) AbortRun();
+  }
+}
+
+void SwitchVolume(uint16_t number, bool exeVolumes) {
+  if (ArchiveFile != 0) {
+    PlatformClose(ArchiveFile);
+    ArchiveFile = 0;
+  }
+  char drive[DRIVE_TEXT_SIZE] = {ArchivePath[0], ':', 0};
+  WaitForDisk(number, drive);
+  char name[FOLDER_CAPACITY + EXTENSION_LENGTH];
+  VolumeFileName(name, sizeof(name), exeVolumes);
+  ArchiveFile = PlatformOpenRead(name);
+  if (ArchiveFile == FILE_ERROR) ReportHeaderCorrupt();
+}

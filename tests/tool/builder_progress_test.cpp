@@ -1,0 +1,73 @@
+// The progress bar of fardel-sfx build: drawn on standard error when both
+// standard output and standard error are a terminal (a pseudo-terminal
+// here), with bytes and percent, and cleared at the end; nothing with
+// --quiet or when output goes to a file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/builder_support.h"
+#include "support/host_fixture.h"
+#include "support/unzip_support.h"
+
+namespace {
+
+// Runs the build in a pseudo-terminal (or with stdout to a file when
+// piped) and writes everything it printed to work/seen.
+bool RunInTerminal(const std::string& work, const std::string& options, bool piped) {
+  return RunPython(
+      "import os, pty, subprocess\n"
+      "master, slave = pty.openpty()\n"
+      "out = open('" + work + "/stdout', 'wb') if " + (piped ? "True" : "False") + " else slave\n"
+      "p = subprocess.Popen(['" FARDEL_BINARY_DIR "/fardel-sfx', 'build', '-o', '" + work + "/out.exe', '--stub', '" +
+      work + "/stub.exe', '" + work + "/p'" + options + "], stdin=slave, stdout=out, stderr=slave)\n"
+      "os.close(slave)\n"
+      "seen = b''\n"
+      "while True:\n"
+      "    try:\n"
+      "        chunk = os.read(master, 4096)\n"
+      "    except OSError:\n"
+      "        break\n"
+      "    if not chunk:\n"
+      "        break\n"
+      "    seen += chunk\n"
+      "assert p.wait() == 0, seen\n"
+      "open('" + work + "/seen', 'wb').write(seen)\n");
+}
+
+std::string Seen(const std::string& work) {
+  std::vector<uint8_t> bytes = ReadFile(work + "/seen");
+  return std::string(bytes.begin(), bytes.end());
+}
+
+void MakeInputs(const std::string& work) {
+  WriteFakeStub(work);
+  std::filesystem::create_directories(work + "/p");
+  WriteFile(work + "/p/a.txt", Pattern(3000));
+  WriteFile(work + "/p/b.txt", Pattern(1000));
+}
+
+TEST(BuilderProgress, ABarWithBytesAndPercentShowsOnATerminalAndIsClearedAtTheEnd) {
+  std::string work = MakeTempFolder();
+  MakeInputs(work);
+  ASSERT_TRUE(RunInTerminal(work, "", false));
+  std::string seen = Seen(work);
+  EXPECT_EQ(seen.rfind("\r[..............................]   0%  0 of 4000 bytes", 0), 0u) << seen;
+  EXPECT_NE(seen.find("\r[######################........]  75%  3000 of 4000 bytes"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("\r[##############################] 100%  4000 of 4000 bytes\r\x1b[K"), std::string::npos)
+      << seen;
+  EXPECT_NE(seen.find("fardel-sfx: wrote " + work + "/out.exe"), std::string::npos) << seen;
+}
+
+TEST(BuilderProgress, NoBarWhenQuietOrWhenOutputGoesToAFile) {
+  std::string work = MakeTempFolder();
+  MakeInputs(work);
+  ASSERT_TRUE(RunInTerminal(work, ", '--quiet'", false));
+  EXPECT_EQ(Seen(work), "");
+  ASSERT_TRUE(RunInTerminal(work, "", true));
+  EXPECT_EQ(Seen(work), "");
+  std::vector<uint8_t> out = ReadFile(work + "/stdout");
+  EXPECT_EQ(std::string(out.begin(), out.end()).rfind("fardel-sfx: wrote ", 0), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,12 @@
+// The buffer size in which the password dialog's template is unpacked and
+// handed over (password_dialog.cpp).
+#pragma once
+
+#include <stdint.h>
+
+#include "message_data.h"
+
+constexpr uint32_t PASSWORD_TEMPLATE_BUFFER_SIZE = 600;
+
+static_assert(PasswordTemplateSize <= PASSWORD_TEMPLATE_BUFFER_SIZE,
+              "the password template must fit its buffer");
