@@ -6,7 +6,8 @@
 // Reads go through a read-ahead block per open read file (read_ahead.cpp)
 // and writes through the write-behind block of the created file
 // (write_behind.cpp); this file opens and closes, sets times, and makes
-// the file layer's system calls, counted for the tests.
+// the file layer's system calls, counted for the tests (the folder
+// layer's stat and mkdir calls among them).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -89,6 +90,16 @@ uint32_t WriteToSystem(FileHandle file, const uint8_t* data, uint32_t count, boo
 int64_t SeekInSystem(FileHandle file, int64_t offset, int whence) {
   ++SystemCalls.seeks;
   return lseek(file, static_cast<off_t>(offset), whence);
+}
+
+bool StatInSystem(const char* hostPath, struct stat* status) {
+  ++SystemCalls.probes;
+  return stat(hostPath, status) == 0;
+}
+
+bool MakeFolderInSystem(const char* hostPath, mode_t mode) {
+  ++SystemCalls.folderCreations;
+  return mkdir(hostPath, mode) == 0;
 }
 
 void PlatformClose(FileHandle file) {

@@ -31,18 +31,29 @@ static void ReportEntry(const char* hostPath, const struct stat* status, char* f
   *attributes = S_ISDIR(status->st_mode) ? ATTRIBUTE_DIRECTORY : 0;
 }
 
+// A path without wildcards is one stat, unless the known folder answers
+// for it (known_folder.cpp); one with them is the first match of a glob.
 int PlatformFindFirst(const char* path, char* foundName, uint32_t* attributes) {
   char hostPath[HOST_PATH_SIZE];
-  if (!PosixHostPath(path, hostPath, sizeof(hostPath))) return 0;
+  if (!PosixHostPath(path, hostPath, sizeof(hostPath))) {
+    EndFolderWalk();
+    return 0;
+  }
   struct stat status;
   if (strpbrk(hostPath, "*?") == nullptr) {
-    if (stat(hostPath, &status) != 0) return 0;
+    if (KnownFolderAnswers(hostPath)) {
+      status.st_mode = S_IFDIR;
+    } else {
+      if (!StatInSystem(hostPath, &status)) return 0;
+      if (S_ISDIR(status.st_mode)) RememberFolder(hostPath);
+    }
     ReportEntry(hostPath, &status, foundName, attributes);
     return 1;
   }
+  EndFolderWalk();
   glob_t matches;
   int found = glob(hostPath, GLOB_NOSORT, nullptr, &matches) == 0 && matches.gl_pathc > 0 &&
-              stat(matches.gl_pathv[0], &status) == 0;
+              StatInSystem(matches.gl_pathv[0], &status);
   if (found) ReportEntry(matches.gl_pathv[0], &status, foundName, attributes);
   globfree(&matches);
   return found;
@@ -51,8 +62,12 @@ int PlatformFindFirst(const char* path, char* foundName, uint32_t* attributes) {
 int PlatformCreateFolder(const char* path) {
   if (DiscardOutput) return 1;
   char hostPath[HOST_PATH_SIZE];
-  if (!PosixHostPath(path, hostPath, sizeof(hostPath))) return 0;
-  return mkdir(hostPath, CREATED_FOLDER_MODE) == 0 ? 1 : 0;
+  if (!PosixHostPath(path, hostPath, sizeof(hostPath)) || !MakeFolderInSystem(hostPath, CREATED_FOLDER_MODE)) {
+    ForgetKnownFolder();
+    return 0;
+  }
+  RememberFolder(hostPath);
+  return 1;
 }
 
 // Like GetCurrentDirectoryA: the length copied, or the size needed when

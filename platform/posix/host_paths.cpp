@@ -43,10 +43,10 @@ bool PosixHostPath(const char* path, char* hostPath, uint32_t capacity) {
     rest = path + 2;
     if (*rest != '\\' && *rest != '/' && length + 1 < capacity) hostPath[length++] = '/';
   }
-  for (; *rest != 0; ++rest) {
-    if (length + 1 >= capacity) return false;
-    hostPath[length++] = (*rest == '\\') ? '/' : *rest;
-  }
-  hostPath[length] = 0;
+  // Every probe and open comes through here: the room is checked once.
+  size_t restLength = strlen(rest);
+  if (length + restLength >= capacity) return false;
+  char* out = hostPath + length;
+  for (size_t i = 0; i <= restLength; ++i) out[i] = rest[i] == '\\' ? '/' : rest[i];
   return true;
 }

@@ -2,7 +2,9 @@
 // go to the handler the front end installs (terminal prompts in the tool, a
 // scripted queue in tests), the thread's message queue is empty unless a
 // test installs a source of messages, and the unpacking run's control
-// updates go to an optional observer.
+// updates go to an optional observer. A box, a source or an observer may
+// wait on the world outside, so each ends the folder layer's walk down a
+// path (known_folder.cpp).
 #include "platform/platform.h"
 #include "platform/posix/posix_state.h"
 
@@ -15,18 +17,21 @@ void PosixSetItemMessageHandler(ItemMessageHandler handler) { InstalledItemMessa
 void PosixSetMessageSource(MessageSource source) { InstalledMessageSource = source; }
 
 int PlatformMessageBox(WindowHandle owner, const char* text, const char* caption, uint32_t type) {
+  EndFolderWalk();
   if (InstalledMessageBoxHandler == nullptr) return 0;
   return InstalledMessageBoxHandler(owner, text, caption, type);
 }
 
 int PlatformPeekMessage(PendingMessage* pending) {
   if (InstalledMessageSource == nullptr) return 0;
+  EndFolderWalk();
   return InstalledMessageSource(pending);
 }
 void PlatformDispatchMessage(PendingMessage*) {}
 WindowHandle PlatformParentWindow(WindowHandle) { return nullptr; }
 
 uint32_t PlatformSendItemMessage(WindowHandle, int item, uint32_t message, uint32_t wParam, uint32_t) {
+  EndFolderWalk();
   if (InstalledItemMessageHandler != nullptr) InstalledItemMessageHandler(item, message, wParam, nullptr);
   return 0;
 }
@@ -35,5 +40,6 @@ void PlatformInvalidateItem(WindowHandle, int) {}
 void PlatformUpdateWindow(WindowHandle) {}
 
 void PlatformSetItemText(WindowHandle, int item, const char* text) {
+  EndFolderWalk();
   if (InstalledItemMessageHandler != nullptr) InstalledItemMessageHandler(item, 0, 0, text);
 }

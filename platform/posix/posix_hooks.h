@@ -50,11 +50,14 @@ void PosixSetDiscardOutput(bool discard);
 constexpr uint32_t POSIX_READ_AHEAD_SIZE = 32 * 1024;
 constexpr uint32_t POSIX_WRITE_BEHIND_SIZE = 32 * 1024;
 // The read, write and seek calls the file layer has made of the system
-// since the process started.
+// since the process started, with the stat calls that probe paths and
+// the folders it asked the system to create.
 struct PosixFileCallCounts {
   uint32_t reads;
   uint32_t writes;
   uint32_t seeks;
+  uint32_t probes;
+  uint32_t folderCreations;
 };
 PosixFileCallCounts PosixFileSystemCalls();
 // Converts a path of the core (Win32 semantics) to the host's form;

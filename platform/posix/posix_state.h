@@ -3,6 +3,7 @@
 #pragma once
 
 #include <limits.h>
+#include <sys/stat.h>
 
 #include "platform/posix/posix_hooks.h"
 
@@ -20,6 +21,22 @@ uint32_t ReadOnceFromSystem(FileHandle file, uint8_t* buffer, uint32_t count, bo
 uint32_t ReadFromSystem(FileHandle file, uint8_t* buffer, uint32_t count, bool* failed);   // to count or the end
 uint32_t WriteToSystem(FileHandle file, const uint8_t* data, uint32_t count, bool* failed);
 int64_t SeekInSystem(FileHandle file, int64_t offset, int whence);
+// The folder layer's calls: stat (true when it succeeded) and mkdir.
+bool StatInSystem(const char* hostPath, struct stat* status);
+bool MakeFolderInSystem(const char* hostPath, mode_t mode);
+// known_folder.cpp: the last folder seen to exist, which answers probes of
+// the levels on the way to it within one walk down an output path.
+// KnownFolderAnswers takes every probe of a path without wildcards first:
+// true when the path is known to be a folder (at most one stat, of the
+// known folder). The folder layer then reports a folder that a stat found
+// or mkdir made (RememberFolder), a folder that could not be made
+// (ForgetKnownFolder), and a probe that ends the walk (EndFolderWalk);
+// so does anything that may wait on the world outside (message boxes,
+// the run's observers).
+bool KnownFolderAnswers(const char* hostPath);
+void RememberFolder(const char* hostPath);
+void ForgetKnownFolder();
+void EndFolderWalk();
 // read_ahead.cpp: a file opened for reading gets its block; closing releases it.
 void AttachReadAhead(FileHandle file);
 void DetachReadAhead(FileHandle file);

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <thread>
 
 #include "support/builder_support.h"
@@ -197,15 +198,28 @@ const SignalCase Signals[] = {{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP,
 
 // Starts the build, waits until a file appears in work that was not there
 // (the temporary), sends the signal and gives the wait status.
+// The names below folder, listed while the tool may create and remove its
+// temporary and scratch files there: an entry gone between the listing and
+// a look at it is passed over rather than read.
+std::set<std::string> NamesBelow(const std::string& folder) {
+  std::set<std::string> names;
+  std::error_code failure;
+  for (fs::recursive_directory_iterator entry(folder, failure), end; !failure && entry != end;
+       entry.increment(failure)) {
+    names.insert(entry->path().lexically_relative(folder).string());
+  }
+  return names;
+}
+
 int InterruptOnceWriting(const std::vector<std::string>& args, const std::string& work, int number) {
-  Snapshot before = TakeSnapshot(work);
+  std::set<std::string> before = NamesBelow(work);
   int child = StartFardelSfx(args);
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   bool writing = false;
   while (!writing && std::chrono::steady_clock::now() < deadline) {
     int status;
     if (waitpid(child, &status, WNOHANG) == child) return -1;   // ended before the signal
-    for (const auto& [name, content] : TakeSnapshot(work)) writing = writing || before.count(name) == 0;
+    for (const std::string& name : NamesBelow(work)) writing = writing || before.count(name) == 0;
     if (!writing) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   kill(child, number);
