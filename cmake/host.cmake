@@ -26,6 +26,28 @@ pkg_check_modules(LIBDEFLATE REQUIRED IMPORTED_TARGET libdeflate)
 find_package(ZLIB REQUIRED)
 
 file(GLOB TOOL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/fardel-sfx/*.cpp)
+# The tool's files that extract and test run, first in the library, so
+# that the linker takes the copies of shared templates from them, and
+# placed with the core, the C++ runtime's pieces they call and the start-up
+# code by cmake/unpacking_layout.ld.in.
+set(FARDEL_UNPACKING_TOOL_FILES extract_command command_line console_boxes header_locator refuse encrypted_members
+    terminal_input file_io)
+set(FARDEL_UNPACKING_OBJECTS Scrt1.o crtbeginS.o main.cpp.o "libfardel_core.a:*")
+foreach(name ${FARDEL_UNPACKING_TOOL_FILES})
+  set(source ${CMAKE_SOURCE_DIR}/tools/fardel-sfx/${name}.cpp)
+  if(source IN_LIST TOOL_SOURCES)   # a file moved away costs memory, not the build
+    list(REMOVE_ITEM TOOL_SOURCES ${source})
+    list(PREPEND TOOL_SOURCES ${source})
+    list(APPEND FARDEL_UNPACKING_OBJECTS libfardel_tool_lib.a:${name}.cpp.o)
+  endif()
+endforeach()
+list(APPEND FARDEL_UNPACKING_OBJECTS libstdc++.a:string-inst.o libstdc++.a:new_op.o "libstdc++.a:del_op*.o"
+     libstdc++.a:eh_alloc.o libstdc++.a:guard.o libgcc.a:cpuinfo.o)
+set(FARDEL_UNPACKING_PATTERNS "")
+foreach(object ${FARDEL_UNPACKING_OBJECTS})
+  string(APPEND FARDEL_UNPACKING_PATTERNS "    *${object}(.text .text.*)\n")
+endforeach()
+configure_file(${CMAKE_SOURCE_DIR}/cmake/unpacking_layout.ld.in ${CMAKE_BINARY_DIR}/unpacking_layout.ld @ONLY)
 if(TOOL_SOURCES AND EXISTS ${CMAKE_SOURCE_DIR}/tools/fardel-sfx/cli/main.cpp)
   add_library(fardel_tool_lib STATIC ${TOOL_SOURCES})
   target_include_directories(fardel_tool_lib PUBLIC ${CMAKE_SOURCE_DIR})
@@ -35,8 +57,14 @@ if(TOOL_SOURCES AND EXISTS ${CMAKE_SOURCE_DIR}/tools/fardel-sfx/cli/main.cpp)
   target_link_libraries(fardel-sfx PRIVATE fardel_tool_lib)
   # The C++ runtime is linked in: the shared libstdc++ alone would add
   # more than a megabyte to the resident set of every run.
+  # Unused sections dropped and the unpacking code gathered (see above).
+  # Packed relative relocations (-z pack-relative-relocs) would save the
+  # loader 8 KB of reading, but need a C library version that the
+  # package's computed Depends does not see.
   if(NOT FARDEL_SANITIZE)
-    target_link_options(fardel-sfx PRIVATE -static-libstdc++ -static-libgcc)
+    target_link_options(fardel-sfx PRIVATE -static-libstdc++ -static-libgcc -Wl,--gc-sections
+                        -Wl,-T,${CMAKE_BINARY_DIR}/unpacking_layout.ld)
+    set_property(TARGET fardel-sfx APPEND PROPERTY LINK_DEPENDS ${CMAKE_BINARY_DIR}/unpacking_layout.ld)
   endif()
 endif()
 

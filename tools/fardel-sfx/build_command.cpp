@@ -13,7 +13,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <set>
 
@@ -23,6 +22,7 @@
 #include "tools/fardel-sfx/copied_archive_check.h"
 #include "tools/fardel-sfx/envelope_writer.h"
 #include "tools/fardel-sfx/file_io.h"
+#include "tools/fardel-sfx/file_system.h"
 #include "tools/fardel-sfx/member_data.h"
 #include "tools/fardel-sfx/member_names.h"
 #include "tools/fardel-sfx/member_scan.h"
@@ -108,9 +108,8 @@ void CheckReplacedFiles(const BuildOptions& options, const StubImage& stub, cons
 // The file a single output replaces: the output itself or, when it is a
 // symbolic link, the file the link leads to.
 std::string OutputTarget(const std::string& output) {
-  std::error_code failure;
-  std::filesystem::path target = std::filesystem::canonical(output, failure);
-  return failure ? output : target.string();
+  std::string target;
+  return RealPath(output, &target) ? target : output;
 }
 
 uint64_t InputBytes(const std::vector<MemberSource>& members) {

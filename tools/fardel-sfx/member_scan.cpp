@@ -4,16 +4,16 @@
 #include "tools/fardel-sfx/member_scan.h"
 
 #include <fnmatch.h>
+#include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <set>
 #include <utility>
 
+#include "tools/fardel-sfx/file_system.h"
 #include "tools/fardel-sfx/refuse.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -23,24 +23,49 @@ struct stat StatInput(const std::string& path) {
   return info;
 }
 
+// The components of a path read without looking at the disk: empty ones
+// and "." dropped, each ".." taking out the component before it; ".."
+// stays only at the start of a relative path, and the root's ".." is the
+// root.
+std::vector<std::string> NormalComponents(const std::string& path) {
+  std::vector<std::string> parts;
+  bool absolute = !path.empty() && path[0] == '/';
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    std::string part = path.substr(start, end - start);
+    if (part == "..") {
+      if (!parts.empty() && parts.back() != "..") {
+        parts.pop_back();
+      } else if (!absolute) {
+        parts.push_back(part);
+      }
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    start = end + 1;
+  }
+  return parts;
+}
+
 // The last component of an input as given: "x/" and "a/./x" give "x",
 // "." gives the current folder's name.
 std::string InputName(const std::string& input) {
-  fs::path normal = fs::path(input).lexically_normal();
-  if (!normal.has_filename()) normal = normal.parent_path();
-  if (normal.filename() == "." || normal.filename() == "..") normal = fs::absolute(normal).lexically_normal();
-  if (!normal.has_filename()) normal = normal.parent_path();
-  std::string name = normal.filename().string();
-  if (name.empty() || name == "." || name == "..") Refuse(EXIT_USAGE, "input has no name to store: " + input);
-  return name;
+  std::vector<std::string> parts = NormalComponents(input);
+  bool relative = !input.empty() && input[0] != '/';
+  if (relative && (parts.empty() || parts.back() == "..")) {   // named from the current folder
+    char* current = ::getcwd(nullptr, 0);
+    parts = current == nullptr ? std::vector<std::string>{} : NormalComponents(std::string(current) + "/" + input);
+    ::free(current);
+  }
+  if (parts.empty()) Refuse(EXIT_USAGE, "input has no name to store: " + input);
+  return parts.back();
 }
 
 std::vector<std::string> SortedEntries(const std::string& folder) {
   std::vector<std::string> names;
-  std::error_code failure;
-  fs::directory_iterator entries(folder, failure);
-  if (failure) RefuseFile(EXIT_UNREADABLE, folder, failure.message());
-  for (const fs::directory_entry& entry : entries) names.push_back(entry.path().filename().string());
+  if (!ListFolder(folder, &names)) RefuseSystemError(EXIT_UNREADABLE, folder);
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -77,7 +102,7 @@ void AddInput(const std::string& path, const std::string& name, std::set<FolderI
     if (!ancestors.insert(identity).second) RefuseFile(EXIT_UNSUPPORTED, path, "folder loop through a link");
     members.push_back({name + "/", path, true, info.st_mtime, uint32_t(info.st_mode), 0});
     for (const std::string& entry : SortedEntries(path)) {
-      AddInput((fs::path(path) / entry).string(), name + "/" + entry, ancestors, collection);
+      AddInput(JoinPath(path, entry), name + "/" + entry, ancestors, collection);
     }
     ancestors.erase(identity);
   } else if (S_ISREG(info.st_mode)) {

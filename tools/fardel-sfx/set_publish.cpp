@@ -10,8 +10,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 
+#include "tools/fardel-sfx/file_system.h"
 #include "tools/fardel-sfx/refuse.h"
 #include "tools/fardel-sfx/temporary_output.h"
 
@@ -39,18 +39,22 @@ void PlanDisk(const VolumeSet& set, uint32_t number, std::vector<Move>& moves) {
     moves.push_back({place, folder});
     return;
   }
-  for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(place)) {
-    std::string target = folder + "/" + entry.path().filename().string();
+  std::vector<std::string> names;
+  if (!ListFolder(place, &names)) RefuseSystemError(EXIT_UNREADABLE, place);
+  for (const std::string& name : names) {
+    std::string target = folder + "/" + name;
     if (IsFolder(target, &exists)) RefuseFile(EXIT_UNREADABLE, target, std::strerror(EISDIR));
-    moves.push_back({entry.path().string(), target});
+    moves.push_back({place + "/" + name, target});
   }
 }
 
 // The volume files are flushed to disk here rather than as each is
 // closed, so that a set refused part way costs no waiting for the disk.
 bool FlushDisk(const std::string& place) {
-  for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(place)) {
-    int descriptor = open(entry.path().c_str(), O_RDONLY | O_CLOEXEC);
+  std::vector<std::string> names;
+  if (!ListFolder(place, &names)) return false;
+  for (const std::string& name : names) {
+    int descriptor = open((place + "/" + name).c_str(), O_RDONLY | O_CLOEXEC);
     bool flushed = descriptor >= 0 && fsync(descriptor) == 0;
     if (descriptor >= 0) close(descriptor);
     if (!flushed) return false;

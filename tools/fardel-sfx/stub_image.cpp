@@ -3,14 +3,12 @@
 #include "tools/fardel-sfx/stub_image.h"
 
 #include <cstdlib>
-#include <filesystem>
 
 #include "tools/fardel-sfx/file_io.h"
+#include "tools/fardel-sfx/file_system.h"
 #include "tools/fardel-sfx/header_locator.h"
 #include "tools/fardel-sfx/refuse.h"
 #include "tools/fardel-sfx/zip_layout.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 constexpr const char* STUB_FILE_NAME = "sfxstub.exe";
@@ -19,12 +17,11 @@ constexpr const char* STUB_ENVIRONMENT_VARIABLE = "FARDEL_STUB";
 
 std::vector<std::string> DefaultStubCandidates() {
   std::vector<std::string> candidates;
-  std::error_code failure;
-  fs::path executable = fs::read_symlink("/proc/self/exe", failure);
-  if (!failure) {
-    fs::path besides = executable.parent_path().parent_path();
-    candidates.push_back((besides / "lib" / "fardel-sfx" / STUB_FILE_NAME).string());
-    candidates.push_back((besides / "stub" / STUB_FILE_NAME).string());
+  std::string executable;
+  if (ReadSymbolicLink("/proc/self/exe", &executable)) {
+    std::string besides = FolderOf(FolderOf(executable));
+    candidates.push_back(JoinPath(besides, std::string("lib/fardel-sfx/") + STUB_FILE_NAME));
+    candidates.push_back(JoinPath(besides, std::string("stub/") + STUB_FILE_NAME));
   }
   return candidates;
 }
@@ -34,8 +31,7 @@ std::string ShippedStubPath() {
     if (*named) return named;
   }
   for (const std::string& candidate : DefaultStubCandidates()) {
-    std::error_code failure;
-    if (fs::is_regular_file(candidate, failure)) return candidate;
+    if (IsRegularFile(candidate)) return candidate;
   }
   return "";
 }

@@ -7,10 +7,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 
 #include "common/volume_names.h"
 #include "common/zip_format.h"
+#include "tools/fardel-sfx/file_system.h"
 #include "tools/fardel-sfx/refuse.h"
 #include "tools/fardel-sfx/set_publish.h"
 #include "tools/fardel-sfx/temporary_output.h"
@@ -92,8 +92,8 @@ void LeaveOutEarlierSet(std::vector<MemberSource>& members, const VolumeSetSetti
   }
   auto inEarlierSet = [&](const MemberSource& member) {
     FileIdentity identity;
-    std::string folder = member.directory ? member.path : std::filesystem::path(member.path).parent_path().string();
-    return IdentityOf(folder.empty() ? "." : folder, &identity) &&
+    std::string folder = member.directory ? member.path : FolderOf(member.path);
+    return IdentityOf(folder, &identity) &&
            std::find(disks.begin(), disks.end(), identity) != disks.end();
   };
   members.erase(std::remove_if(members.begin(), members.end(), inEarlierSet), members.end());
@@ -101,11 +101,11 @@ void LeaveOutEarlierSet(std::vector<MemberSource>& members, const VolumeSetSetti
 
 std::vector<std::string> EarlierSetFiles(const VolumeSetSettings& settings) {
   std::vector<std::string> files;
-  std::error_code failure;
+  std::vector<std::string> names;
   for (uint32_t number = 1; number <= VOLUME_SET_MAX_DISKS; ++number) {
-    std::filesystem::directory_iterator entries(DiskFolder(settings, number), failure);
-    if (failure) break;
-    for (const std::filesystem::directory_entry& entry : entries) files.push_back(entry.path().string());
+    std::string folder = DiskFolder(settings, number);
+    if (!ListFolder(folder, &names)) break;
+    for (const std::string& name : names) files.push_back(folder + "/" + name);
   }
   return files;
 }
