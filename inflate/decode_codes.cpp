@@ -293,7 +293,7 @@ static const DecodeEntry NoDistanceCodes[1] = {{OP_INVALID, 0, 0}};
 int DecodeCodes(const DecodeEntry* litTable, const DecodeEntry* distTable, uint32_t litBits,
                 uint32_t distBits) {
   // A code without any codes has no table; no symbol can be decoded by it.
-  if (litTable == nullptr) return INFLATE_BAD_DATA;
+  if (litTable == nullptr) return RejectStream();
   if (distTable == nullptr) {
     distTable = NoDistanceCodes;
     distBits = 0;
@@ -305,7 +305,7 @@ int DecodeCodes(const DecodeEntry* litTable, const DecodeEntry* distTable, uint3
   for (;;) {
     if (FAST_DECODE && InputAvailable >= FAST_INPUT_MARGIN && pos < FAST_WINDOW_LIMIT) {
       FastRunEnd end = DecodeFastRun(bits, pos, litTable, distTable, MaskBits[litBits], MaskBits[distBits]);
-      if (end == FAST_RUN_BAD_DATA) return INFLATE_BAD_DATA;
+      if (end == FAST_RUN_BAD_DATA) return RejectStream();
       if (end == FAST_RUN_END_OF_BLOCK) {
         BitState = bits;
         WindowPos = pos;
@@ -316,7 +316,7 @@ int DecodeCodes(const DecodeEntry* litTable, const DecodeEntry* distTable, uint3
 
     // One symbol the exact way.
     const DecodeEntry* entry = DecodeExact(bits, litTable, litBits);
-    if (entry == nullptr) return INFLATE_BAD_DATA;
+    if (entry == nullptr) return RejectStream();
     uint32_t op = entry->op;
     if (op == OP_LITERAL) {
       window[pos++] = static_cast<uint8_t>(entry->value);
@@ -332,10 +332,10 @@ int DecodeCodes(const DecodeEntry* litTable, const DecodeEntry* distTable, uint3
       return INFLATE_OK;
     }
     uint32_t extra;
-    if (!TakeExtra(bits, op, &extra)) return INFLATE_BAD_DATA;
+    if (!TakeExtra(bits, op, &extra)) return RejectStream();
     uint32_t length = entry->value + extra;
     entry = DecodeExact(bits, distTable, distBits);
-    if (entry == nullptr || !TakeExtra(bits, entry->op, &extra)) return INFLATE_BAD_DATA;
+    if (entry == nullptr || !TakeExtra(bits, entry->op, &extra)) return RejectStream();
     pos = CopyAcrossWindow(pos, entry->value + extra, length);
   }
 }

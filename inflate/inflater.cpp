@@ -2,6 +2,30 @@
 // blocks, and the code tables of fixed and dynamic blocks. The symbol loop
 // itself is in decode_codes.cpp.
 //
+// The stream as this file reads it, top down, with the routine for each
+// part (NAME:n is a field of n bits, first bit lowest; Huffman codes are
+// read first bit of the code first):
+//
+//   stream      = block ... up to the block with BFINAL 1          Inflate
+//   block       = BFINAL:1 BTYPE:2 body                            InflateBlock
+//   body        = stored (BTYPE 0) | fixed (1) | dynamic (2)       (3 is rejected)
+//   stored      = up to a byte boundary, LEN:16 NLEN:16 (~LEN),    InflateStored
+//                 then LEN bytes as they are
+//   fixed       = symbols through the fixed codes                  InflateFixed
+//   dynamic     = HLIT:5 HDIST:5 HCLEN:4                           InflateDynamic
+//                 HCLEN + 4 lengths:3 of the code-length code,
+//                   in CodeLengthOrder (the rest are 0)
+//                 HLIT + 257 (at most 286) literal/length and      ReadCodeLengths
+//                   HDIST + 1 (at most 30) distance code lengths,
+//                   one list running on into the other
+//                 symbols through the two codes they give
+//   code length = 0..15                the next length
+//               | 16 REPEAT:2          the previous length 3 + REPEAT times
+//               | 17 REPEAT:3          zero 3 + REPEAT times
+//               | 18 REPEAT:7          zero 11 + REPEAT times
+//   symbols     = (literal | length EXTRA, distance EXTRA) ...     DecodeCodes
+//                 end of block
+//
 // Decoded bytes go into the 32 KB SlideWindow, which reaches the output
 // staging only when it is full and once at the end of the stream; a
 // failing stream leaves the unflushed rest of its window unwritten. The
@@ -83,14 +107,14 @@ int InflateBlock(int* lastFlag) {
   BitReader bits = BitState;
   uint32_t last, type;
   if (!TakeBits(bits, BFINAL_BITS, &last) || !TakeBits(bits, BTYPE_BITS, &type))
-    return INFLATE_BAD_DATA;
+    return RejectStream();
   *lastFlag = static_cast<int>(last);
   BitState = bits;
   switch (type) {
     case BLOCK_STORED: return InflateStored();
     case BLOCK_FIXED: return InflateFixed();
     case BLOCK_DYNAMIC: return InflateDynamic();
-    default: return INFLATE_BAD_BLOCK;
+    default: return RejectBlock();
   }
 }
 
@@ -109,15 +133,15 @@ int InflateStored() {
   uint32_t length, complement;
   if (!TakeBits(bits, STORED_LENGTH_BITS, &length) ||
       !TakeBits(bits, STORED_LENGTH_BITS, &complement))
-    return INFLATE_BAD_DATA;
-  if (complement != (~length & STORED_LENGTH_MASK)) return INFLATE_BAD_DATA;
+    return RejectStream();
+  if (complement != (~length & STORED_LENGTH_MASK)) return RejectStream();
 
   uint32_t pos = WindowPos;
   // Bytes already held in the bit buffer come first.
   while (length > 0 && bits.count >= BITS_PER_BYTE) {
     uint8_t byte = static_cast<uint8_t>(PeekBits(bits, BYTE_MASK));
     DropBits(bits, BITS_PER_BYTE);
-    if (!BitsAreReal(bits)) return INFLATE_BAD_DATA;
+    if (!BitsAreReal(bits)) return RejectStream();
     StoreByte(&pos, byte);
     --length;
   }
@@ -125,9 +149,9 @@ int InflateStored() {
     // The rest is copied straight from the input, so the bits loaded
     // ahead from it are void.
     bits.buffer = 0;
-    if (bits.missing != 0) return INFLATE_BAD_DATA;
+    if (bits.missing != 0) return RejectStream();
     while (length > 0) {
-      if (InputAvailable == 0 && RefillInput() == 0) return INFLATE_BAD_DATA;
+      if (InputAvailable == 0 && RefillInput() == 0) return RejectStream();
       uint32_t chunk = static_cast<uint32_t>(InputAvailable);
       if (chunk > length) chunk = length;
       if (chunk > WINDOW_SIZE - pos) chunk = WINDOW_SIZE - pos;
@@ -153,7 +177,7 @@ static int DecodeWithTables(DecodeEntry* litTable, DecodeEntry* distTable, uint3
   int result = DecodeCodes(litTable, distTable, litBits, distBits);
   FreeDecodeTables(litTable);
   FreeDecodeTables(distTable);
-  return result == INFLATE_OK ? INFLATE_OK : INFLATE_BAD_DATA;
+  return result;   // DecodeCodes knows only success and bad data
 }
 
 // The fixed code's tables are the same for every fixed block, so they are
@@ -167,6 +191,9 @@ static DecodeEntry* FixedDistTable = nullptr;
 static uint32_t FixedLitBits = 0;
 static uint32_t FixedDistBits = 0;
 
+// Returns a table result: TABLE_COMPLETE once both codes are there, else
+// the result of the code that failed (the fixed lengths never fail, but
+// the builder's verdict is not second-guessed).
 static int BuildFixedTables() {
   uint16_t lengths[FIXED_LITLEN_CODES];
   uint32_t s = 0;
@@ -186,7 +213,7 @@ static int BuildFixedTables() {
     FixedDistBits = FixedDistLookupBits;
     int result = BuildDecodeTable(lengths, MAX_DIST_CODES, 0, DistBase, DistExtra,
                                   &FixedDistTable, &FixedDistBits);
-    if (result > TABLE_INCOMPLETE) return result;
+    if (result == TABLE_OVERSUBSCRIBED) return result;
   }
   return TABLE_COMPLETE;
 }
@@ -201,24 +228,35 @@ int InflateFixed() {
   int result = BuildFixedTables();
   if (result != TABLE_COMPLETE) {
     ReleaseFixedTables();
-    return result;
+    return CodeVerdict(result);
   }
   return DecodeCodes(FixedLitTable, FixedDistTable, FixedLitBits, FixedDistBits);
+}
+
+// Builds the tables of one code of a dynamic block, where an incomplete
+// code is as bad as an over-subscribed one: the result is the block's, and
+// a code turned down leaves no tables behind.
+static int BuildBlockCode(const uint16_t* lengths, uint32_t count, uint32_t simpleCount,
+                          const uint16_t* bases, const uint8_t* extraBits, DecodeEntry** table,
+                          uint32_t* lookupBits) {
+  int result = BuildDecodeTable(lengths, count, simpleCount, bases, extraBits, table, lookupBits);
+  if (result == TABLE_INCOMPLETE) FreeDecodeTables(*table);
+  return CodeVerdict(result);
 }
 
 // Reads the nl + nd code lengths of a dynamic block through the
 // code-length code; repeats may run from one list into the other.
 static int ReadCodeLengths(BitReader& bits, const DecodeEntry* table, uint32_t tableBits,
                            uint16_t* lengths, uint32_t n) {
-  if (table == nullptr) return INFLATE_BAD_DATA;
+  if (table == nullptr) return RejectStream();
   uint32_t previous = 0;
   uint32_t i = 0;
   while (i < n) {
     FillBits(bits, tableBits);
     const DecodeEntry& entry = table[PeekBits(bits, MaskBits[tableBits])];
-    if (entry.op != OP_LITERAL) return INFLATE_BAD_DATA;
+    if (entry.op != OP_LITERAL) return RejectStream();
     DropBits(bits, entry.bits);
-    if (!BitsAreReal(bits)) return INFLATE_BAD_DATA;
+    if (!BitsAreReal(bits)) return RejectStream();
     uint32_t symbol = entry.value;
     if (symbol < REPEAT_PREVIOUS) {
       lengths[i++] = static_cast<uint16_t>(symbol);
@@ -227,19 +265,19 @@ static int ReadCodeLengths(BitReader& bits, const DecodeEntry* table, uint32_t t
     }
     uint32_t extra, repeat, fill;
     if (symbol == REPEAT_PREVIOUS) {
-      if (!TakeBits(bits, REPEAT_PREVIOUS_BITS, &extra)) return INFLATE_BAD_DATA;
+      if (!TakeBits(bits, REPEAT_PREVIOUS_BITS, &extra)) return RejectStream();
       repeat = REPEAT_PREVIOUS_MIN + extra;
       fill = previous;
     } else if (symbol == REPEAT_ZERO_SHORT) {
-      if (!TakeBits(bits, REPEAT_ZERO_SHORT_BITS, &extra)) return INFLATE_BAD_DATA;
+      if (!TakeBits(bits, REPEAT_ZERO_SHORT_BITS, &extra)) return RejectStream();
       repeat = REPEAT_ZERO_SHORT_MIN + extra;
       fill = previous = 0;
     } else {   // REPEAT_ZERO_LONG
-      if (!TakeBits(bits, REPEAT_ZERO_LONG_BITS, &extra)) return INFLATE_BAD_DATA;
+      if (!TakeBits(bits, REPEAT_ZERO_LONG_BITS, &extra)) return RejectStream();
       repeat = REPEAT_ZERO_LONG_MIN + extra;
       fill = previous = 0;
     }
-    if (i + repeat > n) return INFLATE_BAD_DATA;
+    if (i + repeat > n) return RejectStream();
     while (repeat-- > 0) lengths[i++] = static_cast<uint16_t>(fill);
   }
   return INFLATE_OK;
@@ -250,29 +288,26 @@ int InflateDynamic() {
   uint32_t hlit, hdist, hclen;
   if (!TakeBits(bits, HLIT_BITS, &hlit) || !TakeBits(bits, HDIST_BITS, &hdist) ||
       !TakeBits(bits, HCLEN_BITS, &hclen))
-    return INFLATE_BAD_DATA;
+    return RejectStream();
   uint32_t nl = LITLEN_SIMPLE_COUNT + hlit;
   uint32_t nd = MIN_DIST_CODES + hdist;
   uint32_t nb = MIN_CODE_LENGTH_CODES + hclen;
-  if (nl > MAX_LITLEN_CODES || nd > MAX_DIST_CODES) return INFLATE_BAD_DATA;
+  if (nl > MAX_LITLEN_CODES || nd > MAX_DIST_CODES) return RejectStream();
 
   uint16_t lengths[LENGTH_ARRAY_SIZE];
   uint32_t i = 0;
   for (; i < nb; ++i) {
     uint32_t length;
-    if (!TakeBits(bits, CODE_LENGTH_BITS, &length)) return INFLATE_BAD_DATA;
+    if (!TakeBits(bits, CODE_LENGTH_BITS, &length)) return RejectStream();
     lengths[CodeLengthOrder[i]] = static_cast<uint16_t>(length);
   }
   for (; i < CODE_LENGTH_CODES; ++i) lengths[CodeLengthOrder[i]] = 0;
 
   DecodeEntry* lengthTable;
   uint32_t lengthBits = CodeLengthLookupBits;
-  int result = BuildDecodeTable(lengths, CODE_LENGTH_CODES, CODE_LENGTH_CODES, nullptr, nullptr,
-                                &lengthTable, &lengthBits);
-  if (result != TABLE_COMPLETE) {
-    if (result == TABLE_INCOMPLETE) FreeDecodeTables(lengthTable);
-    return result;
-  }
+  int result = BuildBlockCode(lengths, CODE_LENGTH_CODES, CODE_LENGTH_CODES, nullptr, nullptr,
+                              &lengthTable, &lengthBits);
+  if (result != INFLATE_OK) return result;
   result = ReadCodeLengths(bits, lengthTable, lengthBits, lengths, nl + nd);
   FreeDecodeTables(lengthTable);
   if (result != INFLATE_OK) return result;
@@ -280,17 +315,13 @@ int InflateDynamic() {
 
   DecodeEntry* litTable;
   uint32_t litBits = LitLenLookupBits;
-  result = BuildDecodeTable(lengths, nl, LITLEN_SIMPLE_COUNT, LengthBase, LengthExtra, &litTable,
-                            &litBits);
-  if (result != TABLE_COMPLETE) {
-    if (result == TABLE_INCOMPLETE) FreeDecodeTables(litTable);
-    return result;
-  }
+  result = BuildBlockCode(lengths, nl, LITLEN_SIMPLE_COUNT, LengthBase, LengthExtra, &litTable,
+                          &litBits);
+  if (result != INFLATE_OK) return result;
   DecodeEntry* distTable;
   uint32_t distBits = DistLookupBits;
-  result = BuildDecodeTable(lengths + nl, nd, 0, DistBase, DistExtra, &distTable, &distBits);
-  if (result != TABLE_COMPLETE) {
-    if (result == TABLE_INCOMPLETE) FreeDecodeTables(distTable);
+  result = BuildBlockCode(lengths + nl, nd, 0, DistBase, DistExtra, &distTable, &distBits);
+  if (result != INFLATE_OK) {
     FreeDecodeTables(litTable);
     return result;
   }

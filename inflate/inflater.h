@@ -36,6 +36,26 @@ constexpr int TABLE_COMPLETE = 0;         // also a single code of length 1
 constexpr int TABLE_INCOMPLETE = 1;       // built all the same; the caller releases it
 constexpr int TABLE_OVERSUBSCRIBED = 2;   // nothing allocated
 
+// The inflater's one way to turn its input down. Every check that finds
+// the stream impossible returns one of these, and the result goes up
+// unchanged through the block routines and Inflate: nothing is written
+// back to the decoder state, and the rest of the window is not flushed.
+inline int RejectStream() { return INFLATE_BAD_DATA; }   // the data cannot be decoded
+inline int RejectBlock() { return INFLATE_BAD_BLOCK; }   // block type 3, or an over-subscribed code
+
+// What a code's table result means for its block: a complete code is
+// decoded on, an incomplete one is bad data, and an over-subscribed one a
+// bad block. (The incomplete codes a stream may use are a single code of
+// length 1, which the builder counts as complete, and the fixed distance
+// code, accepted where it is built.)
+inline int CodeVerdict(int tableResult) {
+  switch (tableResult) {
+    case TABLE_COMPLETE: return INFLATE_OK;
+    case TABLE_INCOMPLETE: return RejectStream();
+    default: return RejectBlock();   // TABLE_OVERSUBSCRIBED
+  }
+}
+
 // Code limits of RFC 1951 section 3.2.
 constexpr uint32_t MAX_CODE_BITS = 16;             // lengths are counted up to this
 constexpr uint32_t MAX_CODE_SYMBOLS = 288;         // the fixed literal/length code

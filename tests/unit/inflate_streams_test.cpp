@@ -260,6 +260,8 @@ const StreamCase StreamCases[] = {
      [] { return LiteralLengthCodeOf(Lengths(257, {{'A', 1}, {'B', 1}, {256, 1}})); }, INFLATE_BAD_BLOCK, ""},
     {"DistanceCodeIncomplete",
      [] { return DynamicWithDistanceLengths(2, {{2, 0}, {2, 0}}); }, INFLATE_BAD_DATA, ""},
+    {"DistanceCodeOversubscribed",
+     [] { return DynamicWithDistanceLengths(3, {{1, 0}, {1, 0}, {1, 0}}); }, INFLATE_BAD_BLOCK, ""},
     {"Symbol285CopiesTheLongestMatch",
      [] { return FixedThen([](FixedBlock& b) { b.Literal('x'); b.Match(258, 1); }); }, INFLATE_OK, std::string(259, 'x')},
     {"FixedSymbol286", [] { return FixedThen([](FixedBlock& b) { b.Literal('x'); b.Symbol(286); }); }, INFLATE_BAD_DATA, ""},

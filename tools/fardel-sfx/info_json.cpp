@@ -23,10 +23,12 @@ constexpr uint32_t LOW_SURROGATE = 0xDC00;
 constexpr uint32_t SURROGATE_BITS = 10;
 constexpr uint32_t SURROGATE_MASK = 0x3FF;
 
+// A UTF-16 code unit as JSON's \uXXXX.
 void AppendEscape(std::string& out, uint32_t unit) {
-  char escape[8];
-  std::snprintf(escape, sizeof(escape), "\\u%04x", unit);
-  out += escape;
+  static const char HEX_DIGITS[] = "0123456789abcdef";
+  constexpr uint32_t UNIT_DIGITS = 4, DIGIT_BITS = 4, DIGIT_MASK = 0xF;
+  out += "\\u";
+  for (uint32_t digit = UNIT_DIGITS; digit-- > 0;) out += HEX_DIGITS[(unit >> (digit * DIGIT_BITS)) & DIGIT_MASK];
 }
 
 void AppendCodePoint(std::string& out, uint32_t codePoint) {
