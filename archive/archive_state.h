@@ -23,11 +23,20 @@ extern uint32_t UnzipRunning;         // 1 while a run is in progress
 extern uint32_t FileCount;            // members extracted in the current run
 
 int UnzipArchive();
+// The host tool's test mode only (the program never calls it): after a run
+// that ended inside a member (a failed CRC-32, a method or password the
+// member cannot be unpacked with), goes on exactly at the end of that
+// member's compressed size and walks on, as a new run with its own result.
+int ResumeUnzipArchive();
+
 // Gives up with the program's message for a fault of the record grammar
 // (record_rules.h); returns for RECORD_SOUND.
 void RefuseRecord(RecordFault fault);
 void WalkRecords();
 void ProcessLocalHeader();
+// Passes over what is left of the current member's data and its data
+// descriptor: the file is then at the next record.
+void FinishMember();
 void SkipCentralEntry();
 void ReadEndRecord();
 

@@ -64,13 +64,19 @@ static void CloseOutputFile() {
   OutputFile = 0;
 }
 
-int UnzipArchive() {
+// One run under the run's own recovery point. It starts at the first
+// record, or, resuming, goes on after the member the last run ended in.
+static int RunWalk(bool resume) {
   UnzipRunning = 1;
   RecoveryContext context;
   int code = ESTABLISH_RECOVERY_POINT(context);
   PlatformSetCursor(WaitCursor);
   if (code == RUN_COMPLETED) {
-    PositionAtFirstRecord();
+    if (resume) {
+      FinishMember();
+    } else {
+      PositionAtFirstRecord();
+    }
     WalkRecords();
   } else {
     CloseOutputFile();
@@ -80,6 +86,10 @@ int UnzipArchive() {
   UnzipRunning = 0;
   return code;
 }
+
+int UnzipArchive() { return RunWalk(false); }
+
+int ResumeUnzipArchive() { return RunWalk(true); }
 
 // The message of each fault, in the order of RecordFault. What only a
 // damaged archive holds is an invalid header.
@@ -219,6 +229,10 @@ void ProcessLocalHeader() {
   } else {
     ProcessFileEntry();
   }
+  FinishMember();
+}
+
+void FinishMember() {
   SkipMemberData();
   SkipForward(DescriptorSize(CurrentLocalHeader));
 }

@@ -168,11 +168,13 @@ TEST(ExtractCommand, FailuresAndRefusals) {
   };
   const std::vector<Failure> failures = {
       {"damaged member", {"test", damagedFile}, EXIT_RUN_FAILED, "CRC_MESSAGE"},
+      {"damaged member, extracted", {"extract", damagedFile, "-d", plain.folder + "/out"}, EXIT_RUN_FAILED,
+       "CRC_MESSAGE"},
       {"not a self-extractor", {"test", notSfx}, EXIT_BAD_STUB,
        "fardel-sfx: " + notSfx + ": not a self-extractor (no header record)\n"},
       {"missing file", {"test", plain.folder + "/none.exe"}, EXIT_UNREADABLE,
        "fardel-sfx: " + plain.folder + "/none.exe: No such file or directory\n"},
-      {"two files", {"test", plain.file, plain.file}, EXIT_USAGE, "fardel-sfx: test takes one FILE.exe\n"},
+      {"two files", {"test", plain.file, plain.file}, EXIT_USAGE, "fardel-sfx: test takes one FILE.exe or one set's DIR\n"},
       {"both overwrite choices", {"extract", plain.file, "--overwrite", "--no-overwrite"}, EXIT_USAGE,
        "fardel-sfx: --overwrite and --no-overwrite exclude each other\n"},
   };
@@ -180,9 +182,13 @@ TEST(ExtractCommand, FailuresAndRefusals) {
     SCOPED_TRACE(f.what);
     ToolRun run = RunFardelSfx(f.args);
     EXPECT_EQ(run.exitCode, f.exitCode);
-    if (f.err == "CRC_MESSAGE") {
-      EXPECT_NE(run.err.find("fardel-sfx: ZIP damaged: file ./docs/b.txt: Bad CRC "), std::string::npos) << run.err;
-      EXPECT_NE(run.err.find("fardel-sfx: Unzip Aborted\n"), std::string::npos) << run.err;
+    if (f.err == "CRC_MESSAGE" && f.args[0] == "test") {
+      // test names the member and goes on; extract stops as the program does.
+      EXPECT_EQ(run.err.find("fardel-sfx: docs/b.txt: bad CRC-32 (stored "), 0u) << run.err;
+      EXPECT_EQ(Lines(run.err).back(), "fardel-sfx: 1 of 2 members failed") << run.err;
+    } else if (f.err == "CRC_MESSAGE") {
+      EXPECT_EQ(run.err.find("fardel-sfx: ZIP damaged: file " + plain.folder + "/out/docs/b.txt: Bad CRC "), 0u) << run.err;
+      EXPECT_EQ(Lines(run.err).back(), "fardel-sfx: Unzip Aborted") << run.err;
     } else {
       EXPECT_EQ(run.err, f.err);
     }
@@ -194,7 +200,8 @@ TEST(ExtractCommand, SpannedAndUnfinishedFilesAreRefused) {
   ToolRun run = RunFardelSfx({"extract", spanned.file, "-d", spanned.folder + "/out"});
   EXPECT_EQ(run.exitCode, EXIT_UNSUPPORTED);
   EXPECT_EQ(run.err, "fardel-sfx: " + spanned.file +
-                         ": a disk-spanned set: it can only be unpacked by running it on Windows with its disks\n");
+                         ": one volume of a disk-spanned set: give the set's folder, the one that holds disk1, disk2, "
+                         "...\n");
   EXPECT_FALSE(FileExists(spanned.folder + "/out"));
 
   Built unfinished = BuildSample({"--incomplete"});
@@ -276,7 +283,7 @@ TEST(ExtractCommand, Passwords) {
       {"password file", {"extract", file, "-d", folder + "/out1", "--password-file", folder + "/right"}, "", EXIT_DONE, ""},
       {"typed password", {"extract", file, "-d", folder + "/out2"}, "sesame\n", EXIT_DONE, "Password: \n"},
       {"no password typed", {"test", file}, "", EXIT_RUN_FAILED,
-       "Password: \nfardel-sfx: No password specified\nfardel-sfx: Unzip Aborted\n"},
+       "Password: \nfardel-sfx: secret.txt: No password specified\nfardel-sfx: 1 of 1 members failed\n"},
   };
   for (const Attempt& a : attempts) {
     SCOPED_TRACE(a.what);

@@ -290,7 +290,7 @@ TEST(InfoCommand, FilesThatAreNoSelfExtractorsAreRefused) {
   EXPECT_EQ(missing.err, "fardel-sfx: " + work + "/none.exe: No such file or directory\n");
   ToolRun two = RunFardelSfx({"info", "a.exe", "b.exe"});
   EXPECT_EQ(two.exitCode, 2);
-  EXPECT_EQ(two.err, "fardel-sfx: info takes one FILE.exe\n");
+  EXPECT_EQ(two.err, "fardel-sfx: info takes one FILE.exe or one set's DIR\n");
 }
 
 }  // namespace

@@ -103,9 +103,11 @@ const FormCase FormCases[] = {
     {"unknown command", "$T unpack built.exe", 2, "", "fardel-sfx: unknown command unpack (see fardel-sfx --help)\n"},
     // Files: "FILE: reason", the system's reason where a call failed.
     {"info of a missing file", "$T info none.exe", 3, "", "fardel-sfx: none.exe: No such file or directory\n"},
-    {"info of a folder", "$T info payload", 3, "", "fardel-sfx: payload: Is a directory\n"},
+    {"info of a folder that is no set", "$T info payload", 5, "",
+     "fardel-sfx: payload: a folder, but not a spanned set (no disk1 in it)\n"},
     {"test of a missing file", "$T test none.exe", 3, "", "fardel-sfx: none.exe: No such file or directory\n"},
-    {"extract of a folder", "$T extract payload -d out", 3, "", "fardel-sfx: payload: Is a directory\n"},
+    {"extract of a folder that is no set", "$T extract payload -d out", 5, "",
+     "fardel-sfx: payload: a folder, but not a spanned set (no disk1 in it)\n"},
     {"a missing stub", "$T build -q -o out.exe --stub none.exe payload", 3, "",
      "fardel-sfx: none.exe: No such file or directory\n"},
     {"a missing input", "$T build -q -o out.exe --stub stub.exe none", 3, "",

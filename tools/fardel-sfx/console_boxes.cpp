@@ -49,11 +49,13 @@ int AskOverwrite(const std::string& question) {
   }
 }
 
+}  // namespace
+
 int ConsoleBox(WindowHandle, const char* text, const char*, uint32_t type) {
   std::string shown = HostForm(text);
-  uint32_t buttons = type & BUTTON_MASK;
+  uint32_t buttons = BoxButtons(type);
   if (buttons == MB_YESNOCANCEL_BUTTONS) return AskOverwrite(shown);
-  if (buttons == MB_OK_ONLY && (type & ICON_MASK) != MB_STOP_ICON) {
+  if (buttons == MB_OK_ONLY && !IsStopBox(type)) {
     std::printf("%s\n", shown.c_str());
     return ANSWER_OK;
   }
@@ -65,8 +67,6 @@ int ConsoleBox(WindowHandle, const char* text, const char*, uint32_t type) {
   return ANSWER_CANCEL;
 }
 
-}  // namespace
-
 void InstallConsoleBoxes(OverwriteAnswers answers) {
   Policy = answers;
   KeptFiles = 0;
@@ -74,6 +74,10 @@ void InstallConsoleBoxes(OverwriteAnswers answers) {
 }
 
 uint32_t KeptFileCount() { return KeptFiles; }
+
+uint32_t BoxButtons(uint32_t type) { return type & BUTTON_MASK; }
+
+bool IsStopBox(uint32_t type) { return (type & ICON_MASK) == MB_STOP_ICON; }
 
 std::string HostForm(const char* text) {
   std::string shown = text;

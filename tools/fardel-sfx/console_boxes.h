@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "platform/platform.h"
+
 enum class OverwriteAnswers {
   Ask,      // ask at the terminal for each existing file
   KeepAll,  // answer No to every question
@@ -16,8 +18,17 @@ enum class OverwriteAnswers {
 // Installs the handler for the next run.
 void InstallConsoleBoxes(OverwriteAnswers answers);
 
+// That handler, for the handlers that answer some boxes themselves and
+// leave the rest to the console.
+int ConsoleBox(WindowHandle owner, const char* text, const char* caption, uint32_t type);
+
 // Existing files left alone by a No so far.
 uint32_t KeptFileCount();
+
+// The buttons of a box type (MB_OKCANCEL_BUTTONS, ...), and whether it is
+// a stop box (the program's failures).
+uint32_t BoxButtons(uint32_t type);
+bool IsStopBox(uint32_t type);
 
 // A text of the program with its "\" path separators shown as "/".
 std::string HostForm(const char* text);

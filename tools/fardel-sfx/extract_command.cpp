@@ -1,7 +1,9 @@
 // The extract and test commands (see extract_command.h). They run the
 // same start-up envelope open and the same UnzipArchive as the stub, with
-// the program's message boxes on the console. A disk-spanned set needs the
-// disks and drives of a Windows run and is refused here.
+// the program's message boxes on the console. A disk-spanned set is read
+// from its folder of disks, through the program's own volume logic
+// (spanned_input.h); one volume file alone is refused. test goes on after
+// a member whose own check failed (test_report.h).
 #include "tools/fardel-sfx/extract_command.h"
 
 #include <string.h>
@@ -25,7 +27,9 @@
 #include "tools/fardel-sfx/file_io.h"
 #include "tools/fardel-sfx/header_locator.h"
 #include "tools/fardel-sfx/refuse.h"
+#include "tools/fardel-sfx/spanned_input.h"
 #include "tools/fardel-sfx/terminal_input.h"
+#include "tools/fardel-sfx/test_report.h"
 
 namespace {
 
@@ -40,7 +44,16 @@ struct ExtractRequest {
   bool keepExisting = false;
   std::string passwordFile;   // empty: ask when needed
   Verbosity verbosity = Verbosity::Normal;
+  bool set = false;           // file is the program of a spanned set given as its folder
 };
+
+// While a test's runs go on, their stop boxes are kept for the account
+// of the test rather than shown.
+bool RecordingStops = false;
+
+// The spanned set a command reads, when it was given one; its disk
+// prompts come through the whole run.
+SpannedSet Set;
 
 const char PASSWORD_FILE_HELP[] = "take the password from the first line of FILE";
 
@@ -52,7 +65,8 @@ const std::vector<OptionDefinition>& ExtractOptions() {
           {"--no-overwrite", nullptr, nullptr, "keep every existing file (answer No to each question)"},
           {"--password-file", nullptr, "FILE", PASSWORD_FILE_HELP},
       },
-      "print nothing but questions and errors", "name the target folder before unpacking");
+      "print nothing but questions and errors",
+      "name the target folder before unpacking, and each disk of a set as it is read");
   return definitions;
 }
 
@@ -61,24 +75,31 @@ const std::vector<OptionDefinition>& TestOptions() {
       {
           {"--password-file", nullptr, "FILE", PASSWORD_FILE_HELP},
       },
-      "print nothing but errors", "name every member as it is tested");
+      "print nothing but errors",
+      "name every member as it is tested, and each disk of a set as it is read");
   return definitions;
 }
 
 void PrintHelp(std::FILE* stream, bool testing) {
   if (testing) {
-    std::fprintf(stream, "usage: fardel-sfx test [options] FILE.exe\n\n"
-                         "Unpacks every member of a self-extractor without writing anything and checks its CRC-32.\n\n");
+    std::fprintf(stream, "usage: fardel-sfx test [options] FILE.exe\n"
+                         "       fardel-sfx test [options] DIR        (a spanned set: DIR/disk1, DIR/disk2, ...)\n\n"
+                         "Unpacks every member of a self-extractor without writing anything and checks its CRC-32.\n"
+                         "Each member that fails is named with what failed, and the test goes on with the next;\n"
+                         "damage to the archive's records ends it there.\n\n");
   } else {
-    std::fprintf(stream, "usage: fardel-sfx extract [options] FILE.exe\n\n"
+    std::fprintf(stream, "usage: fardel-sfx extract [options] FILE.exe\n"
+                         "       fardel-sfx extract [options] DIR     (a spanned set: DIR/disk1, DIR/disk2, ...)\n\n"
                          "Unpacks a self-extractor on this machine, as running it on Windows would.\n\n");
   }
   std::fprintf(stream, "options:\n");
   PrintOptionHelp(stream, testing ? TestOptions() : ExtractOptions());
-  std::fprintf(stream, "\nexit codes: 0 every member unpacked and matched its CRC-32; %d the run stopped, or (test)\n"
-                       "the central directory lists other members than the run unpacked (the reason is on stderr);\n"
-                       "%d existing files were kept; %d usage; %d unreadable; %d spanned set; %d not a finished\n"
-                       "self-extractor\n",
+  std::fprintf(stream, "\nA spanned set is read from its folder of disks as the program reads its disks: each disk's\n"
+                       "label from its .windows-label, the next disk when the program asks for it.\n"
+                       "\nexit codes: 0 every member unpacked and matched its CRC-32; %d the run stopped, or (test)\n"
+                       "a member failed or the central directory lists other members than the run unpacked (the\n"
+                       "reasons are on stderr); %d existing files were kept; %d usage; %d unreadable; %d one volume\n"
+                       "of a spanned set given alone; %d not a finished self-extractor, or a folder that is no set's\n",
                EXIT_RUN_FAILED, EXIT_FILES_KEPT, EXIT_USAGE, EXIT_UNREADABLE, EXIT_UNSUPPORTED, EXIT_BAD_STUB);
 }
 
@@ -98,7 +119,9 @@ bool ParseRequest(const std::vector<std::string>& args, bool testing, ExtractReq
     if (name == "--no-overwrite") request->keepExisting = true;
     if (name == "--password-file") request->passwordFile = option.value;
   }
-  if (parsed.operands.size() != 1) Refuse(EXIT_USAGE, std::string(testing ? "test" : "extract") + " takes one FILE.exe");
+  if (parsed.operands.size() != 1) {
+    Refuse(EXIT_USAGE, std::string(testing ? "test" : "extract") + " takes one FILE.exe or one set's DIR");
+  }
   if (request->overwrite && request->keepExisting) Refuse(EXIT_USAGE, "--overwrite and --no-overwrite exclude each other");
   request->file = parsed.operands[0];
   request->verbosity = parsed.verbosity;
@@ -116,13 +139,18 @@ std::string ProgramPath(const std::string& path, const char* what) {
   return usable;
 }
 
-void LoadHeader(const std::string& file) {
+// A spanned set's volumes are read from its disks' folders: the program
+// of a set alone (set false) has none to go on with.
+void LoadHeader(const std::string& file, bool set) {
   LocatedHeader located;
   if (!LocateHeaderInFile(file, &located)) RefuseSystemError(EXIT_UNREADABLE, file);
   if (!located.found) RefuseFile(EXIT_BAD_STUB, file, "not a self-extractor (no header record)");
   memcpy(const_cast<SfxHeaderRecord*>(&SfxHeader), &located.record, sizeof(located.record));
-  if (SfxHeader.Flags & SFX_FLAG_SPANNED) {
-    RefuseFile(EXIT_UNSUPPORTED, file, "a disk-spanned set: it can only be unpacked by running it on Windows with its disks");
+  if ((SfxHeader.Flags & SFX_FLAG_SPANNED) && !set) {
+    std::string folder = SetFolderOfVolume(file);
+    RefuseFile(EXIT_UNSUPPORTED, file,
+               "one volume of a disk-spanned set: give the set's folder, the one that holds disk1, disk2, ..." +
+                   (folder.empty() ? std::string() : " (here " + folder + ")"));
   }
 }
 
@@ -184,9 +212,22 @@ void ObtainPassword(const ExtractRequest& request) {
     StorePassword(text);
     return;
   }
-  bool needed = (SfxHeader.Flags & SFX_FLAG_PASSWORD) || HasEncryptedMembers(request.file, SfxHeader.ZipStart);
+  bool needed = (SfxHeader.Flags & SFX_FLAG_PASSWORD) || HasEncryptedMembers(request.file, SfxHeader.ZipStart) ||
+                (request.set && HasEncryptedMembers(SetVolumeFile(Set, 1, false), 0));
   std::string typed;
   if (needed && ReadHiddenLine("Password: ", &typed)) StorePassword(typed);
+}
+
+// The run's boxes: the disk prompts of a set, a test's stop boxes, and
+// the console for the rest.
+int RunBox(WindowHandle owner, const char* text, const char* caption, uint32_t type) {
+  int answer;
+  if (AnswerDiskPrompt(text, type, &answer)) return answer;
+  if (RecordingStops && IsStopBox(type)) {
+    RecordStopBox(text);
+    return ANSWER_OK;
+  }
+  return ConsoleBox(owner, text, caption, type);
 }
 
 void PrintStatus(int item, uint32_t, uint32_t, const char* text) {
@@ -212,12 +253,16 @@ int ReportRun(const ExtractRequest& request, int code) {
   bool quiet = request.verbosity == Verbosity::Quiet;
   if (request.testing) {
     // What the run unpacked must also be what the central directory lists,
-    // which every other ZIP reader shows and unpacks.
-    std::string mismatch = DirectoryMismatchOfFile(request.file, SfxHeader.ZipStart);
-    if (!mismatch.empty()) {
-      std::fprintf(stderr, "fardel-sfx: %s is damaged: %s\n", request.file.c_str(), mismatch.c_str());
+    // which every other ZIP reader shows and unpacks. A set's directory,
+    // on its last disk, counts offsets in each disk's volume file, and is
+    // not compared.
+    std::string mismatch = request.set ? "" : DirectoryMismatchOfFile(request.file, SfxHeader.ZipStart);
+    if (!mismatch.empty()) std::fprintf(stderr, "fardel-sfx: %s is damaged: %s\n", request.file.c_str(), mismatch.c_str());
+    if (FailedMemberCount() != 0) {
+      std::fprintf(stderr, "fardel-sfx: %u of %u members failed\n", FailedMemberCount(), TestedMemberCount());
       return EXIT_RUN_FAILED;
     }
+    if (!mismatch.empty()) return EXIT_RUN_FAILED;
     if (!quiet) std::printf("%u file(s) tested, every CRC-32 matched\n", FileCount);
     return EXIT_DONE;
   }
@@ -229,13 +274,34 @@ int ReportRun(const ExtractRequest& request, int code) {
   return EXIT_FILES_KEPT;
 }
 
+// extract's one run; test's runs, each resumed after a member that failed
+// its own check, until the walk ends or stops elsewhere.
+int RunAndResume(const ExtractRequest& request) {
+  if (!request.testing) return UnzipArchive();
+  StartTestReport();
+  RecordingStops = true;
+  int code = UnzipArchive();
+  while (code == UNWIND_FAILED && ReportMemberFailure()) code = ResumeUnzipArchive();
+  RecordingStops = false;
+  return code;
+}
+
 int RunUnpackingCommand(const std::vector<std::string>& args, bool testing) {
   ExtractRequest request;
   if (!ParseRequest(args, testing, &request)) return EXIT_DONE;
-  std::string archivePath = ProgramPath(request.file, "file");
-  LoadHeader(request.file);
+  std::string archivePath;
+  request.set = FindSpannedSet(request.file, &Set);
+  if (request.set) {
+    request.file = SetProgramFile(Set);
+    LoadHeader(request.file, true);
+    archivePath = MountSpannedSet(Set, request.verbosity == Verbosity::Verbose);
+  } else {
+    archivePath = ProgramPath(request.file, "file");
+    LoadHeader(request.file, false);
+  }
   PrepareProgramState(archivePath);
   InstallConsoleBoxes(request.keepExisting ? OverwriteAnswers::KeepAll : OverwriteAnswers::Ask);
+  PosixSetMessageBoxHandler(RunBox);
   if (!OpenEnvelopeGuarded()) return EXIT_RUN_FAILED;
   if (SfxHeader.CompleteMark == 0) {
     std::fprintf(stderr, "fardel-sfx: %s\n", GetMessageText(MSG_INCOMPLETE_STUB));
@@ -244,7 +310,7 @@ int RunUnpackingCommand(const std::vector<std::string>& args, bool testing) {
   ChooseTargetFolder(request);
   ObtainPassword(request);
   PrepareRun(request);
-  return ReportRun(request, UnzipArchive());
+  return ReportRun(request, RunAndResume(request));
 }
 
 // The last stop message of a run that prints nothing; every box answers
@@ -266,7 +332,7 @@ bool TestUnpacksEveryMember(const std::string& file, const std::string& password
   ExtractRequest request;
   request.testing = true;
   request.file = file;
-  LoadHeader(file);
+  LoadHeader(file, false);
   PrepareProgramState(ProgramPath(file, "file"));
   PosixSetMessageBoxHandler(RecordStopText);
   StopText.clear();

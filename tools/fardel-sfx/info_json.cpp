@@ -122,6 +122,26 @@ void PrintChecks(const EnvelopeCheck& check) {
   std::printf("},\n");
 }
 
+// A spanned set given as its folder, or null.
+void PrintSet(const InfoReport& report) {
+  if (report.setFolder.empty()) {
+    std::printf("  \"set\": null,\n");
+    return;
+  }
+  std::printf("  \"set\": {\"folder\": %s, \"disks\": [", Json(report.setFolder).c_str());
+  for (size_t index = 0; index < report.disks.size(); ++index) {
+    const SetDisk& disk = report.disks[index];
+    std::printf("%s\n    {\"folder\": %s, \"label\": %s, \"files\": [", index ? "," : "", Json(disk.folder).c_str(),
+                Json(disk.label).c_str());
+    for (size_t file = 0; file < disk.files.size(); ++file) {
+      std::printf("%s{\"name\": %s, \"size\": %llu}", file ? ", " : "", Json(disk.files[file].name).c_str(),
+                  (unsigned long long)disk.files[file].size);
+    }
+    std::printf("]}");
+  }
+  std::printf("\n  ]},\n");
+}
+
 void PrintMember(const ListedMember& member, bool last) {
   std::printf("    {\"name\": %s, \"utf8Name\": %s, \"offset\": %llu, \"packedSize\": %u, \"unpackedSize\": %u, "
               "\"method\": %u, \"methodName\": %s, \"encrypted\": %s, \"dataDescriptor\": %s, \"crc32\": %u, "
@@ -150,6 +170,7 @@ void PrintMembers(const InfoReport& report) {
 
 void PrintInfoJson(const InfoReport& report) {
   std::printf("{\n  \"file\": %s,\n  \"size\": %llu,\n", Json(report.path).c_str(), (unsigned long long)report.size);
+  PrintSet(report);
   PrintHeader(report);
   PrintStub(report.stub);
   PrintChecks(report.envelope);

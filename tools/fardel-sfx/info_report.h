@@ -11,6 +11,7 @@
 #include "tools/fardel-sfx/envelope_check.h"
 #include "tools/fardel-sfx/header_locator.h"
 #include "tools/fardel-sfx/member_walk.h"
+#include "tools/fardel-sfx/set_listing.h"
 #include "tools/fardel-sfx/stub_identity.h"
 
 struct InfoReport {
@@ -23,6 +24,8 @@ struct InfoReport {
   MemberWalk walk;
   std::string directoryMismatch;   // how the walk and the central directory differ; empty when they agree
   bool verbose;             // -v: the text form gives each member's offset and CRC-32
+  std::string setFolder;    // DIR of a spanned set given as its folder; empty for a file
+  std::vector<SetDisk> disks;   // that set's disks
 };
 
 // The names of the set bits of flags: SFX_FLAG_ names, and 0x... for bits
@@ -41,4 +44,6 @@ std::string WalkEndText(const MemberWalk& walk);
 std::string DirectoryText(const InfoReport& report);
 
 void PrintInfoText(const InfoReport& report);
+// --names: each member's name as it unpacks, one a line, nothing else.
+void PrintInfoNames(const InfoReport& report);
 void PrintInfoJson(const InfoReport& report);

@@ -53,6 +53,21 @@ std::string PrintableName(const ListedMember& member) {
 
 void Line(const char* label, const std::string& value) { std::printf("%-16s %s\n", label, value.c_str()); }
 
+// A spanned set given as its folder: its disks, each with its label and
+// files.
+void PrintSet(const InfoReport& report) {
+  if (report.setFolder.empty()) return;
+  Line("set", report.setFolder + " (" + std::to_string(report.disks.size()) + " disks)");
+  for (const SetDisk& disk : report.disks) {
+    std::string files;
+    for (const VolumeFile& file : disk.files) {
+      files += (files.empty() ? "" : ", ") + Printable(file.name) + " " + std::to_string(file.size) + " bytes";
+    }
+    std::string label = "label \"" + Printable(disk.label) + "\"";
+    Line("disk", disk.folder + "  " + label + (files.empty() ? ", no volume file" : ": " + files));
+  }
+}
+
 std::string Hex(uint32_t value, int digits) {
   char text[16];
   std::snprintf(text, sizeof(text), "0x%0*x", digits, value);
@@ -133,10 +148,15 @@ void PrintMembers(const InfoReport& report) {
 }  // namespace
 
 void PrintInfoText(const InfoReport& report) {
+  PrintSet(report);
   PrintHeader(report);
   PrintStub(report.stub);
   PrintTrailer(report.envelope);
   PrintMembers(report);
   for (const std::string& problem : report.envelope.problems) Line("problem", Printable(problem));
   Line("start-up", report.envelope.problems.empty() ? "passes" : "fails");
+}
+
+void PrintInfoNames(const InfoReport& report) {
+  for (const ListedMember& member : report.walk.members) std::printf("%s\n", PrintableName(member).c_str());
 }

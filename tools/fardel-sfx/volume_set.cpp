@@ -19,7 +19,6 @@ namespace {
 
 // Where the host's disk stand-ins keep the label, first line.
 const char LABEL_FILE_NAME[] = ".windows-label";
-const char DISK_FOLDER_PREFIX[] = "disk";
 constexpr int DISK_NUMBER_DIGITS = 3;
 
 void WriteLabelFile(const VolumeSet& set, uint32_t number) {

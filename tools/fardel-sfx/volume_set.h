@@ -46,6 +46,9 @@ struct VolumeSet {
   std::vector<std::vector<VolumeFile>> disks;  // the files written on each disk so far
 };
 
+// A disk's folder is this and the disk's number: DIR/disk1, DIR/disk2, ...
+constexpr char DISK_FOLDER_PREFIX[] = "disk";
+
 // The most disks a set may have: their labels must fit the 11 characters
 // of a FAT volume label.
 constexpr uint16_t VOLUME_SET_MAX_DISKS = 999;

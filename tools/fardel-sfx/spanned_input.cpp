@@ -1,0 +1,168 @@
+// Reading a spanned set's folder of disks through the program's own volume
+// logic (see spanned_input.h). The disk prompts are recognised by their
+// texts: the program's message, formatted for the disk it names and the
+// set's drive, must give exactly the text shown.
+#include "tools/fardel-sfx/spanned_input.h"
+
+#include <string.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "archive/archive_state.h"
+#include "common/message_numbers.h"
+#include "common/message_text.h"
+#include "common/text.h"
+#include "common/volume_names.h"
+#include "platform/posix/posix_hooks.h"
+#include "tools/fardel-sfx/console_boxes.h"
+#include "tools/fardel-sfx/refuse.h"
+#include "tools/fardel-sfx/volume_set.h"
+
+namespace {
+
+// The drive a set is read from, as a letter and as the program names it.
+constexpr char SET_DRIVE_LETTER = 'A';
+const char SET_DRIVE[] = "A:";
+const char DECIMAL_FORMAT[] = "%d";
+
+const SpannedSet* MountedSet = nullptr;   // the set the run reads; null when none
+uint32_t DiskInDrive = 0;                 // the disk put into the drive last
+bool DriveEmpty = false;                  // the set has no folder for that disk
+bool NoteDisks = false;                   // name each disk put into the drive
+
+bool IsFolder(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool EndsWith(const std::string& text, const char* end) {
+  size_t length = strlen(end);
+  return text.size() > length && text.compare(text.size() - length, length, end) == 0;
+}
+
+// The disk named by text when it is message number as the program formats
+// it for that disk and the set's drive; 0 when it is not.
+uint32_t PromptedDisk(int number, const char* text) {
+  const char* format = GetMessageText(number);
+  const char* mark = strstr(format, DECIMAL_FORMAT);
+  if (mark == nullptr || strncmp(text, format, size_t(mark - format)) != 0) return 0;
+  unsigned long disk = std::strtoul(text + (mark - format), nullptr, 10);
+  if (disk == 0 || disk > VOLUME_SET_MAX_DISKS) return 0;
+  char expected[MESSAGE_BUFFER_SIZE];
+  FormatText(expected, sizeof(expected), format, int(disk), SET_DRIVE);
+  return strcmp(expected, text) == 0 ? uint32_t(disk) : 0;
+}
+
+// The program's message, then what is wrong with the disk in the drive.
+void ReportUnusableDisk(const char* text, uint32_t wanted) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "fardel-sfx: %s\n", HostForm(text).c_str());
+  std::string folder = SetDiskFolder(*MountedSet, DiskInDrive);
+  if (DriveEmpty) {
+    std::fprintf(stderr, "fardel-sfx: %s: no such disk in the set\n", folder.c_str());
+  } else {
+    std::fprintf(stderr, "fardel-sfx: %s: labelled \"%s\", where disk %u needs \"%s\"\n", folder.c_str(),
+                 LabelInDrive().c_str(), wanted, DiskLabel(wanted).c_str());
+  }
+}
+
+}  // namespace
+
+bool FindSpannedSet(const std::string& path, SpannedSet* set) {
+  if (!IsFolder(path)) return false;
+  set->folder = path;
+  while (set->folder.size() > 1 && set->folder.back() == '/') set->folder.pop_back();
+  std::string disk1 = SetDiskFolder(*set, 1);
+  if (!IsFolder(disk1)) RefuseFile(EXIT_BAD_STUB, set->folder, "a folder, but not a spanned set (no disk1 in it)");
+  std::vector<std::string> programs;
+  std::error_code failure;
+  for (const auto& entry : std::filesystem::directory_iterator(disk1, failure)) {
+    std::string name = entry.path().filename().string();
+    if (EndsWith(name, VOLUME_EXE_EXTENSION) && entry.is_regular_file(failure)) programs.push_back(name);
+  }
+  if (failure) RefuseFile(EXIT_UNREADABLE, disk1, failure.message());
+  if (programs.size() != 1) {
+    RefuseFile(EXIT_BAD_STUB, disk1,
+               programs.empty() ? "no self-extractor in it (no NAME.EXE)" : "more than one NAME.EXE in it");
+  }
+  set->programName = programs.front();
+  return true;
+}
+
+std::string SetFolderOfVolume(const std::string& file) {
+  std::filesystem::path disk = std::filesystem::path(file).parent_path();
+  std::string name = disk.filename().string();
+  size_t prefix = strlen(DISK_FOLDER_PREFIX);
+  bool numbered = name.size() > prefix && name.compare(0, prefix, DISK_FOLDER_PREFIX) == 0 &&
+                  name.find_first_not_of("0123456789", prefix) == std::string::npos;
+  if (!numbered) return "";
+  std::string folder = disk.parent_path().string();
+  return folder.empty() ? "." : folder;
+}
+
+std::string SetProgramFile(const SpannedSet& set) { return SetDiskFolder(set, 1) + "/" + set.programName; }
+
+std::string SetVolumeFile(const SpannedSet& set, uint32_t number, bool exeVolumes) {
+  std::string stem = set.programName.substr(0, set.programName.size() - strlen(VOLUME_EXE_EXTENSION));
+  return SetDiskFolder(set, number) + "/" + stem + (exeVolumes ? VOLUME_EXE_EXTENSION : VOLUME_ZIP_EXTENSION);
+}
+
+std::string SetDiskFolder(const SpannedSet& set, uint32_t number) {
+  return DiskFolder(VolumeSetSettings{set.folder, "", 0, false}, number);
+}
+
+std::string LabelInDrive() {
+  char label[VOLUME_LABEL_SIZE] = {};
+  if (!PlatformVolumeLabel(SET_DRIVE, label, sizeof(label))) return "";
+  return label;
+}
+
+void PutDiskInDrive(const SpannedSet& set, uint32_t number) {
+  std::string folder = SetDiskFolder(set, number);
+  DriveEmpty = !IsFolder(folder);
+  PosixMapDrive(SET_DRIVE_LETTER, DriveEmpty ? nullptr : folder.c_str());
+  DiskInDrive = number;
+}
+
+namespace {
+
+// A disk of the run's set into the drive, named when asked to.
+void InsertDisk(uint32_t number) {
+  PutDiskInDrive(*MountedSet, number);
+  if (NoteDisks && !DriveEmpty) std::printf("disk %u: %s\n", number, SetDiskFolder(*MountedSet, number).c_str());
+}
+
+}  // namespace
+
+std::string MountSpannedSet(const SpannedSet& set, bool noteDisks) {
+  MountedSet = &set;
+  NoteDisks = noteDisks;
+  InsertDisk(1);
+  return std::string(SET_DRIVE) + "\\" + set.programName;
+}
+
+bool AnswerDiskPrompt(const char* text, uint32_t type, int* answer) {
+  if (MountedSet == nullptr) return false;
+  uint32_t buttons = BoxButtons(type);
+  uint32_t disk = 0;
+  if (buttons == MB_OKCANCEL_BUTTONS && (disk = PromptedDisk(MSG_INSERT_DISK, text)) != 0) {
+    if (disk != DiskInDrive) {
+      InsertDisk(disk);
+      *answer = ANSWER_OK;
+    } else {
+      ReportUnusableDisk(text, disk);
+      *answer = ANSWER_CANCEL;
+    }
+    return true;
+  }
+  if (buttons == MB_ABORTRETRYIGNORE_BUTTONS && (disk = PromptedDisk(MSG_BAD_DISK_LABEL, text)) != 0) {
+    ReportUnusableDisk(text, disk);
+    *answer = ANSWER_ABORT;
+    return true;
+  }
+  return false;
+}

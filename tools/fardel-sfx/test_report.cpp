@@ -1,0 +1,79 @@
+// The test command's account of its runs (see test_report.h). A member's
+// own failure is recognised by its stop message: the run's message for
+// that failure, formatted with the member's state as the run left it, is
+// exactly the text the box showed. Any other text (a record signature, a
+// read error) is a stop of the walk.
+#include "tools/fardel-sfx/test_report.h"
+
+#include <cstdio>
+#include <string>
+
+#include "archive/archive_state.h"
+#include "common/crc32.h"
+#include "common/message_numbers.h"
+#include "common/message_text.h"
+#include "common/text.h"
+#include "tools/fardel-sfx/console_boxes.h"
+
+namespace {
+
+std::string StopText;        // the last stop box of the current run; empty when none
+uint32_t FailedMembers = 0;
+uint32_t UncountedMembers = 0;   // failed before the run counted them
+
+// The message number's text with the member's values, as the run formats it.
+std::string RunMessage(int number) {
+  char text[MESSAGE_BUFFER_SIZE];
+  if (number == MSG_BAD_CRC) {
+    FormatText(text, sizeof(text), GetMessageText(number), CurrentFileName, RunningCrc, CurrentLocalHeader.Crc32);
+  } else {
+    FormatText(text, sizeof(text), GetMessageText(number));
+  }
+  return text;
+}
+
+// The member's name as it unpacks: its output path without the target
+// folder in front.
+std::string MemberName() {
+  const char* name = OutputPath;
+  uint32_t folder = TextLength(UnzipFolder);
+  if (StartsWith(OutputPath, UnzipFolder, folder) && OutputPath[folder] == '\\') name += folder + 1;
+  return HostForm(name);
+}
+
+// The failures that belong to the member alone; the member's data is then
+// passed over as if it had been unpacked.
+const int MEMBER_FAILURES[] = {MSG_BAD_CRC, MSG_UNSUPPORTED_METHOD, MSG_WRONG_PASSWORD, MSG_NO_PASSWORD};
+
+}  // namespace
+
+void StartTestReport() {
+  StopText.clear();
+  FailedMembers = UncountedMembers = 0;
+}
+
+void RecordStopBox(const char* text) { StopText = text; }
+
+bool ReportMemberFailure() {
+  std::string stop = StopText;
+  StopText.clear();
+  std::fflush(stdout);
+  for (int number : MEMBER_FAILURES) {
+    if (stop != RunMessage(number)) continue;
+    ++FailedMembers;
+    if (number == MSG_BAD_CRC) {
+      std::fprintf(stderr, "fardel-sfx: %s: bad CRC-32 (stored %08x, computed %08x)\n", MemberName().c_str(),
+                   CurrentLocalHeader.Crc32, RunningCrc);
+    } else {
+      ++UncountedMembers;
+      std::fprintf(stderr, "fardel-sfx: %s: %s\n", MemberName().c_str(), HostForm(stop.c_str()).c_str());
+    }
+    return true;
+  }
+  if (!stop.empty()) std::fprintf(stderr, "fardel-sfx: %s\n", HostForm(stop.c_str()).c_str());
+  return false;
+}
+
+uint32_t FailedMemberCount() { return FailedMembers; }
+
+uint32_t TestedMemberCount() { return FileCount + UncountedMembers; }

@@ -1,0 +1,28 @@
+// The test command's account of its runs. The program's run ends at the
+// first failure; test goes on after a member whose own check failed (its
+// CRC-32, its method, its password), since the walk always goes on at the
+// end of a member's compressed size, and stops only where the archive's
+// structure fails (a record signature, a read, a name the program
+// refuses). Each failed member is reported on stderr as
+// "fardel-sfx: NAME: what failed", then a summary.
+#pragma once
+
+#include <stdint.h>
+
+// Starts the account of a test: no member failed or counted yet.
+void StartTestReport();
+
+// A stop box of the run, kept unshown until the run's end tells whether
+// it was a member's own failure.
+void RecordStopBox(const char* text);
+
+// After a run that unwound: true when it stopped at the current member's
+// own failure, which is then reported and counted, and the walk may
+// resume after the member (ResumeUnzipArchive). False when the run
+// stopped elsewhere; its stop message, if it showed one, is then printed.
+bool ReportMemberFailure();
+
+uint32_t FailedMemberCount();
+// The file members checked: those the run counted and those that failed
+// before the count (method, password).
+uint32_t TestedMemberCount();
