@@ -55,8 +55,8 @@ TEST(BuilderStreamedMembers, ALargeMemberRoundTripsWithItsCrcAndSizes) {
     EXPECT_EQ(member.crc, uint32_t(crc32(0L, data.data(), uInt(data.size())))) << c.label;
     EXPECT_EQ(member.unpackedSize, data.size()) << c.label;
     uint32_t header = c.encrypted ? ENCRYPTION_HEADER_SIZE : 0;
-    if (c.method == ZIP_METHOD_STORED) EXPECT_EQ(member.packedSize, data.size() + header) << c.label;
-    if (c.method == ZIP_METHOD_DEFLATED) EXPECT_LT(member.packedSize, data.size()) << c.label;
+    if (c.method == ZIP_METHOD_STORED) { EXPECT_EQ(member.packedSize, data.size() + header) << c.label; }
+    if (c.method == ZIP_METHOD_DEFLATED) { EXPECT_LT(member.packedSize, data.size()) << c.label; }
 
     std::vector<std::string> extract = {"extract", work + "/out.exe", "-d", work + "/out"};
     if (c.encrypted) extract.insert(extract.end(), {"--password-file", work + "/pw"});

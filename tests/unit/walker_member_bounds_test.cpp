@@ -120,10 +120,10 @@ TEST(WalkerMemberBounds, NoMemberHidesInsideAnother) {
     EXPECT_EQ(run.fileCount, c.tree.size());
     EXPECT_EQ(TreeBelowOut(), c.tree);
     for (const std::string& name : c.tree) {
-      if (name == "real.txt" || name == "secret.txt") EXPECT_EQ(ReadFile(OnDriveC("OUT/" + name)), Bytes(realText));
+      if (name == "real.txt" || name == "secret.txt") { EXPECT_EQ(ReadFile(OnDriveC("OUT/" + name)), Bytes(realText)); }
     }
-    if (c.tree.count("setup.bat")) EXPECT_EQ(ReadFile(OnDriveC("OUT/setup.bat")), Bytes("echo real\n"));
-    if (c.tree.count("after.txt")) EXPECT_EQ(ReadFile(OnDriveC("OUT/after.txt")), Bytes("listed after\n"));
+    if (c.tree.count("setup.bat")) { EXPECT_EQ(ReadFile(OnDriveC("OUT/setup.bat")), Bytes("echo real\n")); }
+    if (c.tree.count("after.txt")) { EXPECT_EQ(ReadFile(OnDriveC("OUT/after.txt")), Bytes("listed after\n")); }
   }
 }
 
@@ -202,7 +202,7 @@ TEST(WalkerMemberBounds, Zip64MembersAreRefusedBeforeTheirFileExists) {
     std::vector<std::string> boxes;
     for (const RecordedBox& box : run.boxes) boxes.push_back(box.text);
     EXPECT_EQ(boxes, c.refused ? std::vector<std::string>{zip64} : std::vector<std::string>{});
-    if (c.refused) EXPECT_EQ(run.boxes[0].type, MB_STOP_ICON);
+    if (c.refused) { EXPECT_EQ(run.boxes[0].type, MB_STOP_ICON); }
     EXPECT_EQ(TreeBelowOut(), c.tree);
     EXPECT_EQ(run.fileCount, c.tree.size());
   }

@@ -103,7 +103,7 @@ TEST(WalkerResume, GoesOnAtTheEndOfTheFailedMember) {
     EXPECT_EQ(boxes, c.boxes);
     EXPECT_EQ(FileCount, c.fileCount);
     EXPECT_EQ(FileExists(OnDriveC("OUT/after.txt")), c.afterMade);
-    if (c.afterMade) EXPECT_EQ(ReadFile(OnDriveC("OUT/after.txt")), Bytes("after the failure"));
+    if (c.afterMade) { EXPECT_EQ(ReadFile(OnDriveC("OUT/after.txt")), Bytes("after the failure")); }
     EXPECT_FALSE(FileExists(OnDriveC("OUT/hidden.txt")));
     EXPECT_EQ(OutputFile, 0);
     EXPECT_EQ(UnzipRunning, 0u);
