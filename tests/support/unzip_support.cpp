@@ -295,3 +295,10 @@ UnzipRun RunUnzip(const std::vector<uint8_t>& zip, std::vector<int> answers) {
   ArchiveFile = 0;
   return run;
 }
+
+ZipMember Plain(const std::string& name, const std::string& text) {
+  ZipMember m;
+  m.name = name;
+  m.content = Bytes(text);
+  return m;
+}

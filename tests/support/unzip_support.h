@@ -42,6 +42,9 @@ std::vector<uint8_t> Concat(const std::vector<std::vector<uint8_t>>& parts);
 uint32_t Crc32Of(const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> DeflateRaw(const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> Bytes(const std::string& text);
+
+// A stored member holding text, with the fixture's time.
+ZipMember Plain(const std::string& name, const std::string& text);
 std::vector<uint8_t> Pattern(uint32_t size);   // varied, compressible bytes
 // A moment in local time (month 1..12), as fixtures set file times.
 time_t LocalTime(int year, int month, int day, int hour, int minute, int second);

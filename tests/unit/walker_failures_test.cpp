@@ -28,13 +28,6 @@ ZipMember First() {
   return m;
 }
 
-ZipMember Plain(const std::string& name, const std::string& text) {
-  ZipMember m;
-  m.name = name;
-  m.content = Bytes(text);
-  return m;
-}
-
 std::vector<uint8_t> Cat(std::vector<std::vector<uint8_t>> parts) {
   std::vector<uint8_t> all;
   for (const auto& p : parts) Append(all, p);

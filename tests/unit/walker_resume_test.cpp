@@ -16,13 +16,6 @@
 
 namespace {
 
-ZipMember Plain(const std::string& name, const std::string& text) {
-  ZipMember m;
-  m.name = name;
-  m.content = Bytes(text);
-  return m;
-}
-
 ZipMember WithCrc(ZipMember m, uint32_t crc) {
   m.crc = crc;
   return m;

@@ -35,13 +35,6 @@ int ChangeDisk(WindowHandle, const char* text, const char*, uint32_t type) {
   return (type & 0x0F) == MB_OKCANCEL_BUTTONS ? ANSWER_CANCEL : ANSWER_OK;
 }
 
-ZipMember Plain(const std::string& name, const std::string& text) {
-  ZipMember m;
-  m.name = name;
-  m.content = Bytes(text);
-  return m;
-}
-
 // Lays out the disks (volume files SETUP.ZIP, or SETUP.EXE with the first
 // behind a stub stand-in) with disk 1 in the drive, and runs; the files
 // named in existing are in C:\OUT before the run.

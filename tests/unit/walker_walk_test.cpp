@@ -15,13 +15,6 @@
 
 namespace {
 
-ZipMember Plain(const std::string& name, const std::string& text) {
-  ZipMember m;
-  m.name = name;
-  m.content = Bytes(text);
-  return m;
-}
-
 bool IsFolder(const std::string& path) {
   struct stat s;
   return stat(path.c_str(), &s) == 0 && S_ISDIR(s.st_mode);
