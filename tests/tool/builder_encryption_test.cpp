@@ -73,12 +73,24 @@ TEST(BuilderEncryption, TheProgramUnpacksWithTheRightPasswordAndStopsAtAWrongOne
     EXPECT_EQ(ReadFile(OnDriveC(std::string("OUT/payload/") + name)), ReadFile(work + "/payload/" + name)) << name;
   }
 
-  std::filesystem::remove_all(OnDriveC("OUT"));
-  ResetMessageBoxes();
-  EXPECT_EQ(UnpackWith("open sesame 42"), 2);
-  ASSERT_EQ(RecordedBoxes.size(), 1u);
-  EXPECT_EQ(RecordedBoxes[0].text, "Incorrect password specified");
-  EXPECT_FALSE(FileExists(OnDriveC("OUT/payload/text.txt")));
+  // The encryption header's random bytes let a wrong password through its
+  // one check byte once in 256 times; the member then fails its CRC-32.
+  // Of a few wrong passwords, the first the check refuses shows the box.
+  bool refused = false;
+  for (const char* wrong : {"open sesame 42", "Open sesame 43", "open Sesame 42", "OPEN SESAME 42"}) {
+    std::filesystem::remove_all(OnDriveC("OUT"));
+    ResetMessageBoxes();
+    EXPECT_EQ(UnpackWith(wrong), 2) << wrong;
+    ASSERT_EQ(RecordedBoxes.size(), 1u) << wrong;
+    if (RecordedBoxes[0].text != "Incorrect password specified") {
+      EXPECT_EQ(RecordedBoxes[0].text.rfind("ZIP damaged: file ", 0), 0u) << RecordedBoxes[0].text;
+      continue;
+    }
+    EXPECT_FALSE(FileExists(OnDriveC("OUT/payload/text.txt")));
+    refused = true;
+    break;
+  }
+  EXPECT_TRUE(refused);
 }
 
 TEST(BuilderEncryption, UnzipAndPythonReadTheMembersWithThePassword) {
