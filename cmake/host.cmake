@@ -14,8 +14,11 @@ endif()
 
 # The compression libraries are Debian's shared ones (libdeflate0,
 # zlib1g), so that the package depends on them rather than carrying
-# copies. A build folder configured when their static archives were
-# linked keeps those paths in its cache; forget them.
+# copies. The tool loads them by soname when a build first compresses
+# (tools/fardel-sfx/compression_library.h) and is compiled against their
+# headers only; the tests and benchmarks link them as usual. A build
+# folder configured when their static archives were linked keeps those
+# paths in its cache; forget them.
 find_package(PkgConfig REQUIRED)
 foreach(cached pkgcfg_lib_LIBDEFLATE_deflate ZLIB_LIBRARY ZLIB_LIBRARY_RELEASE ZLIB_LIBRARY_DEBUG)
   if("${${cached}}" MATCHES "\\.a$")
@@ -51,7 +54,8 @@ configure_file(${CMAKE_SOURCE_DIR}/cmake/unpacking_layout.ld.in ${CMAKE_BINARY_D
 if(TOOL_SOURCES AND EXISTS ${CMAKE_SOURCE_DIR}/tools/fardel-sfx/cli/main.cpp)
   add_library(fardel_tool_lib STATIC ${TOOL_SOURCES})
   target_include_directories(fardel_tool_lib PUBLIC ${CMAKE_SOURCE_DIR})
-  target_link_libraries(fardel_tool_lib PUBLIC fardel_core PkgConfig::LIBDEFLATE ZLIB::ZLIB)
+  target_link_libraries(fardel_tool_lib PUBLIC fardel_core ${CMAKE_DL_LIBS})
+  target_include_directories(fardel_tool_lib PUBLIC ${LIBDEFLATE_INCLUDE_DIRS} ${ZLIB_INCLUDE_DIRS})
   target_compile_definitions(fardel_tool_lib PUBLIC FARDEL_VERSION="${PROJECT_VERSION}")
   add_executable(fardel-sfx ${CMAKE_SOURCE_DIR}/tools/fardel-sfx/cli/main.cpp)
   target_link_libraries(fardel-sfx PRIVATE fardel_tool_lib)

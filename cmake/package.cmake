@@ -66,6 +66,16 @@ add_custom_target(package_files ALL
   DEPENDS ${FARDEL_PACKAGE_FILES}/fardel-sfx.1.gz ${FARDEL_PACKAGE_FILES}/changelog.gz)
 
 if(TARGET fardel-sfx)
+  # Stands for the compression libraries in the package's shared-library
+  # scan (packaging/depends.cmake), linked as the tool is.
+  add_executable(fardel_library_symbols ${CMAKE_SOURCE_DIR}/packaging/library_symbols.cpp)
+  target_include_directories(fardel_library_symbols PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(fardel_library_symbols PRIVATE PkgConfig::LIBDEFLATE ZLIB::ZLIB)
+  target_link_options(fardel_library_symbols PRIVATE -static-libstdc++ -static-libgcc)
+  set_target_properties(fardel_library_symbols PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/packaging)
+  # Paths, not generator expressions: cpack reads them as they are written.
+  set(CPACK_FARDEL_SCANNED_FILES ${CMAKE_BINARY_DIR}/fardel-sfx ${CMAKE_BINARY_DIR}/packaging/fardel_library_symbols)
+
   install(TARGETS fardel-sfx RUNTIME DESTINATION bin)
   install(FILES ${FARDEL_PACKAGE_FILES}/fardel-sfx.1.gz DESTINATION share/man/man1)
   install(FILES ${FARDEL_PACKAGE_FILES}/copyright ${FARDEL_PACKAGE_FILES}/changelog.gz
@@ -91,7 +101,10 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_STRIP_FILES ON)
-# dpkg-shlibdeps derives the libraries (libc6, libdeflate0, zlib1g) from
-# the tool's executable.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Depends comes from the shared-library scan of the tool and of the
+# program that links what the tool loads at run time (libc6, libdeflate0,
+# zlib1g), made at package time by packaging/depends.cmake in place of
+# cpack's own scan, which would see the tool alone.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/packaging/depends.cmake)
 include(CPack)

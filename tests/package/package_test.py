@@ -10,8 +10,11 @@ and lib/fardel-sfx; the installed tool, without --stub or FARDEL_STUB, must
 build a file with the installed stub that `info` passes and `extract`
 unpacks. `cpack -G DEB` must make fardel-sfx_VERSION_ARCH.deb holding
 exactly those files under /usr, with its name and maintainer, and the
-packages of the shared libraries the tool loads among its Depends; the
-package's own tool, unpacked with dpkg-deb, must find the package's stub.
+Depends line of this system's symbols files: the C library, and the
+compression libraries the tool loads only when it builds, which its
+executable does not name (every library a build loads, seen by the
+loader's own trace, belongs to a package in Depends); the package's own
+tool, unpacked with dpkg-deb, must find the package's stub.
 
 With --lintian, the package is made and lintian must report neither an
 error nor a warning about it; its output is printed.
@@ -33,7 +36,11 @@ INSTALLED = ["bin/fardel-sfx", "share/man/man1/fardel-sfx.1.gz", "lib/fardel-sfx
              "share/doc/fardel-sfx/copyright", "share/doc/fardel-sfx/changelog.gz"]
 PACKAGE_PREFIX = "usr"
 PACKAGE_NAME = "fardel-sfx"
-LOADED_LIBRARY = re.compile(r"=> (/\S+) \(")
+# Depends as dpkg-shlibdeps gives it from Debian 12's symbols files for
+# the symbols the tool and the compression functions it loads bind.
+EXPECTED_DEPENDS = "libc6 (>= 2.35), libdeflate0 (>= 1.0), zlib1g (>= 1:1.1.4)"
+# LD_DEBUG=files: the loader names each library as it initialises it.
+LOADED_LIBRARY = re.compile(r"calling init: (/\S+)$", re.MULTILINE)
 STUB_LINE = re.compile(r"^  stub +\d+ bytes \((.*)\)$", re.MULTILINE)
 PAYLOAD = {"readme.txt": b"Installed and packaged.\n" * 10, "docs/notes.txt": b"Notes.\n"}
 
@@ -107,11 +114,17 @@ def make_package(args, work):
     return packages[0]
 
 
-def library_packages(tool):
-    """The Debian packages of the shared libraries the tool loads (libc6,
-    libdeflate0, ...; none for a static tool)."""
-    done = subprocess.run(["ldd", str(tool)], stdout=subprocess.PIPE, text=True)
-    libraries = LOADED_LIBRARY.findall(done.stdout) if done.returncode == 0 else []
+def library_packages(tool, work):
+    """The Debian packages of the shared libraries the tool loads while it
+    builds, those it loads at run time included (libc6, libdeflate0, ...)."""
+    payload, program = work / "traced-payload", work / "traced.exe"
+    make_payload(payload)
+    environment = dict(tool_environment(), LD_DEBUG="files")
+    done = subprocess.run([str(tool), "build", "-q", "-o", str(program), str(payload)],
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=environment)
+    check(done.returncode == 0, f"the traced build gave {done.returncode}:\n{done.stderr}")
+    libraries = LOADED_LIBRARY.findall(done.stderr)
+    check(libraries != [], f"the loader named no library:\n{done.stderr}")
     return sorted({owner_package(library) for library in libraries})
 
 
@@ -143,8 +156,10 @@ def check_package(package, work):
     check(package.name.startswith(f"{PACKAGE_NAME}_{fields['Version']}_"),
           f"file name {package.name}")
     check(fields["Maintainer"] != "" and fields["Description"] != "", f"control fields {fields}")
+    check(fields["Depends"] == EXPECTED_DEPENDS,
+          f"Depends is {fields['Depends']!r}, not {EXPECTED_DEPENDS!r}")
     depends = [entry.split()[0] for entry in fields["Depends"].split(", ") if entry]
-    for library in library_packages(package_tool):
+    for library in library_packages(package_tool, work):
         check(library in depends, f"Depends lacks {library}: {fields['Depends']}")
     build_with_default_stub(package_tool, packaged / INSTALLED[2], work / "packaged")
 

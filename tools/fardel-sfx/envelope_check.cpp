@@ -6,11 +6,10 @@
 // fault the rules name becomes one problem line.
 #include "tools/fardel-sfx/envelope_check.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 
 #include "common/byte_order.h"
+#include "common/crc32.h"
 #include "common/zip_format.h"
 #include "startup/envelope_rules.h"
 
@@ -26,18 +25,20 @@ std::string Hex32(uint32_t value) {
   return text;
 }
 
-// The CRC-32 of [start, end) with the four bytes at crcField as zeros.
+// The CRC-32 of [start, end) with the four bytes at crcField as zeros, in
+// the program's own register, as the stub takes it.
 bool CoveredCrc(const BoundedFile& file, uint64_t start, uint64_t end, uint64_t crcField, uint32_t* crc) {
   std::vector<uint8_t> block(CRC_BLOCK_SIZE);
-  uLong value = crc32(0L, Z_NULL, 0);
+  BuildCrc32Table();
+  RunningCrc = CRC32_PRESET;
   for (uint64_t at = start; at < end;) {
     uint32_t size = uint32_t(std::min<uint64_t>(CRC_BLOCK_SIZE, end - at));
     if (!ReadAt(file, at, block.data(), size)) return false;
     ClearCrcField(block.data(), uint32_t(at), size, uint32_t(crcField));
-    value = crc32(value, block.data(), uInt(size));
+    Crc32Update(block.data(), size);
     at += size;
   }
-  *crc = uint32_t(value);
+  *crc = CRC32_PRESET - RunningCrc;
   return true;
 }
 

@@ -3,9 +3,8 @@
 // are, and the CRC-32 that lets the stub notice a damaged file.
 #include "tools/fardel-sfx/envelope_writer.h"
 
-#include <zlib.h>
-
 #include "tools/fardel-sfx/byte_order.h"
+#include "tools/fardel-sfx/compression_library.h"
 #include "tools/fardel-sfx/header_locator.h"
 #include "tools/fardel-sfx/refuse.h"
 
@@ -19,7 +18,7 @@ uint32_t SectionTableOffset(const std::vector<uint8_t>& image) {
 uint32_t EnvelopeCrcOf(const std::vector<uint8_t>& covered, size_t start, size_t crcFieldOffset) {
   std::vector<uint8_t> copy(covered);
   PutLe32(copy.data() + crcFieldOffset, 0);
-  return uint32_t(crc32(0L, copy.data() + start, uInt(copy.size() - start)));
+  return uint32_t(Compression().crc32(0L, copy.data() + start, uInt(copy.size() - start)));
 }
 
 std::vector<uint8_t> BuildEnvelope(const StubImage& stub, const std::vector<uint8_t>& trailer,

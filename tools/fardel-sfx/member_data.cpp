@@ -3,12 +3,12 @@
 #include "tools/fardel-sfx/member_data.h"
 
 #include <sys/stat.h>
-#include <zlib.h>
 
 #include <algorithm>
 
 #include "common/zip_format.h"
 #include "tools/fardel-sfx/build_progress.h"
+#include "tools/fardel-sfx/compression_library.h"
 #include "tools/fardel-sfx/member_deflate.h"
 #include "tools/fardel-sfx/refuse.h"
 #include "tools/fardel-sfx/temporary_output.h"
@@ -62,7 +62,7 @@ MemberData WholeMember(InputFile& input, int level, const std::string& outputNam
   CheckInputEnds(input);
   std::fclose(input.file);
   AdvanceProgress(bytes.size());
-  uint32_t crc = uint32_t(crc32(0L, bytes.data(), uInt(bytes.size())));
+  uint32_t crc = uint32_t(Compression().crc32(0L, bytes.data(), uInt(bytes.size())));
   std::vector<uint8_t> packed;
   bool deflated = DeflateMember(bytes, level, &packed);
   MemberData data = DataOf(deflated ? ZIP_METHOD_DEFLATED : ZIP_METHOD_STORED, crc, input,
@@ -81,7 +81,7 @@ uint64_t DeflatePiece(z_stream& stream, uint8_t* bytes, size_t size, int flush, 
   do {
     stream.next_out = out.data();
     stream.avail_out = uInt(out.size());
-    deflate(&stream, flush);
+    Compression().deflate(&stream, flush);
     size_t produced = out.size() - stream.avail_out;
     if (std::fwrite(out.data(), 1, produced, scratch) != produced) RefuseSystemError(EXIT_UNREADABLE, outputName);
     written += produced;
@@ -95,8 +95,10 @@ MemberData StreamedMember(InputFile& input, int level, const std::string& output
   std::FILE* scratch = nullptr;
   if (deflating) {
     scratch = CreateScratchFile(outputName);
-    if (deflateInit2(&stream, std::min(level, Z_BEST_COMPRESSION), Z_DEFLATED, RAW_DEFLATE_WINDOW_BITS,
-                     ZLIB_MEMORY_LEVEL, Z_DEFAULT_STRATEGY) != Z_OK) {
+    // deflateInit2 as zlib.h defines it: with the version and stream size
+    // the library checks against its own.
+    if (Compression().deflateInit2_(&stream, std::min(level, Z_BEST_COMPRESSION), Z_DEFLATED, RAW_DEFLATE_WINDOW_BITS,
+                                    ZLIB_MEMORY_LEVEL, Z_DEFAULT_STRATEGY, ZLIB_VERSION, int(sizeof(z_stream))) != Z_OK) {
       Refuse(EXIT_UNREADABLE, "out of memory for the compressor");
     }
   }
@@ -106,7 +108,7 @@ MemberData StreamedMember(InputFile& input, int level, const std::string& output
   for (uint64_t done = 0; done < input.size;) {
     size_t size = size_t(std::min<uint64_t>(PIECE_SIZE, input.size - done));
     ReadPiece(input, in.data(), size);
-    crc = uint32_t(crc32(crc, in.data(), uInt(size)));
+    crc = uint32_t(Compression().crc32(crc, in.data(), uInt(size)));
     done += size;
     AdvanceProgress(size);
     if (deflating) {
@@ -114,7 +116,7 @@ MemberData StreamedMember(InputFile& input, int level, const std::string& output
     }
   }
   CheckInputEnds(input);
-  if (deflating) deflateEnd(&stream);
+  if (deflating) Compression().deflateEnd(&stream);
   if (deflating && packed < input.size) {
     std::fclose(input.file);
     if (std::fflush(scratch) != 0 || std::fseek(scratch, 0, SEEK_SET) != 0) RefuseSystemError(EXIT_UNREADABLE, outputName);
@@ -173,7 +175,7 @@ bool NextDataPiece(MemberData& data, std::vector<uint8_t>& piece) {
     if (data.rereading) RefuseChanged(data.path);
     Refuse(EXIT_UNREADABLE, "cannot write " + data.outputName);
   }
-  if (data.rereading) data.rereadCrc = uint32_t(crc32(data.rereadCrc, piece.data(), uInt(piece.size())));
+  if (data.rereading) data.rereadCrc = uint32_t(Compression().crc32(data.rereadCrc, piece.data(), uInt(piece.size())));
   data.left -= piece.size();
   return true;
 }

@@ -2,8 +2,7 @@
 // one compressor is kept per level for the whole build.
 #include "tools/fardel-sfx/member_deflate.h"
 
-#include <libdeflate.h>
-
+#include "tools/fardel-sfx/compression_library.h"
 #include "tools/fardel-sfx/refuse.h"
 
 namespace {
@@ -11,7 +10,7 @@ namespace {
 libdeflate_compressor* CompressorFor(int level) {
   static libdeflate_compressor* compressors[DEFLATE_LEVEL_MAX + 1] = {};
   if (!compressors[level]) {
-    compressors[level] = libdeflate_alloc_compressor(level);
+    compressors[level] = Compression().libdeflate_alloc_compressor(level);
     if (!compressors[level]) Refuse(EXIT_UNREADABLE, "out of memory for the compressor");
   }
   return compressors[level];
@@ -25,8 +24,8 @@ bool DeflateMember(const std::vector<uint8_t>& data, int level, std::vector<uint
   libdeflate_compressor* compressor = CompressorFor(level);
   // Room for one byte less than the data: anything larger is stored.
   packed->resize(data.size() - 1);
-  size_t size = libdeflate_deflate_compress(compressor, data.data(), data.size(),
-                                            packed->data(), packed->size());
+  size_t size = Compression().libdeflate_deflate_compress(compressor, data.data(), data.size(),
+                                                          packed->data(), packed->size());
   packed->resize(size);
   return size != 0;
 }

@@ -7,8 +7,6 @@
 
 #include <stdint.h>
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <set>
 #include <vector>
@@ -16,6 +14,7 @@
 #include "archive/record_rules.h"
 #include "common/zip_format.h"
 #include "tools/fardel-sfx/byte_order.h"
+#include "tools/fardel-sfx/compression_library.h"
 #include "tools/fardel-sfx/member_names.h"
 #include "tools/fardel-sfx/refuse.h"
 #include "tools/fardel-sfx/zip_extra.h"
@@ -92,7 +91,7 @@ bool ConfirmsUtf8Name(const uint8_t* extra, uint32_t length, const std::string& 
   const uint8_t* block = FindExtraBlock(extra, length, EXTRA_ID_UNICODE_PATH, &size);
   if (block == nullptr || size < UNICODE_PATH_NAME || uint32_t(block - extra) + size > length) return false;
   if (block[0] != UNICODE_PATH_VERSION) return false;
-  uint32_t nameCrc = uint32_t(crc32(0L, reinterpret_cast<const Bytef*>(name.data()), uInt(name.size())));
+  uint32_t nameCrc = uint32_t(Compression().crc32(0L, reinterpret_cast<const Bytef*>(name.data()), uInt(name.size())));
   std::string unicode(reinterpret_cast<const char*>(block + UNICODE_PATH_NAME), size - UNICODE_PATH_NAME);
   return GetLe32(block + UNICODE_PATH_CRC) == nameCrc && unicode == name;
 }
