@@ -4,12 +4,13 @@
 // set's drive, must give exactly the text shown.
 #include "tools/fardel-sfx/spanned_input.h"
 
+#include <dirent.h>
 #include <string.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <vector>
 
 #include "archive/archive_state.h"
@@ -37,6 +38,21 @@ bool NoteDisks = false;                   // name each disk put into the drive
 bool IsFolder(const std::string& path) {
   struct stat info;
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The folder that holds path: everything before its last name, without
+// the separators in between; "/" for a name in the root, empty for a bare
+// name.
+std::string ParentFolder(const std::string& path) {
+  size_t separator = path.find_last_of('/');
+  if (separator == std::string::npos) return "";
+  size_t kept = path.find_last_not_of('/', separator);
+  return kept == std::string::npos ? "/" : path.substr(0, kept + 1);
+}
+
+std::string LastName(const std::string& path) {
+  size_t separator = path.find_last_of('/');
+  return separator == std::string::npos ? path : path.substr(separator + 1);
 }
 
 bool EndsWith(const std::string& text, const char* end) {
@@ -79,12 +95,22 @@ bool FindSpannedSet(const std::string& path, SpannedSet* set) {
   std::string disk1 = SetDiskFolder(*set, 1);
   if (!IsFolder(disk1)) RefuseFile(EXIT_BAD_STUB, set->folder, "a folder, but not a spanned set (no disk1 in it)");
   std::vector<std::string> programs;
-  std::error_code failure;
-  for (const auto& entry : std::filesystem::directory_iterator(disk1, failure)) {
-    std::string name = entry.path().filename().string();
-    if (EndsWith(name, VOLUME_EXE_EXTENSION) && entry.is_regular_file(failure)) programs.push_back(name);
+  DIR* folder = ::opendir(disk1.c_str());
+  if (folder == nullptr) RefuseSystemError(EXIT_UNREADABLE, disk1);
+  errno = 0;
+  while (const dirent* entry = ::readdir(folder)) {
+    std::string name = entry->d_name;
+    struct stat info;
+    if (EndsWith(name, VOLUME_EXE_EXTENSION)) {
+      // A link counts as what it leads to; one that leads nowhere is a
+      // fault of the disk.
+      if (::stat((disk1 + "/" + name).c_str(), &info) != 0) RefuseSystemError(EXIT_UNREADABLE, disk1);
+      if (S_ISREG(info.st_mode)) programs.push_back(name);
+    }
+    errno = 0;
   }
-  if (failure) RefuseFile(EXIT_UNREADABLE, disk1, failure.message());
+  if (errno != 0) RefuseSystemError(EXIT_UNREADABLE, disk1);
+  ::closedir(folder);
   if (programs.size() != 1) {
     RefuseFile(EXIT_BAD_STUB, disk1,
                programs.empty() ? "no self-extractor in it (no NAME.EXE)" : "more than one NAME.EXE in it");
@@ -94,13 +120,13 @@ bool FindSpannedSet(const std::string& path, SpannedSet* set) {
 }
 
 std::string SetFolderOfVolume(const std::string& file) {
-  std::filesystem::path disk = std::filesystem::path(file).parent_path();
-  std::string name = disk.filename().string();
+  std::string disk = ParentFolder(file);
+  std::string name = LastName(disk);
   size_t prefix = strlen(DISK_FOLDER_PREFIX);
   bool numbered = name.size() > prefix && name.compare(0, prefix, DISK_FOLDER_PREFIX) == 0 &&
                   name.find_first_not_of("0123456789", prefix) == std::string::npos;
   if (!numbered) return "";
-  std::string folder = disk.parent_path().string();
+  std::string folder = ParentFolder(disk);
   return folder.empty() ? "." : folder;
 }
 
