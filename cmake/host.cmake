@@ -29,35 +29,40 @@ pkg_check_modules(LIBDEFLATE REQUIRED IMPORTED_TARGET libdeflate)
 find_package(ZLIB REQUIRED)
 
 file(GLOB TOOL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/fardel-sfx/*.cpp)
-# The tool's files that extract and test run, first in the library, so
-# that the linker takes the copies of shared templates from them, and
-# placed with the core, the C++ runtime's pieces they call and the start-up
-# code by cmake/unpacking_layout.ld.in.
+# The tool's files that extract and test run. They are compiled once, as
+# objects that both the library and the executable take: given to the
+# linker before any library, they are loaded first, so that it keeps the
+# copies of shared templates (std::vector's growth, say) from them rather
+# than from a file that only building runs. cmake/unpacking_layout.ld.in
+# places them with the core, the C++ runtime's pieces they call and the
+# start-up code.
 set(FARDEL_UNPACKING_TOOL_FILES extract_command command_line console_boxes header_locator refuse encrypted_members
-    terminal_input file_io)
-set(FARDEL_UNPACKING_OBJECTS Scrt1.o crtbeginS.o main.cpp.o "libfardel_core.a:*")
+    terminal_input file_io spanned_input test_report)
+set(FARDEL_UNPACKING_TOOL_SOURCES "")
 foreach(name ${FARDEL_UNPACKING_TOOL_FILES})
   set(source ${CMAKE_SOURCE_DIR}/tools/fardel-sfx/${name}.cpp)
   if(source IN_LIST TOOL_SOURCES)   # a file moved away costs memory, not the build
     list(REMOVE_ITEM TOOL_SOURCES ${source})
-    list(PREPEND TOOL_SOURCES ${source})
-    list(APPEND FARDEL_UNPACKING_OBJECTS libfardel_tool_lib.a:${name}.cpp.o)
+    list(APPEND FARDEL_UNPACKING_TOOL_SOURCES ${source})
   endif()
 endforeach()
-list(APPEND FARDEL_UNPACKING_OBJECTS libstdc++.a:string-inst.o libstdc++.a:new_op.o "libstdc++.a:del_op*.o"
-     libstdc++.a:eh_alloc.o libstdc++.a:guard.o libgcc.a:cpuinfo.o)
+set(FARDEL_UNPACKING_OBJECTS Scrt1.o crtbeginS.o main.cpp.o "libfardel_core.a:*" "fardel_unpacking_tool.dir/*"
+    libstdc++.a:string-inst.o libstdc++.a:new_op.o "libstdc++.a:del_op*.o" libstdc++.a:eh_alloc.o
+    libstdc++.a:eh_globals.o libstdc++.a:guard.o libgcc.a:cpuinfo.o)
 set(FARDEL_UNPACKING_PATTERNS "")
 foreach(object ${FARDEL_UNPACKING_OBJECTS})
   string(APPEND FARDEL_UNPACKING_PATTERNS "    *${object}(.text .text.*)\n")
 endforeach()
 configure_file(${CMAKE_SOURCE_DIR}/cmake/unpacking_layout.ld.in ${CMAKE_BINARY_DIR}/unpacking_layout.ld @ONLY)
 if(TOOL_SOURCES AND EXISTS ${CMAKE_SOURCE_DIR}/tools/fardel-sfx/cli/main.cpp)
-  add_library(fardel_tool_lib STATIC ${TOOL_SOURCES})
-  target_include_directories(fardel_tool_lib PUBLIC ${CMAKE_SOURCE_DIR})
-  target_link_libraries(fardel_tool_lib PUBLIC fardel_core ${CMAKE_DL_LIBS})
-  target_include_directories(fardel_tool_lib PUBLIC ${LIBDEFLATE_INCLUDE_DIRS} ${ZLIB_INCLUDE_DIRS})
-  target_compile_definitions(fardel_tool_lib PUBLIC FARDEL_VERSION="${PROJECT_VERSION}")
-  add_executable(fardel-sfx ${CMAKE_SOURCE_DIR}/tools/fardel-sfx/cli/main.cpp)
+  add_library(fardel_unpacking_tool OBJECT ${FARDEL_UNPACKING_TOOL_SOURCES})
+  add_library(fardel_tool_lib STATIC $<TARGET_OBJECTS:fardel_unpacking_tool> ${TOOL_SOURCES})
+  foreach(target fardel_unpacking_tool fardel_tool_lib)
+    target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR} ${LIBDEFLATE_INCLUDE_DIRS} ${ZLIB_INCLUDE_DIRS})
+    target_link_libraries(${target} PUBLIC fardel_core ${CMAKE_DL_LIBS})
+    target_compile_definitions(${target} PUBLIC FARDEL_VERSION="${PROJECT_VERSION}")
+  endforeach()
+  add_executable(fardel-sfx ${CMAKE_SOURCE_DIR}/tools/fardel-sfx/cli/main.cpp $<TARGET_OBJECTS:fardel_unpacking_tool>)
   target_link_libraries(fardel-sfx PRIVATE fardel_tool_lib)
   # The C++ runtime is linked in: the shared libstdc++ alone would add
   # more than a megabyte to the resident set of every run.
