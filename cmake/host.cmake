@@ -49,13 +49,19 @@ endforeach()
 set(FARDEL_UNPACKING_OBJECTS Scrt1.o crtbeginS.o main.cpp.o "libfardel_core.a:*" "fardel_unpacking_tool.dir/*"
     libstdc++.a:string-inst.o libstdc++.a:new_op.o "libstdc++.a:del_op*.o" libstdc++.a:eh_alloc.o
     libstdc++.a:eh_globals.o libstdc++.a:guard.o libgcc.a:cpuinfo.o)
-set(FARDEL_UNPACKING_PATTERNS "")
+set(FARDEL_UNPACKING_TEXT_PATTERNS "")
+set(FARDEL_UNPACKING_RODATA_PATTERNS "")
 foreach(object ${FARDEL_UNPACKING_OBJECTS})
-  string(APPEND FARDEL_UNPACKING_PATTERNS "    *${object}(.text .text.*)\n")
+  string(APPEND FARDEL_UNPACKING_TEXT_PATTERNS "    *${object}(.text .text.*)\n")
+  string(APPEND FARDEL_UNPACKING_RODATA_PATTERNS "    *${object}(.rodata .rodata.*)\n")
 endforeach()
 configure_file(${CMAKE_SOURCE_DIR}/cmake/unpacking_layout.ld.in ${CMAKE_BINARY_DIR}/unpacking_layout.ld @ONLY)
 if(TOOL_SOURCES AND EXISTS ${CMAKE_SOURCE_DIR}/tools/fardel-sfx/cli/main.cpp)
   add_library(fardel_unpacking_tool OBJECT ${FARDEL_UNPACKING_TOOL_SOURCES})
+  # Command-line, console and file glue, run a few times per member:
+  # optimised for size, which takes a third off the code every unpacking
+  # run maps (the core, the inflater with it, keeps the speed options).
+  target_compile_options(fardel_unpacking_tool PRIVATE -Os)
   add_library(fardel_tool_lib STATIC $<TARGET_OBJECTS:fardel_unpacking_tool> ${TOOL_SOURCES})
   foreach(target fardel_unpacking_tool fardel_tool_lib)
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR} ${LIBDEFLATE_INCLUDE_DIRS} ${ZLIB_INCLUDE_DIRS})

@@ -15,7 +15,9 @@
 namespace {
 
 const uint8_t MarkerBytes[SFX_MARKER_SIZE] = {SFX_MARKER_BYTES};
-constexpr size_t LOCATOR_BLOCK_SIZE = 1 << 16;
+// The header lies in the stub, a few blocks in; a small block keeps the
+// search from touching memory it does not need.
+constexpr size_t LOCATOR_BLOCK_SIZE = 1 << 13;
 
 // Header field offsets within the 44 bytes, in the order of the record.
 constexpr size_t FIELD_ENVELOPE_CRC = SFX_CRC_FIELD_OFFSET;
