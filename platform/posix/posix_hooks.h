@@ -44,11 +44,13 @@ void PosixSetDiscardOutput(bool discard);
 // the host gathers them into blocks of these sizes, so that a member costs
 // one system call per block rather than one per 2048 bytes: one read-ahead
 // block for each file open for reading, one write-behind block for the
-// file being written. 32 KB takes the system-call count of a member's data
-// below a sixteenth while adding little to the tool's peak memory, which
-// is measured against unzip's (bench.sh).
-constexpr uint32_t POSIX_READ_AHEAD_SIZE = 32 * 1024;
-constexpr uint32_t POSIX_WRITE_BEHIND_SIZE = 32 * 1024;
+// file being written. 16 KB takes the system-call count of a member's data
+// to an eighth; twice that saves 5 to 10% of the time of a large
+// member, but adds 32 KB to the peak memory of the tool, which is measured
+// against unzip's (bench.sh) and, with the C library's own pages, is
+// the scarcer of the two.
+constexpr uint32_t POSIX_READ_AHEAD_SIZE = 16 * 1024;
+constexpr uint32_t POSIX_WRITE_BEHIND_SIZE = 16 * 1024;
 // The read, write and seek calls the file layer has made of the system
 // since the process started, with the stat calls that probe paths and
 // the folders it asked the system to create.

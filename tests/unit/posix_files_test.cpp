@@ -169,7 +169,8 @@ std::vector<uint8_t> WriteInBlocksOf2048(FileHandle file, const std::vector<uint
 // that nothing of one file waits in the other's block.
 TEST(PosixFiles, WritesAreGatheredIntoBlocksUntilTheFlush) {
   std::string folder = MakeTempFolder();
-  std::vector<uint8_t> data = Numbered(100000);
+  // Three whole blocks and a part of a fourth.
+  std::vector<uint8_t> data = Numbered(3 * POSIX_WRITE_BEHIND_SIZE + 1696);
   PosixFileCallCounts start = PosixFileSystemCalls();
   FileHandle file = PlatformCreate((folder + "/out.bin").c_str());
   WriteInBlocksOf2048(file, data);
