@@ -226,6 +226,10 @@ TEST(ToolSpannedSets, WhatIsNotASetsFolderIsRefused) {
   WriteFile(set.work + "/two/disk1/A.EXE", std::string("a"));
   WriteFile(set.work + "/two/disk1/B.EXE", std::string("b"));
   fs::create_directories(set.work + "/none/disk1");
+  fs::create_directories(set.work + "/dangling/disk1");
+  fs::create_symlink(set.work + "/nowhere", set.work + "/dangling/disk1/SETUP.EXE");
+  fs::create_directories(set.work + "/loose");
+  fs::copy_file(set.folder + "/disk1/SETUP.EXE", set.work + "/loose/SETUP.EXE");
   struct Case {
     std::vector<std::string> args;
     int exitCode;
@@ -241,6 +245,11 @@ TEST(ToolSpannedSets, WhatIsNotASetsFolderIsRefused) {
        "fardel-sfx: " + set.work + "/two/disk1: more than one NAME.EXE in it\n"},
       {{"test", set.work + "/none"}, EXIT_BAD_STUB,
        "fardel-sfx: " + set.work + "/none/disk1: no self-extractor in it (no NAME.EXE)\n"},
+      {{"test", set.work + "/dangling"}, EXIT_UNREADABLE,
+       "fardel-sfx: " + set.work + "/dangling/disk1: No such file or directory\n"},
+      {{"test", set.work + "/loose/SETUP.EXE"}, EXIT_UNSUPPORTED,
+       "fardel-sfx: " + set.work + "/loose/SETUP.EXE: one volume of a disk-spanned set: give the set's folder, the "
+       "one that holds disk1, disk2, ...\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[1]);

@@ -12,7 +12,8 @@
 // Exit codes of the tool.
 constexpr int EXIT_DONE = 0;
 constexpr int EXIT_USAGE = 2;         // the command line is wrong
-constexpr int EXIT_UNREADABLE = 3;    // an input, the stub or the output cannot be read or written
+constexpr int EXIT_UNREADABLE = 3;    // an input, the stub or the output cannot be read or written,
+                                      // or a library the command needs cannot be loaded
 constexpr int EXIT_UNSUPPORTED = 4;   // the input holds something the stub cannot unpack
 constexpr int EXIT_BAD_STUB = 5;      // the stub image has no single header record
 
