@@ -35,12 +35,23 @@ void ReportHeaderCorrupt() { FatalError(HeaderCorruptText); }
 
 void AbortRun() { Unwind(UNWIND_FAILED); }
 
+static char* FormatMessageList(int number, __builtin_va_list arguments) {
+  FormatTextList(MessageBuffer, MESSAGE_BUFFER_SIZE, GetMessageText(number), arguments);
+  return MessageBuffer;
+}
+
+char* FormatMessageText(int number, ...) {
+  __builtin_va_list arguments;
+  __builtin_va_start(arguments, number);
+  char* text = FormatMessageList(number, arguments);
+  __builtin_va_end(arguments);
+  return text;
+}
+
 void FatalMessage(int number, ...) {
   __builtin_va_list arguments;
   __builtin_va_start(arguments, number);
-  FormatTextList(MessageBuffer, MESSAGE_BUFFER_SIZE, GetMessageText(number), arguments);
-  __builtin_va_end(arguments);
-  FatalError(MessageBuffer);
+  FatalError(FormatMessageList(number, arguments));
 }
 
 bool ConfirmOkCancel(const char* text, bool warn) {

@@ -40,5 +40,8 @@ void LeaveRecoveryPoint(RecoveryContext* context);
 [[noreturn]] void AbortRun();
 // FatalError with a numbered message, formatted with its arguments.
 [[noreturn]] void FatalMessage(int number, ...);
+// The numbered message formatted with its arguments into MessageBuffer,
+// which it returns: what a box that is not a failure shows.
+char* FormatMessageText(int number, ...);
 
 bool ConfirmOkCancel(const char* text, bool warn);

@@ -29,8 +29,7 @@ bool SeekArchive(uint32_t offset) {
 }
 
 void ReportReadError(int code) {
-  uint32_t length = FormatText(MessageBuffer, MESSAGE_BUFFER_SIZE, GetMessageText(MSG_READ_ERROR),
-                               ArchivePath);
+  uint32_t length = TextLength(FormatMessageText(MSG_READ_ERROR, ArchivePath));
   FormatText(MessageBuffer + length, MESSAGE_BUFFER_SIZE - length, ReadErrorCodeFormat, code);
   FatalError(MessageBuffer);
 }

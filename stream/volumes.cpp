@@ -54,9 +54,8 @@ static void WaitForDisk(uint16_t number, const char* drive) {
   for (;;) {
     uint16_t found = ReadVolumeNumber(drive);
     if (found == NO_VOLUME_NUMBER) {
-      FormatText(MessageBuffer, MESSAGE_BUFFER_SIZE, GetMessageText(MSG_BAD_DISK_LABEL),
-                 static_cast<int>(number));
-      int answer = PlatformMessageBox(MainWindow, MessageBuffer, DefaultTitle,
+      const char* prompt = FormatMessageText(MSG_BAD_DISK_LABEL, static_cast<int>(number));
+      int answer = PlatformMessageBox(MainWindow, prompt, DefaultTitle,
                                       MB_ABORTRETRYIGNORE_BUTTONS | MB_QUESTION_ICON);
       if (answer == ANSWER_RETRY) continue;
       // Abort, or a box that could not be shown, gives up.
@@ -65,13 +64,10 @@ static void WaitForDisk(uint16_t number, const char* drive) {
     }
     CurrentVolume = found;
     if (found == number) return;
-    if (number != LAST_DISK) {
-      FormatText(MessageBuffer, MESSAGE_BUFFER_SIZE, GetMessageText(MSG_INSERT_DISK),
-                 static_cast<int>(number), drive);
-    } else {
-      FormatText(MessageBuffer, MESSAGE_BUFFER_SIZE, GetMessageText(MSG_INSERT_LAST_DISK), drive);
-    }
-    if (!ConfirmOkCancel(MessageBuffer, false)) AbortRun();
+    const char* prompt = number != LAST_DISK
+                             ? FormatMessageText(MSG_INSERT_DISK, static_cast<int>(number), drive)
+                             : FormatMessageText(MSG_INSERT_LAST_DISK, drive);
+    if (!ConfirmOkCancel(prompt, false)) AbortRun();
   }
 }
 
