@@ -37,6 +37,19 @@ uint16_t ProgressPercent() {
   return static_cast<uint16_t>(quotient);
 }
 
+void RefreshMeter(bool movePosition) {
+  if (movePosition) PlatformSendItemMessage(MainWindow, ID_METER, MTR_SETPOS, ProgressPercent(), 0);
+  PlatformInvalidateItem(MainWindow, ID_METER);
+  PlatformUpdateWindow(MainWindow);
+}
+
+void WriteStaged() {
+  Crc32Update(StagingBuffer, static_cast<uint32_t>(StagedCount));
+  CheckWrite(PlatformWrite(OutputFile, StagingBuffer, static_cast<uint32_t>(StagedCount)));
+  OutputCursor = StagingBuffer;
+  StagedCount = 0;
+}
+
 void FlushStaging() {
   if (InMemoryMode) {
     StagedCount = 0;
@@ -45,13 +58,8 @@ void FlushStaging() {
   BytesDone += static_cast<uint32_t>(StagedCount);
   if (BytesDone >= LastMeterBytes + METER_UPDATE_STEP) {
     LastMeterBytes = BytesDone;
-    if (MeterVisible) PlatformSendItemMessage(MainWindow, ID_METER, MTR_SETPOS, ProgressPercent(), 0);
     // The repaint is asked for whether or not the meter shows.
-    PlatformInvalidateItem(MainWindow, ID_METER);
-    PlatformUpdateWindow(MainWindow);
+    RefreshMeter(MeterVisible != 0);
   }
-  Crc32Update(StagingBuffer, static_cast<uint32_t>(StagedCount));
-  CheckWrite(PlatformWrite(OutputFile, StagingBuffer, static_cast<uint32_t>(StagedCount)));
-  OutputCursor = StagingBuffer;
-  StagedCount = 0;
+  WriteStaged();
 }

@@ -90,7 +90,13 @@ extern uint32_t LastMeterBytes;       // BytesDone at the last meter update
 extern uint32_t MeterVisible;         // the meter, not the status line, shows progress (the dialog sets it)
 
 void FlushStaging();
+// Folds the staged bytes into the CRC-32, writes them and empties the
+// buffer; FlushStaging does this after counting them as progress.
+void WriteStaged();
 uint16_t ProgressPercent();
+// Sets the meter to ProgressPercent when movePosition, then has it
+// repainted.
+void RefreshMeter(bool movePosition);
 
 // ---- Traditional decryption (decrypt.cpp) -----------------------------------
 
