@@ -82,8 +82,8 @@ void VerifyEnvelopeCrc(uint32_t length, uint32_t expected, const uint8_t* marker
 }
 
 void ReadTrailer() {
-  if (SfxHeader.TrailerStart == 0) return;
   uint32_t trailerStart = SfxHeader.TrailerStart;
+  if (trailerStart == 0) return;
   uint32_t zipStart = SfxHeader.ZipStart;
   RefuseEnvelope(CheckTrailerBounds(trailerStart, zipStart));
   uint32_t length = zipStart - trailerStart;
@@ -92,7 +92,8 @@ void ReadTrailer() {
     ReportHeaderCorrupt();
   }
   TrailerSplit split;
-  RefuseEnvelope(SplitTrailer(scratch, length, SfxHeader.Flags, &split));
+  uint32_t flags = SfxHeader.Flags;
+  RefuseEnvelope(SplitTrailer(scratch, length, flags, &split));
   const char* folder = split.texts[0];
   const char* message = split.texts[2];
   const char* title = split.texts[TRAILER_TITLE_INDEX];
@@ -105,15 +106,15 @@ void ReadTrailer() {
     if (StartupMessage == nullptr) ReportHeaderCorrupt();
     CopyText(StartupMessage, message, STARTUP_MESSAGE_SIZE);
   }
-  if (SfxHeader.Flags & SFX_FLAG_CUSTOM_TITLE) CopyText(CustomTitle, title, CUSTOM_TITLE_SIZE);
+  if (flags & SFX_FLAG_CUSTOM_TITLE) CopyText(CustomTitle, title, CUSTOM_TITLE_SIZE);
   CopyText(InfoText, info, INFO_TEXT_SIZE);
 }
 
 // Not spanned: the four bytes at EndRecordOffset must be the end record's
 // signature, or the file has been cut short or changed.
-static void CheckEndRecord() {
+static void CheckEndRecord(uint32_t offset) {
   uint8_t signature[ZIP_SIGNATURE_SIZE];
-  if (!SeekArchive(SfxHeader.EndRecordOffset) ||
+  if (!SeekArchive(offset) ||
       PlatformRead(ArchiveFile, signature, ZIP_SIGNATURE_SIZE) != ZIP_SIGNATURE_SIZE ||
       CheckEndRecordSignature(signature) != ENVELOPE_SOUND) {
     FatalMessage(MSG_ARCHIVE_DAMAGED);
@@ -124,18 +125,21 @@ void OpenEnvelope() {
   CompleteZipSignatures();
   BuildCrc32Table();
   OpenArchive();
-  if (SfxHeader.EnvelopeCrc != 0) {
+  uint32_t expected = SfxHeader.EnvelopeCrc;
+  if (expected != 0) {
     uint8_t marker[SFX_MARKER_SIZE];
     for (uint32_t i = 0; i < SFX_MARKER_SIZE; ++i) marker[i] = SfxHeader.Marker[i];
-    VerifyEnvelopeCrc(SfxHeader.ZipStart, SfxHeader.EnvelopeCrc, marker);
+    VerifyEnvelopeCrc(SfxHeader.ZipStart, expected, marker);
   }
-  SpannedArchive = (SfxHeader.Flags & SFX_FLAG_SPANNED) ? 1 : 0;
-  ExeVolumes = (SfxHeader.Flags & SFX_FLAG_EXE_VOLUMES) ? 1 : 0;
+  uint32_t flags = SfxHeader.Flags;
+  SpannedArchive = (flags & SFX_FLAG_SPANNED) ? 1 : 0;
+  ExeVolumes = (flags & SFX_FLAG_EXE_VOLUMES) ? 1 : 0;
   SlideWindow = static_cast<uint8_t*>(PlatformLocalAlloc(WINDOW_ALLOCATION));
   AllocateIoBuffers();
   if (SlideWindow == nullptr || InputBuffer == nullptr || StagingBuffer == nullptr) ReportHeaderCorrupt();
   LoadMessageTable();
   if (SpannedArchive) SwitchVolume(1, true);
   ReadTrailer();
-  if (EndRecordChecked(SfxHeader.Flags, SfxHeader.EndRecordOffset)) CheckEndRecord();
+  uint32_t endRecordOffset = SfxHeader.EndRecordOffset;
+  if (EndRecordChecked(flags, endRecordOffset)) CheckEndRecord(endRecordOffset);
 }

@@ -57,9 +57,8 @@ void ResolveLongName(char* path) {
 
 // The start-up message: OK alone, or a question whose negative answer ends
 // the program before anything is unpacked. Returns false to end.
-static bool AcceptStartupMessage() {
+static bool AcceptStartupMessage(uint32_t flags) {
   if (StartupMessage == nullptr) return true;
-  uint32_t flags = SfxHeader.Flags;
   uint32_t buttons = MB_OK_ONLY;
   if (flags & SFX_FLAG_STARTUP_QUESTION) {
     buttons = (flags & SFX_FLAG_STARTUP_OKCANCEL) ? MB_OKCANCEL_BUTTONS : MB_YESNO_BUTTONS;
@@ -101,11 +100,12 @@ static void RunProgram(char* commandTail, uint32_t version) {
     PlatformMessageBox(MainWindow, GetMessageText(MSG_INCOMPLETE_STUB), DefaultTitle, MB_STOP_ICON);
     return;
   }
-  OverwriteDefault = (SfxHeader.Flags & SFX_FLAG_OVERWRITE) ? 1 : 0;
-  EntryEncrypted = (SfxHeader.Flags & SFX_FLAG_PASSWORD) ? 1 : 0;
+  uint32_t flags = SfxHeader.Flags;
+  OverwriteDefault = (flags & SFX_FLAG_OVERWRITE) ? 1 : 0;
+  EntryEncrypted = (flags & SFX_FLAG_PASSWORD) ? 1 : 0;
   RegisterMeterClass(ProgramInstance);
-  if (!AcceptStartupMessage()) return;
-  if (SfxHeader.Flags & SFX_FLAG_AUTO) AutoMode = 1;
+  if (!AcceptStartupMessage(flags)) return;
+  if (flags & SFX_FLAG_AUTO) AutoMode = 1;
   ParseCommandLine(commandTail);
   RunMainDialog();
   Teardown();
