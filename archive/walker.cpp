@@ -65,12 +65,14 @@ static void CloseOutputFile() {
 }
 
 // One run under the run's own recovery point. It starts at the first
-// record, or, resuming, goes on after the member the last run ended in.
+// record, or, resuming, goes on after the member the last run ended in. The
+// hourglass is up before the point is established, so an unwinding comes
+// back to it already shown.
 static int RunWalk(bool resume) {
   UnzipRunning = 1;
+  PlatformSetCursor(WaitCursor);
   RecoveryContext context;
   int code = ESTABLISH_RECOVERY_POINT(context);
-  PlatformSetCursor(WaitCursor);
   if (code == RUN_COMPLETED) {
     if (resume) {
       FinishMember();
