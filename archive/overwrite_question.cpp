@@ -16,7 +16,7 @@ bool ConfirmOverwrite() {
   CopyText(CurrentFileName, OutputPath, OUTPUT_PATH_SIZE);
   char question[OVERWRITE_QUESTION_SIZE];
   FormatText(question, sizeof(question), GetMessageText(MSG_OVERWRITE_QUESTION), CurrentFileName);
-  int answer = PlatformMessageBox(MainWindow, question, DefaultTitle, MB_YESNOCANCEL_BUTTONS);
+  int answer = ShowMessageBox(question, MB_YESNOCANCEL_BUTTONS);
   if (answer == ANSWER_CANCEL) Unwind(UNWIND_CANCELLED);
   return answer == ANSWER_YES;
 }

@@ -26,8 +26,12 @@ void Unwind(int code) {
   __builtin_unreachable();
 }
 
+int ShowMessageBox(const char* text, uint32_t type) {
+  return PlatformMessageBox(MainWindow, text, DefaultTitle, type);
+}
+
 void FatalError(const char* text) {
-  PlatformMessageBox(MainWindow, text, DefaultTitle, MB_OK_ONLY | MB_STOP_ICON);
+  ShowMessageBox(text, MB_OK_ONLY | MB_STOP_ICON);
   Unwind(UNWIND_FAILED);
 }
 
@@ -56,5 +60,5 @@ void FatalMessage(int number, ...) {
 
 bool ConfirmOkCancel(const char* text, bool warn) {
   uint32_t type = MB_OKCANCEL_BUTTONS | (warn ? MB_EXCLAMATION_ICON : 0);
-  return PlatformMessageBox(MainWindow, text, DefaultTitle, type) == ANSWER_OK;
+  return ShowMessageBox(text, type) == ANSWER_OK;
 }

@@ -44,4 +44,7 @@ void LeaveRecoveryPoint(RecoveryContext* context);
 // which it returns: what a box that is not a failure shows.
 char* FormatMessageText(int number, ...);
 
+// A box with the program's caption, owned by the main dialog (no owner
+// before it exists); returns the answer.
+int ShowMessageBox(const char* text, uint32_t type);
 bool ConfirmOkCancel(const char* text, bool warn);

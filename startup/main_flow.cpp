@@ -92,12 +92,12 @@ static void Teardown() {
 static void RunProgram(char* commandTail, uint32_t version) {
   OpenEnvelope();
   if (HasInfoSwitch(commandTail)) {
-    PlatformMessageBox(nullptr, InfoText, DefaultTitle, MB_OK_ONLY);
+    ShowMessageBox(InfoText, MB_OK_ONLY);   // no owner: the dialog does not exist yet
     return;
   }
   NewShell = ((version & MAJOR_VERSION_MASK) >= FIRST_NEW_SHELL_VERSION) ? 1 : 0;
   if (SfxHeader.CompleteMark == 0) {
-    PlatformMessageBox(MainWindow, GetMessageText(MSG_INCOMPLETE_STUB), DefaultTitle, MB_STOP_ICON);
+    ShowMessageBox(GetMessageText(MSG_INCOMPLETE_STUB), MB_STOP_ICON);
     return;
   }
   uint32_t flags = SfxHeader.Flags;

@@ -94,8 +94,7 @@ bool CheckForCancel() {
       if (pending.message == WM_CHAR && (pending.lParam & CHAR_RELEASED_BIT) == 0) continue;
       if (!IsAimedAtDialog(pending.window)) continue;
       uint32_t type = MB_YESNO_BUTTONS | MB_QUESTION_ICON | MB_SECOND_BUTTON_DEFAULT;
-      return PlatformMessageBox(MainWindow, GetMessageText(MSG_ABORT_QUESTION), DefaultTitle,
-                                type) == ANSWER_YES;
+      return ShowMessageBox(GetMessageText(MSG_ABORT_QUESTION), type) == ANSWER_YES;
     }
     PlatformDispatchMessage(&pending);
   }

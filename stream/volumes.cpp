@@ -55,8 +55,7 @@ static void WaitForDisk(uint16_t number, const char* drive) {
     uint16_t found = ReadVolumeNumber(drive);
     if (found == NO_VOLUME_NUMBER) {
       const char* prompt = FormatMessageText(MSG_BAD_DISK_LABEL, static_cast<int>(number));
-      int answer = PlatformMessageBox(MainWindow, prompt, DefaultTitle,
-                                      MB_ABORTRETRYIGNORE_BUTTONS | MB_QUESTION_ICON);
+      int answer = ShowMessageBox(prompt, MB_ABORTRETRYIGNORE_BUTTONS | MB_QUESTION_ICON);
       if (answer == ANSWER_RETRY) continue;
       // Abort, or a box that could not be shown, gives up.
       if (answer != ANSWER_IGNORE) AbortRun();
