@@ -34,17 +34,13 @@ static void SkipForward(uint32_t count) {
   if (count != 0) PlatformSeek(ArchiveFile, static_cast<int32_t>(count), SEEK_FROM_CURRENT);
 }
 
-static bool ReadWhole(void* buffer, uint32_t size) {
-  return PlatformRead(ArchiveFile, buffer, size) == static_cast<int32_t>(size);
-}
-
 // A record part that may begin on the next disk of a spanned set: a short
 // read moves on to the next volume and reads the part again from its start.
 static void ReadAcrossVolumes(void* buffer, uint32_t size, int nextVolumeCode, int code) {
-  if (ReadWhole(buffer, size)) return;
+  if (ReadArchive(buffer, size)) return;
   if (!SpannedArchive) ReportReadError(code);
   SwitchVolume(static_cast<uint16_t>(CurrentVolume + 1), ExeVolumes != 0);
-  if (!ReadWhole(buffer, size)) ReportReadError(nextVolumeCode);
+  ReadArchiveOrReport(buffer, size, nextVolumeCode);
 }
 
 // The first record: a spanned set starts on volume 1, whose file is a plain
@@ -131,7 +127,7 @@ void WalkRecords() {
 static bool ExtraHoldsZip64(uint32_t length) {
   while (length >= EXTRA_BLOCK_HEADER_SIZE) {
     uint8_t head[EXTRA_BLOCK_HEADER_SIZE];
-    if (!ReadWhole(head, sizeof(head))) return false;
+    if (!ReadArchive(head, sizeof(head))) return false;
     uint32_t pass;
     if (ExtraBlockIsZip64(head, &length, &pass)) return true;
     SkipForward(pass);
@@ -243,7 +239,7 @@ void FinishMember() {
 // from them, so neither their encoding nor their code page is checked.
 void SkipCentralEntry() {
   uint8_t record[CENTRAL_HEADER_SIZE];
-  if (!ReadWhole(record, sizeof(record))) ReportReadError(READ_ERROR_CENTRAL_HEADER);
+  ReadArchiveOrReport(record, sizeof(record), READ_ERROR_CENTRAL_HEADER);
   uint16_t nameLength = GetLe16(record + CENTRAL_NAME_LENGTH_OFFSET);
   RefuseRecord(CheckNameLength(nameLength));
   ReadEntryName(nameLength, OutputPath);
@@ -253,6 +249,6 @@ void SkipCentralEntry() {
 
 void ReadEndRecord() {
   uint8_t record[END_RECORD_SIZE];
-  if (!ReadWhole(record, sizeof(record))) ReportReadError(READ_ERROR_END_RECORD);
+  ReadArchiveOrReport(record, sizeof(record), READ_ERROR_END_RECORD);
   SkipForward(GetLe16(record + END_COMMENT_LENGTH_OFFSET));
 }

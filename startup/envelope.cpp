@@ -66,7 +66,7 @@ static EnvelopeFault CheckCoveredBytes(uint8_t* block, uint32_t length, uint32_t
 // ZipStart lies far past the file's end asks for no memory.
 static bool FileHoldsCoveredRegion(uint32_t length) {
   uint8_t byte;
-  return SeekArchive(length - 1) && PlatformRead(ArchiveFile, &byte, 1) == 1;
+  return ReadArchiveAt(length - 1, &byte, 1);
 }
 
 // The block is released before a failure is reported, so that a front end
@@ -75,7 +75,7 @@ void VerifyEnvelopeCrc(uint32_t length, uint32_t expected, const uint8_t* marker
   RefuseEnvelope(CheckCoveredLength(length, length != 0 && FileHoldsCoveredRegion(length)));
   uint8_t* block = static_cast<uint8_t*>(PlatformGlobalAllocMovable(length));
   if (block == nullptr) ReportHeaderCorrupt();
-  bool read = SeekArchive(0) && static_cast<uint32_t>(PlatformRead(ArchiveFile, block, length)) == length;
+  bool read = ReadArchiveAt(0, block, length);
   EnvelopeFault fault = read ? CheckCoveredBytes(block, length, expected, marker) : ENVELOPE_COVERED_PAST_END;
   PlatformGlobalFree(block);
   RefuseEnvelope(fault);
@@ -88,9 +88,7 @@ void ReadTrailer() {
   RefuseEnvelope(CheckTrailerBounds(trailerStart, zipStart));
   uint32_t length = zipStart - trailerStart;
   char scratch[TRAILER_MAX_SIZE];
-  if (!SeekArchive(trailerStart) || static_cast<uint32_t>(PlatformRead(ArchiveFile, scratch, length)) != length) {
-    ReportHeaderCorrupt();
-  }
+  if (!ReadArchiveAt(trailerStart, scratch, length)) ReportHeaderCorrupt();
   TrailerSplit split;
   uint32_t flags = SfxHeader.Flags;
   RefuseEnvelope(SplitTrailer(scratch, length, flags, &split));
@@ -114,8 +112,7 @@ void ReadTrailer() {
 // signature, or the file has been cut short or changed.
 static void CheckEndRecord(uint32_t offset) {
   uint8_t signature[ZIP_SIGNATURE_SIZE];
-  if (!SeekArchive(offset) ||
-      PlatformRead(ArchiveFile, signature, ZIP_SIGNATURE_SIZE) != ZIP_SIGNATURE_SIZE ||
+  if (!ReadArchiveAt(offset, signature, ZIP_SIGNATURE_SIZE) ||
       CheckEndRecordSignature(signature) != ENVELOPE_SOUND) {
     FatalMessage(MSG_ARCHIVE_DAMAGED);
   }

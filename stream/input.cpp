@@ -28,6 +28,18 @@ bool SeekArchive(uint32_t offset) {
   return position != FILE_ERROR && static_cast<uint32_t>(position) == offset;
 }
 
+bool ReadArchive(void* buffer, uint32_t size) {
+  return PlatformRead(ArchiveFile, buffer, size) == static_cast<int32_t>(size);
+}
+
+bool ReadArchiveAt(uint32_t offset, void* buffer, uint32_t size) {
+  return SeekArchive(offset) && ReadArchive(buffer, size);
+}
+
+void ReadArchiveOrReport(void* buffer, uint32_t size, int code) {
+  if (!ReadArchive(buffer, size)) ReportReadError(code);
+}
+
 void ReportReadError(int code) {
   uint32_t length = TextLength(FormatMessageText(MSG_READ_ERROR, ArchivePath));
   FormatText(MessageBuffer + length, MESSAGE_BUFFER_SIZE - length, ReadErrorCodeFormat, code);
@@ -67,7 +79,6 @@ int RefillInput() {
 }
 
 void ReadEntryName(uint32_t length, char* buffer) {
-  if (PlatformRead(ArchiveFile, buffer, length) != static_cast<int32_t>(length))
-    ReportReadError(READ_ERROR_NAME);
+  ReadArchiveOrReport(buffer, length, READ_ERROR_NAME);
   buffer[length] = 0;
 }

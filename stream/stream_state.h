@@ -34,6 +34,13 @@ void OpenArchive();
 // lands there. A failed seek gives -1, which never counts as reaching the
 // offset 0xFFFFFFFF; offsets from 2 GiB on cannot be sought at all.
 bool SeekArchive(uint32_t offset);
+// True when size bytes came from ArchiveFile's position (ReadArchive), or
+// from offset on (ReadArchiveAt).
+bool ReadArchive(void* buffer, uint32_t size);
+bool ReadArchiveAt(uint32_t offset, void* buffer, uint32_t size);
+// Reads size bytes from ArchiveFile's position, or gives up with the read
+// error code.
+void ReadArchiveOrReport(void* buffer, uint32_t size, int code);
 void SwitchVolume(uint16_t number, bool exeVolumes);
 uint16_t ReadVolumeNumber(const char* drive);
 int RefillInput();
