@@ -12,8 +12,6 @@
 // header-corrupt text.
 #include "startup/envelope.h"
 
-#include <string.h>
-
 #include "archive/archive_state.h"
 #include "common/crc32.h"
 #include "common/message_numbers.h"
@@ -38,7 +36,7 @@ static bool FindMarker(const uint8_t* block, uint32_t length, const uint8_t* mar
                        uint32_t* position) {
   if (length < SFX_MARKER_SIZE) return false;
   for (uint32_t p = 0; p <= length - SFX_MARKER_SIZE; ++p) {
-    if (memcmp(block + p, marker, SFX_MARKER_SIZE) == 0) {
+    if (SameBytes(block + p, marker, SFX_MARKER_SIZE)) {
       *position = p;
       return true;
     }
