@@ -5,10 +5,7 @@
 #include "stream/stream_state.h"
 
 static bool IsSignature(const uint8_t* bytes, const uint8_t* signature) {
-  for (uint32_t i = 0; i < ZIP_SIGNATURE_SIZE; ++i) {
-    if (bytes[i] != signature[i]) return false;
-  }
-  return true;
+  return SameBytes(bytes, signature, ZIP_SIGNATURE_SIZE);
 }
 
 WalkStep WalkStepAt(const uint8_t* signature, bool spanned) {

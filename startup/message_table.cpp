@@ -43,7 +43,7 @@ void LoadMessageTable() {
 
   char* block = static_cast<char*>(PlatformGlobalAllocFixed(MESSAGE_BLOCK_SIZE));
   if (block == nullptr) ReportHeaderCorrupt();
-  for (uint32_t i = 0; i < MESSAGE_BLOCK_SIZE; ++i) block[i] = static_cast<char>(scratch[i]);
+  __builtin_memcpy(block, scratch, MESSAGE_BLOCK_SIZE);
   MessageBlock = block;
 
   PlatformLocalFree(scratch);
