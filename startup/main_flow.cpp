@@ -23,8 +23,6 @@ constexpr uint32_t MAJOR_VERSION_MASK = 0xFF;
 constexpr uint32_t FIRST_NEW_SHELL_VERSION = 4;
 constexpr uint32_t MAX_PATH_NAME = 260;   // a found file name, without its zero
 
-static RecoveryContext StartupRecovery;
-
 static void PrepareProcess(InstanceHandle instance) {
   WaitCursor = PlatformWaitCursor();
   ArrowCursor = PlatformArrowCursor();
@@ -118,7 +116,8 @@ int SfxMain(InstanceHandle instance, char* commandTail) {
   AllocateTextBlocks();
   PlatformModuleFileName(instance, ArchivePath, FOLDER_CAPACITY);
   ResolveLongName(ArchivePath);
-  if (ESTABLISH_RECOVERY_POINT(StartupRecovery) == RUN_COMPLETED) RunProgram(commandTail, version);
-  LeaveRecoveryPoint(&StartupRecovery);
+  RecoveryContext startupRecovery;
+  if (ESTABLISH_RECOVERY_POINT(startupRecovery) == RUN_COMPLETED) RunProgram(commandTail, version);
+  LeaveRecoveryPoint(&startupRecovery);
   return 0;
 }
