@@ -55,11 +55,6 @@ static void PositionAtFirstRecord() {
   if (!SeekArchive(SfxHeader.ZipStart)) FatalMessage(MSG_SEEK_ERROR);
 }
 
-static void CloseOutputFile() {
-  if (OutputFile != 0) PlatformClose(OutputFile);
-  OutputFile = 0;
-}
-
 // One run under the run's own recovery point. It starts at the first
 // record, or, resuming, goes on after the member the last run ended in. The
 // hourglass is up before the point is established, so an unwinding comes
@@ -77,7 +72,7 @@ static int RunWalk(bool resume) {
     }
     WalkRecords();
   } else {
-    CloseOutputFile();
+    CloseFileIfOpen(&OutputFile);
   }
   LeaveRecoveryPoint(&context);
   PlatformSetCursor(ArrowCursor);

@@ -23,6 +23,11 @@ void OpenArchive() {
   if (ArchiveFile == FILE_ERROR) ReportHeaderCorrupt();
 }
 
+void CloseFileIfOpen(FileHandle* file) {
+  if (*file != 0) PlatformClose(*file);
+  *file = 0;
+}
+
 bool SeekArchive(uint32_t offset) {
   int32_t position = PlatformSeek(ArchiveFile, static_cast<int32_t>(offset), SEEK_FROM_START);
   return position != FILE_ERROR && static_cast<uint32_t>(position) == offset;

@@ -30,6 +30,8 @@ extern const uint8_t* InputCursor;    // next byte to deliver (InputBuffer or an
 extern int32_t InputAvailable;        // bytes left at InputCursor; never negative
 
 void OpenArchive();
+// Closes *file when it is open and leaves it 0.
+void CloseFileIfOpen(FileHandle* file);
 // Seeks ArchiveFile to offset from the start of the file; true only when it
 // lands there. A failed seek gives -1, which never counts as reaching the
 // offset 0xFFFFFFFF; offsets from 2 GiB on cannot be sought at all.

@@ -71,10 +71,7 @@ static void WaitForDisk(uint16_t number, const char* drive) {
 }
 
 void SwitchVolume(uint16_t number, bool exeVolumes) {
-  if (ArchiveFile != 0) {
-    PlatformClose(ArchiveFile);
-    ArchiveFile = 0;
-  }
+  CloseFileIfOpen(&ArchiveFile);
   char drive[DRIVE_TEXT_SIZE] = {ArchivePath[0], ':', 0};
   WaitForDisk(number, drive);
   char name[FOLDER_CAPACITY + EXTENSION_LENGTH];
