@@ -60,10 +60,9 @@ static void FinishWrites() {
 }
 
 static void CheckMemberCrc() {
-  RunningCrc = CRC32_PRESET - RunningCrc;
-  if (RunningCrc != CurrentLocalHeader.Crc32) {
-    FatalMessage(MSG_BAD_CRC, CurrentFileName, RunningCrc, CurrentLocalHeader.Crc32);
-  }
+  uint32_t crc = CRC32_PRESET - RunningCrc;
+  uint32_t expected = CurrentLocalHeader.Crc32;
+  if (crc != expected) FatalMessage(MSG_BAD_CRC, CurrentFileName, crc, expected);
 }
 
 void ExtractEntry() {
@@ -77,7 +76,6 @@ void ExtractEntry() {
   WriteLastBlock();
   FinishWrites();
   SetOutputFileTime();
-  PlatformClose(OutputFile);
-  OutputFile = 0;
+  CloseFileIfOpen(&OutputFile);
   CheckMemberCrc();
 }

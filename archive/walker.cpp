@@ -145,30 +145,27 @@ static void PassExtraField() {
   }
 }
 
+// Member names are stored in the OEM code page unless flagged as UTF-8.
+// CurrentFileName gets the system's form for messages; the output path
+// uses it too when it converts back unchanged, else the raw bytes.
 // A name flagged as UTF-8 must come through whole into the system's code
 // page: a name that is not UTF-8, or that the code page cannot hold, ends
 // the run before anything is created for it, never written under another
 // name. The message shows it as far as the system can.
-static void ConvertUtf8Name() {
-  static_assert(MEMBER_NAME_MAX <= UTF8_NAME_MAX, "every member name fits the conversion");
-  if (!PlatformUtf8ToAnsi(OutputPath, CurrentFileName, OUTPUT_PATH_SIZE)) {
-    FatalMessage(MSG_UNUSABLE_NAME, CurrentFileName);
-  }
-  CopyText(OutputPath, CurrentFileName, OUTPUT_PATH_SIZE);
-}
-
-// Member names are stored in the OEM code page unless flagged as UTF-8.
-// CurrentFileName gets the system's form for messages; the output path
-// uses it too when it converts back unchanged, else the raw bytes.
 static void ConvertNameCodePage() {
+  static_assert(MEMBER_NAME_MAX <= UTF8_NAME_MAX, "every member name fits the conversion");
+  bool adopt = true;
   if (CurrentLocalHeader.Flags & ZIP_FLAG_UTF8_NAME) {
-    ConvertUtf8Name();
-    return;
+    if (!PlatformUtf8ToAnsi(OutputPath, CurrentFileName, OUTPUT_PATH_SIZE)) {
+      FatalMessage(MSG_UNUSABLE_NAME, CurrentFileName);
+    }
+  } else {
+    char roundTrip[OUTPUT_PATH_SIZE];
+    PlatformOemToAnsi(OutputPath, CurrentFileName, OUTPUT_PATH_SIZE);
+    PlatformAnsiToOem(CurrentFileName, roundTrip, sizeof(roundTrip));
+    adopt = CompareText(roundTrip, OutputPath) == 0;
   }
-  char roundTrip[OUTPUT_PATH_SIZE];
-  PlatformOemToAnsi(OutputPath, CurrentFileName, OUTPUT_PATH_SIZE);
-  PlatformAnsiToOem(CurrentFileName, roundTrip, sizeof(roundTrip));
-  if (CompareText(roundTrip, OutputPath) == 0) CopyText(OutputPath, CurrentFileName, OUTPUT_PATH_SIZE);
+  if (adopt) CopyText(OutputPath, CurrentFileName, OUTPUT_PATH_SIZE);
 }
 
 // A folder entry has no data to unpack; a damaged one is refused before
