@@ -39,7 +39,7 @@ static void SkipForward(uint32_t count) {
 static void ReadAcrossVolumes(void* buffer, uint32_t size, int nextVolumeCode, int code) {
   if (ReadArchive(buffer, size)) return;
   if (!SpannedArchive) ReportReadError(code);
-  SwitchVolume(static_cast<uint16_t>(CurrentVolume + 1), ExeVolumes != 0);
+  SwitchToNextVolume();
   ReadArchiveOrReport(buffer, size, nextVolumeCode);
 }
 

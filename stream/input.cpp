@@ -70,7 +70,7 @@ int RefillInput() {
   // On a spanned set the member goes on at the start of the next volume:
   // what was read is used, and the rest comes at the next refill.
   if (SpannedArchive && got != FILE_ERROR && got != want) {
-    SwitchVolume(static_cast<uint16_t>(CurrentVolume + 1), ExeVolumes != 0);
+    SwitchToNextVolume();
     if (got == 0) got = PlatformRead(ArchiveFile, InputBuffer, static_cast<uint32_t>(want));
     if (got != FILE_ERROR) want = got;
   }

@@ -44,6 +44,8 @@ bool ReadArchiveAt(uint32_t offset, void* buffer, uint32_t size);
 // error code.
 void ReadArchiveOrReport(void* buffer, uint32_t size, int code);
 void SwitchVolume(uint16_t number, bool exeVolumes);
+// Moves on to the next volume of the set.
+void SwitchToNextVolume();
 uint16_t ReadVolumeNumber(const char* drive);
 int RefillInput();
 void ReadEntryName(uint32_t length, char* buffer);

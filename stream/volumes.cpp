@@ -79,3 +79,5 @@ void SwitchVolume(uint16_t number, bool exeVolumes) {
   ArchiveFile = PlatformOpenRead(name);
   if (ArchiveFile == FILE_ERROR) ReportHeaderCorrupt();
 }
+
+void SwitchToNextVolume() { SwitchVolume(static_cast<uint16_t>(CurrentVolume + 1), ExeVolumes != 0); }
