@@ -62,5 +62,5 @@ EnvelopeFault SplitTrailer(const char* bytes, uint32_t length, uint32_t flags, T
 }
 
 EnvelopeFault CheckEndRecordSignature(const uint8_t* bytes) {
-  return SameBytes(bytes, EndRecordSignature, ZIP_SIGNATURE_SIZE) ? ENVELOPE_SOUND : ENVELOPE_END_RECORD_MISSING;
+  return SameBytes(bytes, ZipSignatures[SIGNATURE_END_RECORD], ZIP_SIGNATURE_SIZE) ? ENVELOPE_SOUND : ENVELOPE_END_RECORD_MISSING;
 }
