@@ -60,9 +60,10 @@ static void FinishWrites() {
 }
 
 static void CheckMemberCrc() {
-  uint32_t crc = CRC32_PRESET - RunningCrc;
-  uint32_t expected = CurrentLocalHeader.Crc32;
-  if (crc != expected) FatalMessage(MSG_BAD_CRC, CurrentFileName, crc, expected);
+  RunningCrc = CRC32_PRESET - RunningCrc;
+  if (RunningCrc != CurrentLocalHeader.Crc32) {
+    FatalMessage(MSG_BAD_CRC, CurrentFileName, RunningCrc, CurrentLocalHeader.Crc32);
+  }
 }
 
 void ExtractEntry() {
