@@ -21,8 +21,5 @@ WalkStep WalkStepAt(const uint8_t* signature, bool spanned) {
   return STEP_NO_SIGNATURE;
 }
 
-bool NameIsFolder(const char* name) {
-  uint32_t length = TextLength(name);
-  return length > 0 && IsSeparator(name[length - 1]);
-}
+bool NameIsFolder(const char* name) { return EndsWithSeparator(name); }
 

@@ -23,6 +23,8 @@ inline bool SameBytes(const uint8_t* a, const uint8_t* b, uint32_t length) {
 }
 // Paths accept "\" and "/" as separators.
 inline bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+// The text is not empty and its last character is a separator.
+bool EndsWithSeparator(const char* text);
 
 // Formats as wsprintfA renders %s, %d, %u, %x, %lx, %08lx, %c and %%, into
 // at most capacity bytes including the zero. Returns the length written.
