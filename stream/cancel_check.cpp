@@ -47,7 +47,8 @@ constexpr uint32_t READS_BEFORE_READ_CHECK = 32;
 uint32_t ReadsSinceWrite = 0;
 
 void CheckWrite(int32_t result) {
-  if (result == FILE_ERROR || result != StagedCount) FatalMessage(MSG_WRITE_ERROR, CurrentFileName);
+  // A failed write gives FILE_ERROR, which is never a count of staged bytes.
+  if (result != StagedCount) FatalMessage(MSG_WRITE_ERROR, CurrentFileName);
   ReadsSinceWrite = 0;
   if (CANCEL_CHECK_IN_RUN && CheckForCancel()) Unwind(UNWIND_FAILED);
 }
