@@ -46,12 +46,11 @@ static void ReadAcrossVolumes(void* buffer, uint32_t size, int nextVolumeCode, i
 // The first record: a spanned set starts on volume 1, whose file is a plain
 // ZIP file unless the volumes are programs like this one.
 static void PositionAtFirstRecord() {
-  bool seek = true;
   if (SpannedArchive) {
-    SwitchVolume(1, ExeVolumes != 0);
-    seek = ExeVolumes != 0;
+    bool exeVolumes = ExeVolumes != 0;
+    SwitchVolume(1, exeVolumes);
+    if (!exeVolumes) return;
   }
-  if (!seek) return;
   if (!SeekArchive(SfxHeader.ZipStart)) FatalMessage(MSG_SEEK_ERROR);
 }
 
