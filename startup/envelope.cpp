@@ -129,9 +129,10 @@ void OpenEnvelope() {
   uint32_t flags = SfxHeader.Flags;
   SpannedArchive = (flags & SFX_FLAG_SPANNED) ? 1 : 0;
   ExeVolumes = (flags & SFX_FLAG_EXE_VOLUMES) ? 1 : 0;
-  SlideWindow = static_cast<uint8_t*>(PlatformLocalAlloc(WINDOW_ALLOCATION));
+  uint8_t* window = static_cast<uint8_t*>(PlatformLocalAlloc(WINDOW_ALLOCATION));
+  SlideWindow = window;
   AllocateIoBuffers();
-  if (SlideWindow == nullptr || InputBuffer == nullptr || StagingBuffer == nullptr) ReportHeaderCorrupt();
+  if (window == nullptr || InputBuffer == nullptr || StagingBuffer == nullptr) ReportHeaderCorrupt();
   LoadMessageTable();
   if (SpannedArchive) SwitchVolume(1, true);
   ReadTrailer();
