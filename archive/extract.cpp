@@ -9,7 +9,6 @@
 #include "common/recovery.h"
 #include "common/text.h"
 #include "inflate/inflate_state.h"
-#include "stream/cancel_check.h"
 
 void CreateOutputFile() {
   CopyText(CurrentFileName, OutputPath, OUTPUT_PATH_SIZE);
@@ -51,10 +50,7 @@ static void UnpackData() {
 
 // The last, partial block of the member; it is not counted as progress.
 static void WriteLastBlock() {
-  if (StagedCount <= 0) return;
-  uint32_t count = static_cast<uint32_t>(StagedCount);
-  Crc32Update(StagingBuffer, count);
-  CheckWrite(PlatformWrite(OutputFile, StagingBuffer, count));
+  if (StagedCount > 0) WriteStaged();
 }
 
 // What the platform still holds of the member's bytes reaches the file
@@ -81,7 +77,6 @@ void ExtractEntry() {
   WriteLastBlock();
   FinishWrites();
   SetOutputFileTime();
-  PlatformClose(OutputFile);
-  OutputFile = 0;
+  CloseFileIfOpen(&OutputFile);
   CheckMemberCrc();
 }

@@ -33,8 +33,7 @@ bool IsValidDrive(const char* path) {
 // holds its stored name, ending with a separator) below UnzipFolder; a
 // file's output path as joined.
 static void BuildFolderPath(char* work, uint32_t capacity) {
-  uint32_t length = TextLength(OutputPath);
-  if (length > 0 && IsSeparator(OutputPath[length - 1])) {
+  if (NameIsFolder(OutputPath)) {
     JoinMemberPath(work, capacity);
   } else {
     CopyText(work, OutputPath, capacity);

@@ -21,10 +21,11 @@
 
 constexpr uint8_t FIRST_NAME_BYTE = 0x20;        // bytes below are control codes
 static const char RESERVED_CHARACTERS[] = ":<>\"|?*";   // besides the separators
-// Devices without a number, in lower case.
-static const char* const PLAIN_DEVICES[] = {"con", "prn", "aux", "nul", "conin$", "conout$"};
+// Devices without a number, in lower case, one after the other, each with
+// its zero; an empty name ends the list.
+static const char PLAIN_DEVICES[] = "con\0prn\0aux\0nul\0conin$\0conout$\0";
 // Devices with a number 1 to 9 after them.
-static const char* const NUMBERED_DEVICES[] = {"com", "lpt"};
+static const char NUMBERED_DEVICES[] = "com\0lpt\0";
 
 // The component [start, end) is the lower-case text word, letters in any
 // case.
@@ -68,16 +69,19 @@ static const char* DeviceStemEnd(const char* start, const char* end) {
   return p;
 }
 
-static bool IsDeviceComponent(const char* start, const char* end) {
-  const char* stemEnd = DeviceStemEnd(start, end);
-  for (const char* device : PLAIN_DEVICES) {
-    if (IsWord(start, stemEnd, device)) return true;
-  }
-  if (stemEnd - start != 4 || stemEnd[-1] < '1' || stemEnd[-1] > '9') return false;
-  for (const char* device : NUMBERED_DEVICES) {
-    if (IsWord(start, stemEnd - 1, device)) return true;
+// The component [start, end) is one of the words of list.
+static bool IsListedWord(const char* start, const char* end, const char* list) {
+  for (const char* word = list; *word != 0; word += TextLength(word) + 1) {
+    if (IsWord(start, end, word)) return true;
   }
   return false;
+}
+
+static bool IsDeviceComponent(const char* start, const char* end) {
+  const char* stemEnd = DeviceStemEnd(start, end);
+  if (IsListedWord(start, stemEnd, PLAIN_DEVICES)) return true;
+  if (stemEnd - start != 4 || stemEnd[-1] < '1' || stemEnd[-1] > '9') return false;
+  return IsListedWord(start, stemEnd - 1, NUMBERED_DEVICES);
 }
 
 static bool HasDrive(const char* name) {

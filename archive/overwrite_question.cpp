@@ -2,28 +2,21 @@
 // passes the member over and leaves the file alone, Cancel ends the run.
 // While the question is up the meter shows the progress so far.
 #include "archive/archive_state.h"
-#include "common/controls.h"
 #include "common/message_numbers.h"
 #include "common/message_text.h"
 #include "common/process_state.h"
 #include "common/recovery.h"
 #include "common/text.h"
 
-static void BringMeterUpToDate() {
-  PlatformSendItemMessage(MainWindow, ID_METER, MTR_SETPOS, ProgressPercent(), 0);
-  PlatformInvalidateItem(MainWindow, ID_METER);
-  PlatformUpdateWindow(MainWindow);
-}
-
 // A box that could not be shown counts as No: nothing is replaced.
 bool ConfirmOverwrite() {
   if (OverwriteDefault) return true;
   if (!ProbePath(OutputPath).present) return true;
-  if (MeterVisible) BringMeterUpToDate();
+  if (MeterVisible) RefreshMeter(true);
   CopyText(CurrentFileName, OutputPath, OUTPUT_PATH_SIZE);
   char question[OVERWRITE_QUESTION_SIZE];
   FormatText(question, sizeof(question), GetMessageText(MSG_OVERWRITE_QUESTION), CurrentFileName);
-  int answer = PlatformMessageBox(MainWindow, question, DefaultTitle, MB_YESNOCANCEL_BUTTONS);
+  int answer = ShowMessageBox(question, MB_YESNOCANCEL_BUTTONS);
   if (answer == ANSWER_CANCEL) Unwind(UNWIND_CANCELLED);
   return answer == ANSWER_YES;
 }

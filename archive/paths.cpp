@@ -26,9 +26,7 @@ const char* FileNamePart(const char* path) {
 }
 
 void AppendSeparator(char* path, uint32_t capacity) {
-  uint32_t length = TextLength(path);
-  if (length > 0 && IsSeparator(path[length - 1])) return;
-  AppendText(path, "\\", capacity);
+  if (!EndsWithSeparator(path)) AppendText(path, "\\", capacity);
 }
 
 void StripTrailingSeparator(char* path) {

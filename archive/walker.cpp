@@ -34,43 +34,35 @@ static void SkipForward(uint32_t count) {
   if (count != 0) PlatformSeek(ArchiveFile, static_cast<int32_t>(count), SEEK_FROM_CURRENT);
 }
 
-static bool ReadWhole(void* buffer, uint32_t size) {
-  return PlatformRead(ArchiveFile, buffer, size) == static_cast<int32_t>(size);
-}
-
 // A record part that may begin on the next disk of a spanned set: a short
 // read moves on to the next volume and reads the part again from its start.
 static void ReadAcrossVolumes(void* buffer, uint32_t size, int nextVolumeCode, int code) {
-  if (ReadWhole(buffer, size)) return;
+  if (ReadArchive(buffer, size)) return;
   if (!SpannedArchive) ReportReadError(code);
-  SwitchVolume(static_cast<uint16_t>(CurrentVolume + 1), ExeVolumes != 0);
-  if (!ReadWhole(buffer, size)) ReportReadError(nextVolumeCode);
+  SwitchToNextVolume();
+  ReadArchiveOrReport(buffer, size, nextVolumeCode);
 }
 
 // The first record: a spanned set starts on volume 1, whose file is a plain
 // ZIP file unless the volumes are programs like this one.
 static void PositionAtFirstRecord() {
-  bool seek = true;
   if (SpannedArchive) {
-    SwitchVolume(1, ExeVolumes != 0);
-    seek = ExeVolumes != 0;
+    bool exeVolumes = ExeVolumes != 0;
+    SwitchVolume(1, exeVolumes);
+    if (!exeVolumes) return;
   }
-  if (!seek) return;
   if (!SeekArchive(SfxHeader.ZipStart)) FatalMessage(MSG_SEEK_ERROR);
 }
 
-static void CloseOutputFile() {
-  if (OutputFile != 0) PlatformClose(OutputFile);
-  OutputFile = 0;
-}
-
 // One run under the run's own recovery point. It starts at the first
-// record, or, resuming, goes on after the member the last run ended in.
+// record, or, resuming, goes on after the member the last run ended in. The
+// hourglass is up before the point is established, so an unwinding comes
+// back to it already shown.
 static int RunWalk(bool resume) {
   UnzipRunning = 1;
+  PlatformSetCursor(WaitCursor);
   RecoveryContext context;
   int code = ESTABLISH_RECOVERY_POINT(context);
-  PlatformSetCursor(WaitCursor);
   if (code == RUN_COMPLETED) {
     if (resume) {
       FinishMember();
@@ -79,7 +71,7 @@ static int RunWalk(bool resume) {
     }
     WalkRecords();
   } else {
-    CloseOutputFile();
+    CloseFileIfOpen(&OutputFile);
   }
   LeaveRecoveryPoint(&context);
   PlatformSetCursor(ArrowCursor);
@@ -129,7 +121,7 @@ void WalkRecords() {
 static bool ExtraHoldsZip64(uint32_t length) {
   while (length >= EXTRA_BLOCK_HEADER_SIZE) {
     uint8_t head[EXTRA_BLOCK_HEADER_SIZE];
-    if (!ReadWhole(head, sizeof(head))) return false;
+    if (!ReadArchive(head, sizeof(head))) return false;
     uint32_t pass;
     if (ExtraBlockIsZip64(head, &length, &pass)) return true;
     SkipForward(pass);
@@ -152,30 +144,27 @@ static void PassExtraField() {
   }
 }
 
+// Member names are stored in the OEM code page unless flagged as UTF-8.
+// CurrentFileName gets the system's form for messages; the output path
+// uses it too when it converts back unchanged, else the raw bytes.
 // A name flagged as UTF-8 must come through whole into the system's code
 // page: a name that is not UTF-8, or that the code page cannot hold, ends
 // the run before anything is created for it, never written under another
 // name. The message shows it as far as the system can.
-static void ConvertUtf8Name() {
-  static_assert(MEMBER_NAME_MAX <= UTF8_NAME_MAX, "every member name fits the conversion");
-  if (!PlatformUtf8ToAnsi(OutputPath, CurrentFileName, OUTPUT_PATH_SIZE)) {
-    FatalMessage(MSG_UNUSABLE_NAME, CurrentFileName);
-  }
-  CopyText(OutputPath, CurrentFileName, OUTPUT_PATH_SIZE);
-}
-
-// Member names are stored in the OEM code page unless flagged as UTF-8.
-// CurrentFileName gets the system's form for messages; the output path
-// uses it too when it converts back unchanged, else the raw bytes.
 static void ConvertNameCodePage() {
+  static_assert(MEMBER_NAME_MAX <= UTF8_NAME_MAX, "every member name fits the conversion");
+  bool adopt = true;
   if (CurrentLocalHeader.Flags & ZIP_FLAG_UTF8_NAME) {
-    ConvertUtf8Name();
-    return;
+    if (!PlatformUtf8ToAnsi(OutputPath, CurrentFileName, OUTPUT_PATH_SIZE)) {
+      FatalMessage(MSG_UNUSABLE_NAME, CurrentFileName);
+    }
+  } else {
+    char roundTrip[OUTPUT_PATH_SIZE];
+    PlatformOemToAnsi(OutputPath, CurrentFileName, OUTPUT_PATH_SIZE);
+    PlatformAnsiToOem(CurrentFileName, roundTrip, sizeof(roundTrip));
+    adopt = CompareText(roundTrip, OutputPath) == 0;
   }
-  char roundTrip[OUTPUT_PATH_SIZE];
-  PlatformOemToAnsi(OutputPath, CurrentFileName, OUTPUT_PATH_SIZE);
-  PlatformAnsiToOem(CurrentFileName, roundTrip, sizeof(roundTrip));
-  if (CompareText(roundTrip, OutputPath) == 0) CopyText(OutputPath, CurrentFileName, OUTPUT_PATH_SIZE);
+  if (adopt) CopyText(OutputPath, CurrentFileName, OUTPUT_PATH_SIZE);
 }
 
 // A folder entry has no data to unpack; a damaged one is refused before
@@ -241,7 +230,7 @@ void FinishMember() {
 // from them, so neither their encoding nor their code page is checked.
 void SkipCentralEntry() {
   uint8_t record[CENTRAL_HEADER_SIZE];
-  if (!ReadWhole(record, sizeof(record))) ReportReadError(READ_ERROR_CENTRAL_HEADER);
+  ReadArchiveOrReport(record, sizeof(record), READ_ERROR_CENTRAL_HEADER);
   uint16_t nameLength = GetLe16(record + CENTRAL_NAME_LENGTH_OFFSET);
   RefuseRecord(CheckNameLength(nameLength));
   ReadEntryName(nameLength, OutputPath);
@@ -251,6 +240,6 @@ void SkipCentralEntry() {
 
 void ReadEndRecord() {
   uint8_t record[END_RECORD_SIZE];
-  if (!ReadWhole(record, sizeof(record))) ReportReadError(READ_ERROR_END_RECORD);
+  ReadArchiveOrReport(record, sizeof(record), READ_ERROR_END_RECORD);
   SkipForward(GetLe16(record + END_COMMENT_LENGTH_OFFSET));
 }

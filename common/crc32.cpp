@@ -9,6 +9,10 @@
 // checking every unpacked byte would otherwise cost as much as decoding it.
 // On hosts with carry-less multiplication, longer updates fold 16 bytes a
 // step that way (crc32_wide.cpp) and finish with the tables.
+//
+// The Windows program folds one byte at a time: there the slice tables and
+// the eight-byte step cost about 200 bytes of its image and gain it only a
+// few per cent of an unpacking run, whose time goes to the writes.
 #include "common/crc32.h"
 
 #include <string.h>
@@ -16,6 +20,11 @@
 #include "common/crc32_wide.h"
 
 constexpr int SLICES = 8;
+#if defined(_WIN32)
+constexpr bool FOLD_SLICES = false;
+#else
+constexpr bool FOLD_SLICES = true;
+#endif
 
 uint32_t Crc32Table[256];
 uint32_t RunningCrc;
@@ -34,7 +43,7 @@ void BuildCrc32Table() {
     Crc32Table[n] = c;
   }
   const uint32_t* previous = Crc32Table;
-  for (int k = 0; k < SLICES - 1; ++k) {
+  for (int k = 0; FOLD_SLICES && k < SLICES - 1; ++k) {
     for (uint32_t n = 0; n < 256; ++n) {
       SliceTables[k][n] = (previous[n] >> 8) ^ Crc32Table[previous[n] & 0xFF];
     }
@@ -76,7 +85,7 @@ static uint32_t FoldWide(uint32_t* crc, const uint8_t* buffer, uint32_t length) 
 void Crc32Update(const uint8_t* buffer, uint32_t length) {
   uint32_t crc = RunningCrc;
   uint32_t i = FoldWide(&crc, buffer, length);
-  for (; i + SLICES <= length; i += SLICES) crc = FoldEight(crc, buffer + i);
+  for (; FOLD_SLICES && i + SLICES <= length; i += SLICES) crc = FoldEight(crc, buffer + i);
   for (; i < length; ++i) crc = Crc32Table[(crc ^ buffer[i]) & 0xFF] ^ (crc >> 8);
   RunningCrc = crc;
 }

@@ -5,6 +5,6 @@
 char* MessageBlock = nullptr;
 uint32_t MessageOffsets[MessageOffsetCount];
 
-char* GetMessageText(int index) {
+__attribute__((noinline)) char* GetMessageText(int index) {
   return MessageBlock + MessageOffsets[index];
 }

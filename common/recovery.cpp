@@ -26,8 +26,12 @@ void Unwind(int code) {
   __builtin_unreachable();
 }
 
+int ShowMessageBox(const char* text, uint32_t type) {
+  return PlatformMessageBox(MainWindow, text, DefaultTitle, type);
+}
+
 void FatalError(const char* text) {
-  PlatformMessageBox(MainWindow, text, DefaultTitle, MB_OK_ONLY | MB_STOP_ICON);
+  ShowMessageBox(text, MB_OK_ONLY | MB_STOP_ICON);
   Unwind(UNWIND_FAILED);
 }
 
@@ -35,15 +39,26 @@ void ReportHeaderCorrupt() { FatalError(HeaderCorruptText); }
 
 void AbortRun() { Unwind(UNWIND_FAILED); }
 
+static char* FormatMessageList(int number, __builtin_va_list arguments) {
+  FormatTextList(MessageBuffer, MESSAGE_BUFFER_SIZE, GetMessageText(number), arguments);
+  return MessageBuffer;
+}
+
+char* FormatMessageText(int number, ...) {
+  __builtin_va_list arguments;
+  __builtin_va_start(arguments, number);
+  char* text = FormatMessageList(number, arguments);
+  __builtin_va_end(arguments);
+  return text;
+}
+
 void FatalMessage(int number, ...) {
   __builtin_va_list arguments;
   __builtin_va_start(arguments, number);
-  FormatTextList(MessageBuffer, MESSAGE_BUFFER_SIZE, GetMessageText(number), arguments);
-  __builtin_va_end(arguments);
-  FatalError(MessageBuffer);
+  FatalError(FormatMessageList(number, arguments));
 }
 
 bool ConfirmOkCancel(const char* text, bool warn) {
   uint32_t type = MB_OKCANCEL_BUTTONS | (warn ? MB_EXCLAMATION_ICON : 0);
-  return PlatformMessageBox(MainWindow, text, DefaultTitle, type) == ANSWER_OK;
+  return ShowMessageBox(text, type) == ANSWER_OK;
 }

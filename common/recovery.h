@@ -40,5 +40,11 @@ void LeaveRecoveryPoint(RecoveryContext* context);
 [[noreturn]] void AbortRun();
 // FatalError with a numbered message, formatted with its arguments.
 [[noreturn]] void FatalMessage(int number, ...);
+// The numbered message formatted with its arguments into MessageBuffer,
+// which it returns: what a box that is not a failure shows.
+char* FormatMessageText(int number, ...);
 
+// A box with the program's caption, owned by the main dialog (no owner
+// before it exists); returns the answer.
+int ShowMessageBox(const char* text, uint32_t type);
 bool ConfirmOkCancel(const char* text, bool warn);

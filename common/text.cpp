@@ -30,6 +30,11 @@ uint32_t AppendText(char* destination, const char* source, uint32_t capacity) {
   return used + CopyText(destination + used, source, capacity - used);
 }
 
+bool EndsWithSeparator(const char* text) {
+  uint32_t length = TextLength(text);
+  return length > 0 && IsSeparator(text[length - 1]);
+}
+
 int CompareText(const char* a, const char* b) {
   while (*a != 0 && *a == *b) {
     ++a;

@@ -17,8 +17,14 @@ int CompareTextIgnoringCase(const char* a, const char* b); // ASCII letters only
 // A-Z as a-z, every other byte as it is: the same in every locale and code page.
 char LowerAscii(char c);
 bool StartsWith(const char* text, const char* prefix, uint32_t length);
+// The first length bytes of a and b are the same.
+inline bool SameBytes(const uint8_t* a, const uint8_t* b, uint32_t length) {
+  return StartsWith(reinterpret_cast<const char*>(a), reinterpret_cast<const char*>(b), length);
+}
 // Paths accept "\" and "/" as separators.
 inline bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+// The text is not empty and its last character is a separator.
+bool EndsWithSeparator(const char* text);
 
 // Formats as wsprintfA renders %s, %d, %u, %x, %lx, %08lx, %c and %%, into
 // at most capacity bytes including the zero. Returns the length written.

@@ -2,29 +2,18 @@
 // zip_format.h), and their completion at start-up.
 #include "common/zip_format.h"
 
-uint8_t LocalHeaderSignature[5];
-uint8_t CentralHeaderSignature[5];
-uint8_t EndRecordSignature[5];
-uint8_t SpanningSignature[5];
-uint8_t SpanningMarkerSignature[5];
+#include "common/byte_order.h"
 
-// What follows the leading 'P' of each signature, with the zero after it.
-constexpr uint32_t SIGNATURE_TAIL_SIZE = 4;
-struct SignatureTail {
-  uint8_t* signature;
-  uint8_t tail[SIGNATURE_TAIL_SIZE];
-};
-static const SignatureTail SignatureTails[] = {
-    {LocalHeaderSignature, {'K', 0x03, 0x04, 0}},
-    {CentralHeaderSignature, {'K', 0x01, 0x02, 0}},
-    {EndRecordSignature, {'K', 0x05, 0x06, 0}},
-    {SpanningSignature, {'K', 0x07, 0x08, 0}},
-    {SpanningMarkerSignature, {'K', 0x30, 0x30, 0}},
-};
+uint8_t ZipSignatures[ZIP_SIGNATURE_COUNT][ZIP_SIGNATURE_SIZE + 1];
+
+// The two bytes after "PK" of each signature, in the order of
+// ZipSignatureIndex, as a little-endian 16-bit value.
+static const uint16_t SignatureTails[ZIP_SIGNATURE_COUNT] = {0x0403, 0x0807, 0x0201, 0x0605, 0x3030};
+constexpr uint16_t SIGNATURE_HEAD = 'P' | ('K' << 8);
 
 void CompleteZipSignatures() {
-  for (const SignatureTail& entry : SignatureTails) {
-    entry.signature[0] = 'P';
-    __builtin_memcpy(entry.signature + 1, entry.tail, SIGNATURE_TAIL_SIZE);
+  for (uint32_t i = 0; i < ZIP_SIGNATURE_COUNT; ++i) {
+    PutLe16(ZipSignatures[i], SIGNATURE_HEAD);
+    PutLe16(ZipSignatures[i] + 2, SignatureTails[i]);
   }
 }

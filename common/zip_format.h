@@ -123,12 +123,16 @@ constexpr uint32_t ZIP_SPANNING_SIGNATURE = 0x08074b50;
 constexpr uint32_t ZIP_SPANNING_MARKER_SIGNATURE = 0x30304b50;   // temporary, passed over
 
 // The five signatures as the stub compares them (zip_format.cpp), completed
-// at start-up. The program stores, for each, 'K', the two distinguishing
-// bytes and a zero, and writes them behind a leading 'P' into these slots,
-// so that the stub image holds none of them whole.
-extern uint8_t LocalHeaderSignature[5];
-extern uint8_t CentralHeaderSignature[5];
-extern uint8_t EndRecordSignature[5];
-extern uint8_t SpanningSignature[5];
-extern uint8_t SpanningMarkerSignature[5];
+// at start-up. The program stores, for each, the two distinguishing bytes
+// and writes them behind "PK" into these slots (with a zero after them), so
+// that the stub image holds none of them whole.
+enum ZipSignatureIndex {
+  SIGNATURE_LOCAL_HEADER,
+  SIGNATURE_SPANNING,
+  SIGNATURE_CENTRAL_HEADER,
+  SIGNATURE_END_RECORD,
+  SIGNATURE_SPANNING_MARKER,
+  ZIP_SIGNATURE_COUNT
+};
+extern uint8_t ZipSignatures[ZIP_SIGNATURE_COUNT][ZIP_SIGNATURE_SIZE + 1];
 void CompleteZipSignatures();

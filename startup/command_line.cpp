@@ -27,9 +27,8 @@ const char* SkipProgramName(const char* commandLine) {
 }
 
 bool HasInfoSwitch(const char* commandTail) {
-  uint32_t switchLength = TextLength(INFO_SWITCH);
   for (const char* p = commandTail; *p != 0; ++p) {
-    if (StartsWith(p, INFO_SWITCH, switchLength)) return true;
+    if (StartsWith(p, INFO_SWITCH, sizeof(INFO_SWITCH) - 1)) return true;
   }
   return false;
 }
@@ -51,8 +50,7 @@ static void TakeFolder(char* p) {
   while (*p == ' ') ++p;
   if (*p == 0) return;
   bool quoted = (*p == '"');
-  if (quoted) ++p;
-  CopyText(UnzipFolder, p, FOLDER_CAPACITY);
+  CopyText(UnzipFolder, quoted ? p + 1 : p, FOLDER_CAPACITY);
   if (!quoted) return;
   for (char* q = UnzipFolder; *q != 0; ++q) {
     if (*q == '"') {

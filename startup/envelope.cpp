@@ -12,8 +12,6 @@
 // header-corrupt text.
 #include "startup/envelope.h"
 
-#include <string.h>
-
 #include "archive/archive_state.h"
 #include "common/crc32.h"
 #include "common/message_numbers.h"
@@ -38,7 +36,7 @@ static bool FindMarker(const uint8_t* block, uint32_t length, const uint8_t* mar
                        uint32_t* position) {
   if (length < SFX_MARKER_SIZE) return false;
   for (uint32_t p = 0; p <= length - SFX_MARKER_SIZE; ++p) {
-    if (memcmp(block + p, marker, SFX_MARKER_SIZE) == 0) {
+    if (SameBytes(block + p, marker, SFX_MARKER_SIZE)) {
       *position = p;
       return true;
     }
@@ -66,7 +64,7 @@ static EnvelopeFault CheckCoveredBytes(uint8_t* block, uint32_t length, uint32_t
 // ZipStart lies far past the file's end asks for no memory.
 static bool FileHoldsCoveredRegion(uint32_t length) {
   uint8_t byte;
-  return SeekArchive(length - 1) && PlatformRead(ArchiveFile, &byte, 1) == 1;
+  return ReadArchiveAt(length - 1, &byte, 1);
 }
 
 // The block is released before a failure is reported, so that a front end
@@ -75,24 +73,23 @@ void VerifyEnvelopeCrc(uint32_t length, uint32_t expected, const uint8_t* marker
   RefuseEnvelope(CheckCoveredLength(length, length != 0 && FileHoldsCoveredRegion(length)));
   uint8_t* block = static_cast<uint8_t*>(PlatformGlobalAllocMovable(length));
   if (block == nullptr) ReportHeaderCorrupt();
-  bool read = SeekArchive(0) && static_cast<uint32_t>(PlatformRead(ArchiveFile, block, length)) == length;
+  bool read = ReadArchiveAt(0, block, length);
   EnvelopeFault fault = read ? CheckCoveredBytes(block, length, expected, marker) : ENVELOPE_COVERED_PAST_END;
   PlatformGlobalFree(block);
   RefuseEnvelope(fault);
 }
 
 void ReadTrailer() {
-  if (SfxHeader.TrailerStart == 0) return;
   uint32_t trailerStart = SfxHeader.TrailerStart;
+  if (trailerStart == 0) return;
   uint32_t zipStart = SfxHeader.ZipStart;
   RefuseEnvelope(CheckTrailerBounds(trailerStart, zipStart));
   uint32_t length = zipStart - trailerStart;
   char scratch[TRAILER_MAX_SIZE];
-  if (!SeekArchive(trailerStart) || static_cast<uint32_t>(PlatformRead(ArchiveFile, scratch, length)) != length) {
-    ReportHeaderCorrupt();
-  }
+  if (!ReadArchiveAt(trailerStart, scratch, length)) ReportHeaderCorrupt();
   TrailerSplit split;
-  RefuseEnvelope(SplitTrailer(scratch, length, SfxHeader.Flags, &split));
+  uint32_t flags = SfxHeader.Flags;
+  RefuseEnvelope(SplitTrailer(scratch, length, flags, &split));
   const char* folder = split.texts[0];
   const char* message = split.texts[2];
   const char* title = split.texts[TRAILER_TITLE_INDEX];
@@ -105,16 +102,15 @@ void ReadTrailer() {
     if (StartupMessage == nullptr) ReportHeaderCorrupt();
     CopyText(StartupMessage, message, STARTUP_MESSAGE_SIZE);
   }
-  if (SfxHeader.Flags & SFX_FLAG_CUSTOM_TITLE) CopyText(CustomTitle, title, CUSTOM_TITLE_SIZE);
+  if (flags & SFX_FLAG_CUSTOM_TITLE) CopyText(CustomTitle, title, CUSTOM_TITLE_SIZE);
   CopyText(InfoText, info, INFO_TEXT_SIZE);
 }
 
 // Not spanned: the four bytes at EndRecordOffset must be the end record's
 // signature, or the file has been cut short or changed.
-static void CheckEndRecord() {
+static void CheckEndRecord(uint32_t offset) {
   uint8_t signature[ZIP_SIGNATURE_SIZE];
-  if (!SeekArchive(SfxHeader.EndRecordOffset) ||
-      PlatformRead(ArchiveFile, signature, ZIP_SIGNATURE_SIZE) != ZIP_SIGNATURE_SIZE ||
+  if (!ReadArchiveAt(offset, signature, ZIP_SIGNATURE_SIZE) ||
       CheckEndRecordSignature(signature) != ENVELOPE_SOUND) {
     FatalMessage(MSG_ARCHIVE_DAMAGED);
   }
@@ -124,18 +120,22 @@ void OpenEnvelope() {
   CompleteZipSignatures();
   BuildCrc32Table();
   OpenArchive();
-  if (SfxHeader.EnvelopeCrc != 0) {
+  uint32_t expected = SfxHeader.EnvelopeCrc;
+  if (expected != 0) {
     uint8_t marker[SFX_MARKER_SIZE];
     for (uint32_t i = 0; i < SFX_MARKER_SIZE; ++i) marker[i] = SfxHeader.Marker[i];
-    VerifyEnvelopeCrc(SfxHeader.ZipStart, SfxHeader.EnvelopeCrc, marker);
+    VerifyEnvelopeCrc(SfxHeader.ZipStart, expected, marker);
   }
-  SpannedArchive = (SfxHeader.Flags & SFX_FLAG_SPANNED) ? 1 : 0;
-  ExeVolumes = (SfxHeader.Flags & SFX_FLAG_EXE_VOLUMES) ? 1 : 0;
-  SlideWindow = static_cast<uint8_t*>(PlatformLocalAlloc(WINDOW_ALLOCATION));
+  uint32_t flags = SfxHeader.Flags;
+  SpannedArchive = (flags & SFX_FLAG_SPANNED) ? 1 : 0;
+  ExeVolumes = (flags & SFX_FLAG_EXE_VOLUMES) ? 1 : 0;
+  uint8_t* window = static_cast<uint8_t*>(PlatformLocalAlloc(WINDOW_ALLOCATION));
+  SlideWindow = window;
   AllocateIoBuffers();
-  if (SlideWindow == nullptr || InputBuffer == nullptr || StagingBuffer == nullptr) ReportHeaderCorrupt();
+  if (window == nullptr || InputBuffer == nullptr || StagingBuffer == nullptr) ReportHeaderCorrupt();
   LoadMessageTable();
   if (SpannedArchive) SwitchVolume(1, true);
   ReadTrailer();
-  if (EndRecordChecked(SfxHeader.Flags, SfxHeader.EndRecordOffset)) CheckEndRecord();
+  uint32_t endRecordOffset = SfxHeader.EndRecordOffset;
+  if (EndRecordChecked(flags, endRecordOffset)) CheckEndRecord(endRecordOffset);
 }

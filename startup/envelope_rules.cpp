@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "common/process_state.h"
+#include "common/text.h"
 #include "common/zip_format.h"
 
 // Capacities of the trailer's texts, in characters without the zero: the
@@ -61,5 +62,5 @@ EnvelopeFault SplitTrailer(const char* bytes, uint32_t length, uint32_t flags, T
 }
 
 EnvelopeFault CheckEndRecordSignature(const uint8_t* bytes) {
-  return memcmp(bytes, EndRecordSignature, ZIP_SIGNATURE_SIZE) == 0 ? ENVELOPE_SOUND : ENVELOPE_END_RECORD_MISSING;
+  return SameBytes(bytes, ZipSignatures[SIGNATURE_END_RECORD], ZIP_SIGNATURE_SIZE) ? ENVELOPE_SOUND : ENVELOPE_END_RECORD_MISSING;
 }

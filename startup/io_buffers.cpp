@@ -17,16 +17,11 @@ static void ReleaseBlock(uint8_t** block) {
   *block = nullptr;
 }
 
-static void CloseFile(FileHandle* file) {
-  if (*file != 0) PlatformClose(*file);
-  *file = 0;
-}
-
 void ReleaseIoState() {
   ReleaseBlock(&SlideWindow);
   ReleaseFixedTables();
   ReleaseBlock(&InputBuffer);
   ReleaseBlock(&StagingBuffer);
-  CloseFile(&ArchiveFile);
-  CloseFile(&OutputFile);
+  CloseFileIfOpen(&ArchiveFile);
+  CloseFileIfOpen(&OutputFile);
 }

@@ -23,8 +23,6 @@ constexpr uint32_t MAJOR_VERSION_MASK = 0xFF;
 constexpr uint32_t FIRST_NEW_SHELL_VERSION = 4;
 constexpr uint32_t MAX_PATH_NAME = 260;   // a found file name, without its zero
 
-static RecoveryContext StartupRecovery;
-
 static void PrepareProcess(InstanceHandle instance) {
   WaitCursor = PlatformWaitCursor();
   ArrowCursor = PlatformArrowCursor();
@@ -57,9 +55,8 @@ void ResolveLongName(char* path) {
 
 // The start-up message: OK alone, or a question whose negative answer ends
 // the program before anything is unpacked. Returns false to end.
-static bool AcceptStartupMessage() {
+static bool AcceptStartupMessage(uint32_t flags) {
   if (StartupMessage == nullptr) return true;
-  uint32_t flags = SfxHeader.Flags;
   uint32_t buttons = MB_OK_ONLY;
   if (flags & SFX_FLAG_STARTUP_QUESTION) {
     buttons = (flags & SFX_FLAG_STARTUP_OKCANCEL) ? MB_OKCANCEL_BUTTONS : MB_YESNO_BUTTONS;
@@ -93,19 +90,20 @@ static void Teardown() {
 static void RunProgram(char* commandTail, uint32_t version) {
   OpenEnvelope();
   if (HasInfoSwitch(commandTail)) {
-    PlatformMessageBox(nullptr, InfoText, DefaultTitle, MB_OK_ONLY);
+    ShowMessageBox(InfoText, MB_OK_ONLY);   // no owner: the dialog does not exist yet
     return;
   }
   NewShell = ((version & MAJOR_VERSION_MASK) >= FIRST_NEW_SHELL_VERSION) ? 1 : 0;
   if (SfxHeader.CompleteMark == 0) {
-    PlatformMessageBox(MainWindow, GetMessageText(MSG_INCOMPLETE_STUB), DefaultTitle, MB_STOP_ICON);
+    ShowMessageBox(GetMessageText(MSG_INCOMPLETE_STUB), MB_STOP_ICON);
     return;
   }
-  OverwriteDefault = (SfxHeader.Flags & SFX_FLAG_OVERWRITE) ? 1 : 0;
-  EntryEncrypted = (SfxHeader.Flags & SFX_FLAG_PASSWORD) ? 1 : 0;
+  uint32_t flags = SfxHeader.Flags;
+  OverwriteDefault = (flags & SFX_FLAG_OVERWRITE) ? 1 : 0;
+  EntryEncrypted = (flags & SFX_FLAG_PASSWORD) ? 1 : 0;
   RegisterMeterClass(ProgramInstance);
-  if (!AcceptStartupMessage()) return;
-  if (SfxHeader.Flags & SFX_FLAG_AUTO) AutoMode = 1;
+  if (!AcceptStartupMessage(flags)) return;
+  if (flags & SFX_FLAG_AUTO) AutoMode = 1;
   ParseCommandLine(commandTail);
   RunMainDialog();
   Teardown();
@@ -118,7 +116,8 @@ int SfxMain(InstanceHandle instance, char* commandTail) {
   AllocateTextBlocks();
   PlatformModuleFileName(instance, ArchivePath, FOLDER_CAPACITY);
   ResolveLongName(ArchivePath);
-  if (ESTABLISH_RECOVERY_POINT(StartupRecovery) == RUN_COMPLETED) RunProgram(commandTail, version);
-  LeaveRecoveryPoint(&StartupRecovery);
+  RecoveryContext startupRecovery;
+  if (ESTABLISH_RECOVERY_POINT(startupRecovery) == RUN_COMPLETED) RunProgram(commandTail, version);
+  LeaveRecoveryPoint(&startupRecovery);
   return 0;
 }

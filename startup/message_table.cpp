@@ -11,6 +11,7 @@
 // starts is found on the way rather than stored.
 #include "startup/message_table.h"
 
+#include "common/byte_order.h"
 #include "common/message_numbers.h"
 #include "common/recovery.h"
 #include "inflate/stored_block.h"
@@ -28,23 +29,22 @@ static void FindEntryStarts(const uint8_t* texts) {
 }
 
 void LoadMessageTable() {
+  constexpr uint16_t GUARDS = MESSAGE_GUARD_FIRST | (MESSAGE_GUARD_SECOND << 8);
   uint8_t* scratch = static_cast<uint8_t*>(PlatformLocalAlloc(MESSAGE_BLOCK_SIZE));
   if (scratch == nullptr) ReportHeaderCorrupt();
-  scratch[MESSAGE_GUARD_OFFSET] = MESSAGE_GUARD_FIRST;
-  scratch[MESSAGE_GUARD_OFFSET + 1] = MESSAGE_GUARD_SECOND;
+  PutLe16(scratch + MESSAGE_GUARD_OFFSET, GUARDS);
 
   InflateStoredBlock(MessageBlockStored, MessageBlockStoredSize, scratch);
-  if (scratch[MESSAGE_GUARD_OFFSET] != MESSAGE_GUARD_FIRST ||
-      scratch[MESSAGE_GUARD_OFFSET + 1] != MESSAGE_GUARD_SECOND)
-    ReportHeaderCorrupt();
+  if (GetLe16(scratch + MESSAGE_GUARD_OFFSET) != GUARDS) ReportHeaderCorrupt();
   FindEntryStarts(scratch);
 
   PlatformOemToAnsiInPlace(reinterpret_cast<char*>(scratch),
                            MessageOffsets[MSG_MAIN_DIALOG_TEMPLATE]);
 
-  MessageBlock = static_cast<char*>(PlatformGlobalAllocFixed(MESSAGE_BLOCK_SIZE));
-  if (MessageBlock == nullptr) ReportHeaderCorrupt();
-  for (uint32_t i = 0; i < MESSAGE_BLOCK_SIZE; ++i) MessageBlock[i] = static_cast<char>(scratch[i]);
+  char* block = static_cast<char*>(PlatformGlobalAllocFixed(MESSAGE_BLOCK_SIZE));
+  if (block == nullptr) ReportHeaderCorrupt();
+  __builtin_memcpy(block, scratch, MESSAGE_BLOCK_SIZE);
+  MessageBlock = block;
 
   PlatformLocalFree(scratch);
 }

@@ -47,7 +47,8 @@ constexpr uint32_t READS_BEFORE_READ_CHECK = 32;
 uint32_t ReadsSinceWrite = 0;
 
 void CheckWrite(int32_t result) {
-  if (result == FILE_ERROR || result != StagedCount) FatalMessage(MSG_WRITE_ERROR, CurrentFileName);
+  // A failed write gives FILE_ERROR, which is never a count of staged bytes.
+  if (result != StagedCount) FatalMessage(MSG_WRITE_ERROR, CurrentFileName);
   ReadsSinceWrite = 0;
   if (CANCEL_CHECK_IN_RUN && CheckForCancel()) Unwind(UNWIND_FAILED);
 }
@@ -94,8 +95,7 @@ bool CheckForCancel() {
       if (pending.message == WM_CHAR && (pending.lParam & CHAR_RELEASED_BIT) == 0) continue;
       if (!IsAimedAtDialog(pending.window)) continue;
       uint32_t type = MB_YESNO_BUTTONS | MB_QUESTION_ICON | MB_SECOND_BUTTON_DEFAULT;
-      return PlatformMessageBox(MainWindow, GetMessageText(MSG_ABORT_QUESTION), DefaultTitle,
-                                type) == ANSWER_YES;
+      return ShowMessageBox(GetMessageText(MSG_ABORT_QUESTION), type) == ANSWER_YES;
     }
     PlatformDispatchMessage(&pending);
   }

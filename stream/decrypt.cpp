@@ -53,8 +53,7 @@ bool CheckEncryptionHeader() {
   // one is damaged.
   if (CurrentLocalHeader.CompressedSize < ENCRYPTION_HEADER_SIZE) FatalMessage(MSG_INVALID_HEADER);
   uint8_t header[ENCRYPTION_HEADER_SIZE];
-  int32_t got = PlatformRead(ArchiveFile, header, ENCRYPTION_HEADER_SIZE);
-  if (got != static_cast<int32_t>(ENCRYPTION_HEADER_SIZE)) ReportReadError(READ_ERROR_ENCRYPTION_HEADER);
+  ReadArchiveOrReport(header, ENCRYPTION_HEADER_SIZE, READ_ERROR_ENCRYPTION_HEADER);
   CurrentLocalHeader.CompressedSize -= ENCRYPTION_HEADER_SIZE;
   return DecryptEncryptionHeader(header) == 0;
 }

@@ -23,14 +23,30 @@ void OpenArchive() {
   if (ArchiveFile == FILE_ERROR) ReportHeaderCorrupt();
 }
 
+void CloseFileIfOpen(FileHandle* file) {
+  if (*file != 0) PlatformClose(*file);
+  *file = 0;
+}
+
 bool SeekArchive(uint32_t offset) {
   int32_t position = PlatformSeek(ArchiveFile, static_cast<int32_t>(offset), SEEK_FROM_START);
   return position != FILE_ERROR && static_cast<uint32_t>(position) == offset;
 }
 
+bool ReadArchive(void* buffer, uint32_t size) {
+  return PlatformRead(ArchiveFile, buffer, size) == static_cast<int32_t>(size);
+}
+
+bool ReadArchiveAt(uint32_t offset, void* buffer, uint32_t size) {
+  return SeekArchive(offset) && ReadArchive(buffer, size);
+}
+
+void ReadArchiveOrReport(void* buffer, uint32_t size, int code) {
+  if (!ReadArchive(buffer, size)) ReportReadError(code);
+}
+
 void ReportReadError(int code) {
-  uint32_t length = FormatText(MessageBuffer, MESSAGE_BUFFER_SIZE, GetMessageText(MSG_READ_ERROR),
-                               ArchivePath);
+  uint32_t length = TextLength(FormatMessageText(MSG_READ_ERROR, ArchivePath));
   FormatText(MessageBuffer + length, MESSAGE_BUFFER_SIZE - length, ReadErrorCodeFormat, code);
   FatalError(MessageBuffer);
 }
@@ -54,7 +70,7 @@ int RefillInput() {
   // On a spanned set the member goes on at the start of the next volume:
   // what was read is used, and the rest comes at the next refill.
   if (SpannedArchive && got != FILE_ERROR && got != want) {
-    SwitchVolume(static_cast<uint16_t>(CurrentVolume + 1), ExeVolumes != 0);
+    SwitchToNextVolume();
     if (got == 0) got = PlatformRead(ArchiveFile, InputBuffer, static_cast<uint32_t>(want));
     if (got != FILE_ERROR) want = got;
   }
@@ -68,7 +84,6 @@ int RefillInput() {
 }
 
 void ReadEntryName(uint32_t length, char* buffer) {
-  if (PlatformRead(ArchiveFile, buffer, length) != static_cast<int32_t>(length))
-    ReportReadError(READ_ERROR_NAME);
+  ReadArchiveOrReport(buffer, length, READ_ERROR_NAME);
   buffer[length] = 0;
 }

@@ -16,25 +16,43 @@ constexpr uint32_t PERCENT = 100;
 constexpr int PRODUCT_BITS = 64;
 
 // BytesDone * 100 exceeds 32 bits beyond 42,949,672 bytes, so the product
-// is taken in 64 bits. It is divided bit by bit: a 64-bit division would
-// pull a helper routine of the compiler's library into the stub, while
-// shifts and compares stay inline. A TotalSize of 0 (a header that promises
-// nothing) reads as 0 percent rather than dividing by zero.
+// is taken in 64 bits. It is divided bit by bit, its top bit shifted into
+// the remainder at each step: a 64-bit division would pull a helper routine
+// of the compiler's library into the stub, while shifts and compares stay
+// inline. The remainder stays below TotalSize, so it is kept in 32 bits,
+// with the bit that doubling it pushes out as its carry. A TotalSize of 0
+// (a header that promises nothing) reads as 0 percent rather than dividing
+// by zero.
 uint16_t ProgressPercent() {
   uint32_t total = SfxHeader.TotalSize;
   if (total == 0) return 0;
   uint64_t product = static_cast<uint64_t>(BytesDone) * PERCENT;
-  uint64_t remainder = 0;
+  uint32_t remainder = 0;
   uint32_t quotient = 0;
-  for (int bit = PRODUCT_BITS - 1; bit >= 0; --bit) {
-    remainder = (remainder << 1) | ((product >> bit) & 1);
+  for (int step = 0; step < PRODUCT_BITS; ++step) {
+    bool carry = (remainder >> 31) != 0;
+    remainder = (remainder << 1) | static_cast<uint32_t>(product >> (PRODUCT_BITS - 1));
+    product <<= 1;
     quotient <<= 1;
-    if (remainder >= total) {
+    if (carry || remainder >= total) {
       remainder -= total;
       quotient |= 1;
     }
   }
   return static_cast<uint16_t>(quotient);
+}
+
+void RefreshMeter(bool movePosition) {
+  if (movePosition) PlatformSendItemMessage(MainWindow, ID_METER, MTR_SETPOS, ProgressPercent(), 0);
+  PlatformInvalidateItem(MainWindow, ID_METER);
+  PlatformUpdateWindow(MainWindow);
+}
+
+void WriteStaged() {
+  Crc32Update(StagingBuffer, static_cast<uint32_t>(StagedCount));
+  CheckWrite(PlatformWrite(OutputFile, StagingBuffer, static_cast<uint32_t>(StagedCount)));
+  OutputCursor = StagingBuffer;
+  StagedCount = 0;
 }
 
 void FlushStaging() {
@@ -45,13 +63,8 @@ void FlushStaging() {
   BytesDone += static_cast<uint32_t>(StagedCount);
   if (BytesDone >= LastMeterBytes + METER_UPDATE_STEP) {
     LastMeterBytes = BytesDone;
-    if (MeterVisible) PlatformSendItemMessage(MainWindow, ID_METER, MTR_SETPOS, ProgressPercent(), 0);
     // The repaint is asked for whether or not the meter shows.
-    PlatformInvalidateItem(MainWindow, ID_METER);
-    PlatformUpdateWindow(MainWindow);
+    RefreshMeter(MeterVisible != 0);
   }
-  Crc32Update(StagingBuffer, static_cast<uint32_t>(StagedCount));
-  CheckWrite(PlatformWrite(OutputFile, StagingBuffer, static_cast<uint32_t>(StagedCount)));
-  OutputCursor = StagingBuffer;
-  StagedCount = 0;
+  WriteStaged();
 }

@@ -30,11 +30,22 @@ extern const uint8_t* InputCursor;    // next byte to deliver (InputBuffer or an
 extern int32_t InputAvailable;        // bytes left at InputCursor; never negative
 
 void OpenArchive();
+// Closes *file when it is open and leaves it 0.
+void CloseFileIfOpen(FileHandle* file);
 // Seeks ArchiveFile to offset from the start of the file; true only when it
 // lands there. A failed seek gives -1, which never counts as reaching the
 // offset 0xFFFFFFFF; offsets from 2 GiB on cannot be sought at all.
 bool SeekArchive(uint32_t offset);
+// True when size bytes came from ArchiveFile's position (ReadArchive), or
+// from offset on (ReadArchiveAt).
+bool ReadArchive(void* buffer, uint32_t size);
+bool ReadArchiveAt(uint32_t offset, void* buffer, uint32_t size);
+// Reads size bytes from ArchiveFile's position, or gives up with the read
+// error code.
+void ReadArchiveOrReport(void* buffer, uint32_t size, int code);
 void SwitchVolume(uint16_t number, bool exeVolumes);
+// Moves on to the next volume of the set.
+void SwitchToNextVolume();
 uint16_t ReadVolumeNumber(const char* drive);
 int RefillInput();
 void ReadEntryName(uint32_t length, char* buffer);
@@ -90,7 +101,13 @@ extern uint32_t LastMeterBytes;       // BytesDone at the last meter update
 extern uint32_t MeterVisible;         // the meter, not the status line, shows progress (the dialog sets it)
 
 void FlushStaging();
+// Folds the staged bytes into the CRC-32, writes them and empties the
+// buffer; FlushStaging does this after counting them as progress.
+void WriteStaged();
 uint16_t ProgressPercent();
+// Sets the meter to ProgressPercent when movePosition, then has it
+// repainted.
+void RefreshMeter(bool movePosition);
 
 // ---- Traditional decryption (decrypt.cpp) -----------------------------------
 

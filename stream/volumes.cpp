@@ -54,10 +54,8 @@ static void WaitForDisk(uint16_t number, const char* drive) {
   for (;;) {
     uint16_t found = ReadVolumeNumber(drive);
     if (found == NO_VOLUME_NUMBER) {
-      FormatText(MessageBuffer, MESSAGE_BUFFER_SIZE, GetMessageText(MSG_BAD_DISK_LABEL),
-                 static_cast<int>(number));
-      int answer = PlatformMessageBox(MainWindow, MessageBuffer, DefaultTitle,
-                                      MB_ABORTRETRYIGNORE_BUTTONS | MB_QUESTION_ICON);
+      const char* prompt = FormatMessageText(MSG_BAD_DISK_LABEL, static_cast<int>(number));
+      int answer = ShowMessageBox(prompt, MB_ABORTRETRYIGNORE_BUTTONS | MB_QUESTION_ICON);
       if (answer == ANSWER_RETRY) continue;
       // Abort, or a box that could not be shown, gives up.
       if (answer != ANSWER_IGNORE) AbortRun();
@@ -65,21 +63,15 @@ static void WaitForDisk(uint16_t number, const char* drive) {
     }
     CurrentVolume = found;
     if (found == number) return;
-    if (number != LAST_DISK) {
-      FormatText(MessageBuffer, MESSAGE_BUFFER_SIZE, GetMessageText(MSG_INSERT_DISK),
-                 static_cast<int>(number), drive);
-    } else {
-      FormatText(MessageBuffer, MESSAGE_BUFFER_SIZE, GetMessageText(MSG_INSERT_LAST_DISK), drive);
-    }
-    if (!ConfirmOkCancel(MessageBuffer, false)) AbortRun();
+    const char* prompt = number != LAST_DISK
+                             ? FormatMessageText(MSG_INSERT_DISK, static_cast<int>(number), drive)
+                             : FormatMessageText(MSG_INSERT_LAST_DISK, drive);
+    if (!ConfirmOkCancel(prompt, false)) AbortRun();
   }
 }
 
 void SwitchVolume(uint16_t number, bool exeVolumes) {
-  if (ArchiveFile != 0) {
-    PlatformClose(ArchiveFile);
-    ArchiveFile = 0;
-  }
+  CloseFileIfOpen(&ArchiveFile);
   char drive[DRIVE_TEXT_SIZE] = {ArchivePath[0], ':', 0};
   WaitForDisk(number, drive);
   char name[FOLDER_CAPACITY + EXTENSION_LENGTH];
@@ -87,3 +79,5 @@ void SwitchVolume(uint16_t number, bool exeVolumes) {
   ArchiveFile = PlatformOpenRead(name);
   if (ArchiveFile == FILE_ERROR) ReportHeaderCorrupt();
 }
+
+void SwitchToNextVolume() { SwitchVolume(static_cast<uint16_t>(CurrentVolume + 1), ExeVolumes != 0); }
