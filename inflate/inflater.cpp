@@ -64,7 +64,9 @@ enum BlockType : uint32_t { BLOCK_STORED = 0, BLOCK_FIXED = 1, BLOCK_DYNAMIC = 2
 constexpr uint32_t REPEAT_PREVIOUS = 16;   // the previous length 3..6 times
 constexpr uint32_t REPEAT_ZERO_SHORT = 17; // zero 3..10 times
 constexpr uint32_t REPEAT_ZERO_LONG = 18;  // zero 11..138 times
-static_assert(REPEAT_ZERO_LONG == CODE_LENGTH_CODES - 1, "the last code-length symbol");
+static_assert(REPEAT_ZERO_SHORT == REPEAT_PREVIOUS + 1 && REPEAT_ZERO_LONG == REPEAT_ZERO_SHORT + 1 &&
+                  REPEAT_ZERO_LONG == CODE_LENGTH_CODES - 1,
+              "the repeats' rules in symbol order, up to the last code-length symbol");
 constexpr uint32_t REPEAT_SYMBOLS = CODE_LENGTH_CODES - REPEAT_PREVIOUS;
 static const uint8_t RepeatExtraBits[REPEAT_SYMBOLS] = {2, 3, 7};
 static const uint8_t RepeatMinimum[REPEAT_SYMBOLS] = {3, 3, 11};
