@@ -55,6 +55,9 @@ inline void FillBits(BitReader& bits, uint32_t n) {
   }
 }
 
+// Keeps the low n bits (n < 32).
+DECODE_STEP constexpr uint32_t BitMask(uint32_t n) { return (1u << n) - 1; }
+
 DECODE_STEP uint32_t PeekBits(const BitReader& bits, uint32_t mask) {
   return static_cast<uint32_t>(bits.buffer) & mask;
 }
@@ -75,7 +78,7 @@ inline bool BitsAreReal(const BitReader& bits) { return bits.count >= bits.missi
 // 0 (see BitsAreReal).
 inline uint32_t TakeBits(BitReader& bits, uint32_t n) {
   FillBits(bits, n);
-  uint32_t value = PeekBits(bits, (1u << n) - 1);
+  uint32_t value = PeekBits(bits, BitMask(n));
   DropBits(bits, n);
   return value;
 }

@@ -154,13 +154,13 @@ static uint32_t CopyAcrossWindow(uint32_t pos, uint32_t distance, uint32_t lengt
 
 const DecodeEntry* DecodeExact(BitReader& bits, const DecodeEntry* table, uint32_t tableBits) {
   FillBits(bits, tableBits);
-  const DecodeEntry* entry = table + PeekBits(bits, MaskBits[tableBits]);
+  const DecodeEntry* entry = table + PeekBits(bits, BitMask(tableBits));
   while (entry->op > OP_LINK_BASE) {
     if (entry->op == OP_INVALID) return nullptr;
     DropBits(bits, entry->bits);
     uint32_t subBits = entry->op - OP_LINK_BASE;
     FillBits(bits, subBits);
-    entry = table + entry->value + PeekBits(bits, MaskBits[subBits]);
+    entry = table + entry->value + PeekBits(bits, BitMask(subBits));
   }
   DropBits(bits, entry->bits);
   return BitsAreReal(bits) ? entry : nullptr;
@@ -174,7 +174,7 @@ static DECODE_STEP const DecodeEntry* FollowLinks(BitReader& bits, const DecodeE
   while (op > OP_LINK_BASE) {
     if (op == OP_INVALID) return nullptr;
     DropBits(bits, entry->bits);
-    entry = table + entry->value + PeekBits(bits, (1u << (op - OP_LINK_BASE)) - 1);
+    entry = table + entry->value + PeekBits(bits, BitMask(op - OP_LINK_BASE));
     op = entry->op;
   }
   return entry;
@@ -222,7 +222,7 @@ static inline FastRunEnd DecodeFastRun(BitReader& state, uint32_t& pos, const De
       DropBits(bits, entry->bits);
       if (op < OP_END_OF_BLOCK) {
         // A length, then its distance.
-        uint32_t length = entry->value + PeekBits(bits, (1u << op) - 1);
+        uint32_t length = entry->value + PeekBits(bits, BitMask(op));
         DropBits(bits, op);
         if (!ONE_FILL_PER_PAIR) FillBitsFast(bits, in);
         entry = FollowLinks(bits, distTable, distTable + PeekBits(bits, distMask));
@@ -233,7 +233,7 @@ static inline FastRunEnd DecodeFastRun(BitReader& state, uint32_t& pos, const De
         DropBits(bits, entry->bits);
         if (!ONE_FILL_PER_PAIR) FillBitsFast(bits, in);
         op = entry->op;
-        uint32_t distance = entry->value + PeekBits(bits, (1u << op) - 1);
+        uint32_t distance = entry->value + PeekBits(bits, BitMask(op));
         DropBits(bits, op);
         entry = litTable + PeekBits(bits, litMask);
         uint32_t source = (pos - distance) & WINDOW_MASK;
@@ -278,8 +278,8 @@ int DecodeCodes(BitReader& bits, const BlockCodes& codes) {
 
   for (;;) {
     if (FAST_DECODE && InputAvailable >= FAST_INPUT_MARGIN && pos < FAST_WINDOW_LIMIT) {
-      FastRunEnd end = DecodeFastRun(bits, pos, litTable, distTable, MaskBits[codes.litBits],
-                                     MaskBits[distBits]);
+      FastRunEnd end = DecodeFastRun(bits, pos, litTable, distTable, BitMask(codes.litBits),
+                                     BitMask(distBits));
       if (end == FAST_RUN_BAD_DATA) return RejectStream();
       if (end == FAST_RUN_END_OF_BLOCK) break;
       continue;

@@ -83,7 +83,7 @@ static uint32_t PreviousReversedCode(uint32_t code, uint32_t length) {
 // level; the other codes under that index find it through the link.
 static void FillTables(const CodeWalk& c, DecodeEntry* block) {
   const uint32_t levelBits = c.levelBits;
-  const uint32_t firstMask = (1u << levelBits) - 1;
+  const uint32_t firstMask = BitMask(levelBits);
   uint32_t next = firstMask + 1;   // where the next sub-table starts
   uint32_t code = 0;               // the code entered last, bit-reversed
   for (uint32_t placed = c.codes; placed-- > 0;) {
@@ -91,7 +91,7 @@ static void FillTables(const CodeWalk& c, DecodeEntry* block) {
     uint32_t length = entry.bits;
     // Reversed, a shorter code's bits are the low ones of the longer code
     // after it, less one.
-    code = PreviousReversedCode(code & ((1u << length) - 1), length);
+    code = PreviousReversedCode(code & BitMask(length), length);
     // Where the code goes: its table, its index there, the bits it uses
     // at that level and the table's width.
     DecodeEntry* table = block;
@@ -100,7 +100,7 @@ static void FillTables(const CodeWalk& c, DecodeEntry* block) {
       DecodeEntry& link = block[code & firstMask];
       index = code >> levelBits;
       bits = length - levelBits;
-      if (index == (1u << bits) - 1) {
+      if (index == BitMask(bits)) {
         link.op = static_cast<uint8_t>(OP_LINK_BASE + bits);
         link.bits = static_cast<uint8_t>(levelBits);
         link.value = static_cast<uint16_t>(next);
@@ -110,7 +110,7 @@ static void FillTables(const CodeWalk& c, DecodeEntry* block) {
       width = link.op - OP_LINK_BASE;
     }
     entry.bits = static_cast<uint8_t>(bits);
-    for (uint32_t i = index; i < (1u << width); i += 1u << bits) table[i] = entry;
+    for (uint32_t i = index; i < (1u << width); i += 1u << bits) __builtin_memcpy(&table[i], &entry, sizeof(entry));
   }
 }
 

@@ -96,15 +96,6 @@ void FlushWindow(uint32_t count) {
   }
 }
 
-uint32_t PutWindowByte(uint32_t pos, uint8_t byte) {
-  SlideWindow[pos++] = byte;
-  if (pos == WINDOW_SIZE) {
-    FlushWindow(WINDOW_SIZE);
-    pos = 0;
-  }
-  return pos;
-}
-
 int Inflate() {
   WindowPos = 0;
   BitReader bits = {};
@@ -129,29 +120,6 @@ int InflateBlock(BitReader& bits, int* lastFlag) {
   }
 }
 
-// The host build copies the bytes of a stored block that are not held in
-// the bit buffer straight from the input, a buffer at a time, into the
-// window at *pos (advanced past them); bad data when the input ends
-// first. The stub takes them one by one through the bit buffer.
-static int CopyStoredInput(uint32_t* pos, uint32_t length) {
-  while (length > 0) {
-    if (InputAvailable == 0 && RefillInput() == 0) return RejectStream();
-    uint32_t chunk = static_cast<uint32_t>(InputAvailable);
-    if (chunk > length) chunk = length;
-    if (chunk > WINDOW_SIZE - *pos) chunk = WINDOW_SIZE - *pos;
-    __builtin_memcpy(SlideWindow + *pos, InputCursor, chunk);
-    InputCursor += chunk;
-    InputAvailable -= static_cast<int32_t>(chunk);
-    length -= chunk;
-    *pos += chunk;
-    if (*pos == WINDOW_SIZE) {
-      FlushWindow(WINDOW_SIZE);
-      *pos = 0;
-    }
-  }
-  return INFLATE_OK;
-}
-
 int InflateStored(BitReader& bits) {
   DropBits(bits, bits.count % BITS_PER_BYTE);
   uint32_t length = TakeBits(bits, STORED_LENGTH_BITS);
@@ -159,17 +127,22 @@ int InflateStored(BitReader& bits) {
   if (!BitsAreReal(bits) || complement != (~length & STORED_LENGTH_MASK)) return RejectStream();
 
   uint32_t pos = WindowPos;
-  for (; length > 0; --length) {
-    if (FAST_DECODE && bits.count == 0) {
-      // The rest comes straight from the input, so the bits loaded ahead
-      // from it are void.
-      bits.buffer = 0;
-      if (bits.missing != 0 || CopyStoredInput(&pos, length) != INFLATE_OK) return RejectStream();
-      break;
-    }
+  // Bytes already held in the bit buffer come first.
+  for (; length > 0 && bits.count >= BITS_PER_BYTE; --length) {
     uint8_t byte = static_cast<uint8_t>(TakeBits(bits, BITS_PER_BYTE));
     if (!BitsAreReal(bits)) return RejectStream();
     pos = PutWindowByte(pos, byte);
+  }
+  if (length > 0) {
+    // The rest is taken straight from the input, so the bits loaded ahead
+    // from it are void.
+    bits.buffer = 0;
+    if (bits.missing != 0) return RejectStream();
+    do {
+      uint16_t slot;
+      if (NextByte(&slot) == 0) return RejectStream();
+      pos = PutWindowByte(pos, static_cast<uint8_t>(slot));
+    } while (--length > 0);
   }
   WindowPos = pos;
   return INFLATE_OK;

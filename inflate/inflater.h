@@ -88,8 +88,6 @@ extern const uint16_t DistBase[FIXED_DIST_CODES];
 extern const uint8_t DistExtra[FIXED_DIST_CODES];
 // Where the lengths of the code-length code go, in the order they arrive.
 extern const uint8_t CodeLengthOrder[CODE_LENGTH_CODES];
-// MaskBits[n] keeps the low n bits.
-extern const uint16_t MaskBits[MAX_CODE_BITS + 1];
 
 // Bytes written into SlideWindow since its last flush.
 extern uint32_t WindowPos;
@@ -126,5 +124,12 @@ void FreeDecodeTables(DecodeEntry* table);
 // Hands the first count bytes of SlideWindow to the output staging.
 void FlushWindow(uint32_t count);
 // Stores byte at pos in the window, flushing a full window; returns where
-// the next byte goes.
-uint32_t PutWindowByte(uint32_t pos, uint8_t byte);
+// the next byte goes. Inlined: every byte of the exact step passes here.
+DECODE_STEP uint32_t PutWindowByte(uint32_t pos, uint8_t byte) {
+  SlideWindow[pos++] = byte;
+  if (pos == WINDOW_SIZE) {
+    FlushWindow(WINDOW_SIZE);
+    pos = 0;
+  }
+  return pos;
+}
