@@ -153,6 +153,8 @@ static uint32_t CopyAcrossWindow(uint32_t pos, uint32_t distance, uint32_t lengt
 }
 
 const DecodeEntry* DecodeExact(BitReader& bits, const DecodeEntry* table, uint32_t tableBits) {
+  // A code without any codes has no table; no symbol can be decoded by it.
+  if (table == nullptr) return nullptr;
   FillBits(bits, tableBits);
   const DecodeEntry* entry = table + PeekBits(bits, BitMask(tableBits));
   while (entry->op > OP_LINK_BASE) {
@@ -260,26 +262,21 @@ static inline FastRunEnd DecodeFastRun(BitReader& state, uint32_t& pos, const De
   return end;
 }
 
-// A distance code without any codes has no table; it stands for one with
-// a single invalid entry, which every length then meets.
+// For the fast step, a distance code without any codes (no table, width
+// 0) stands for one with a single invalid entry, which every length then
+// meets; a literal/length code without codes is left to the exact step.
 static const DecodeEntry NoDistanceCodes[1] = {{OP_INVALID, 0, 0}};
 
 int DecodeCodes(BitReader& bits, const BlockCodes& codes) {
-  // A code without any codes has no table; no symbol can be decoded by it.
   const DecodeEntry* litTable = codes.litTable;
-  if (litTable == nullptr) return RejectStream();
   const DecodeEntry* distTable = codes.distTable;
-  uint32_t distBits = codes.distBits;
-  if (distTable == nullptr) {
-    distTable = NoDistanceCodes;
-    distBits = 0;
-  }
   uint32_t pos = WindowPos;
 
   for (;;) {
-    if (FAST_DECODE && InputAvailable >= FAST_INPUT_MARGIN && pos < FAST_WINDOW_LIMIT) {
-      FastRunEnd end = DecodeFastRun(bits, pos, litTable, distTable, BitMask(codes.litBits),
-                                     BitMask(distBits));
+    if (FAST_DECODE && litTable != nullptr && InputAvailable >= FAST_INPUT_MARGIN &&
+        pos < FAST_WINDOW_LIMIT) {
+      FastRunEnd end = DecodeFastRun(bits, pos, litTable, distTable != nullptr ? distTable : NoDistanceCodes,
+                                     BitMask(codes.litBits), BitMask(codes.distBits));
       if (end == FAST_RUN_BAD_DATA) return RejectStream();
       if (end == FAST_RUN_END_OF_BLOCK) break;
       continue;
@@ -295,7 +292,7 @@ int DecodeCodes(BitReader& bits, const BlockCodes& codes) {
     }
     if (op == OP_END_OF_BLOCK) break;
     uint32_t length = entry->value + TakeBits(bits, op);
-    entry = DecodeExact(bits, distTable, distBits);
+    entry = DecodeExact(bits, distTable, codes.distBits);
     if (entry == nullptr) return RejectStream();
     uint32_t distance = entry->value + TakeBits(bits, entry->op);
     if (!BitsAreReal(bits)) return RejectStream();

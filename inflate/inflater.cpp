@@ -127,22 +127,18 @@ int InflateStored(BitReader& bits) {
   if (!BitsAreReal(bits) || complement != (~length & STORED_LENGTH_MASK)) return RejectStream();
 
   uint32_t pos = WindowPos;
-  // Bytes already held in the bit buffer come first.
-  for (; length > 0 && bits.count >= BITS_PER_BYTE; --length) {
-    uint8_t byte = static_cast<uint8_t>(TakeBits(bits, BITS_PER_BYTE));
-    if (!BitsAreReal(bits)) return RejectStream();
-    pos = PutWindowByte(pos, byte);
-  }
-  if (length > 0) {
-    // The rest is taken straight from the input, so the bits loaded ahead
-    // from it are void.
-    bits.buffer = 0;
-    if (bits.missing != 0) return RejectStream();
-    do {
-      uint16_t slot;
-      if (NextByte(&slot) == 0) return RejectStream();
-      pos = PutWindowByte(pos, static_cast<uint8_t>(slot));
-    } while (--length > 0);
+  for (; length > 0; --length) {
+    // Bytes already held in the bit buffer come first. The rest is taken
+    // straight from the input, so the bits loaded ahead from it are void.
+    uint16_t slot;
+    if (bits.count >= BITS_PER_BYTE) {
+      slot = static_cast<uint16_t>(TakeBits(bits, BITS_PER_BYTE));
+      if (!BitsAreReal(bits)) return RejectStream();
+    } else {
+      bits.buffer = 0;
+      if (bits.missing != 0 || NextByte(&slot) == 0) return RejectStream();
+    }
+    pos = PutWindowByte(pos, static_cast<uint8_t>(slot));
   }
   WindowPos = pos;
   return INFLATE_OK;
@@ -218,7 +214,6 @@ int InflateFixed(BitReader& bits) {
 // code; repeats may run from one list into the other.
 static int ReadCodeLengths(BitReader& bits, const DecodeEntry* table, uint32_t tableBits,
                            uint16_t* lengths, uint32_t n) {
-  if (table == nullptr) return RejectStream();
   uint32_t previous = 0;
   uint32_t i = 0;
   while (i < n) {
