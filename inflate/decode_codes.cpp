@@ -267,10 +267,11 @@ static inline FastRunEnd DecodeFastRun(BitReader& state, uint32_t& pos, const De
 // meets; a literal/length code without codes is left to the exact step.
 static const DecodeEntry NoDistanceCodes[1] = {{OP_INVALID, 0, 0}};
 
-int DecodeCodes(BitReader& bits, const BlockCodes& codes) {
+int DecodeCodes(StreamState& stream, const BlockCodes& codes) {
+  BitReader& bits = stream.bits;
   const DecodeEntry* litTable = codes.litTable;
   const DecodeEntry* distTable = codes.distTable;
-  uint32_t pos = WindowPos;
+  uint32_t pos = stream.windowPos;
 
   for (;;) {
     if (FAST_DECODE && litTable != nullptr && InputAvailable >= FAST_INPUT_MARGIN &&
@@ -298,6 +299,6 @@ int DecodeCodes(BitReader& bits, const BlockCodes& codes) {
     if (!BitsAreReal(bits)) return RejectStream();
     pos = CopyAcrossWindow(pos, distance, length);
   }
-  WindowPos = pos;
+  stream.windowPos = pos;
   return INFLATE_OK;
 }

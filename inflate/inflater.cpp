@@ -26,9 +26,9 @@
 //   symbols     = (literal | length EXTRA, distance EXTRA) ...     DecodeCodes
 //                 end of block
 //
-// The bit state lives in Inflate for the whole stream and is handed to
-// each block routine; a routine that fails leaves it as it stands, since
-// the stream ends there.
+// The decoder's state (the bit input and the window position) lives in
+// Inflate for the whole stream and is handed to each block routine; a
+// routine that fails leaves it as it stands, since the stream ends there.
 //
 // Decoded bytes go into the 32 KB SlideWindow, which reaches the output
 // staging only when it is full and once at the end of the stream; a
@@ -41,7 +41,6 @@
 #include "stream/stream_state.h"
 
 uint8_t* SlideWindow = nullptr;
-uint32_t WindowPos = 0;
 
 // Widths of the block header fields (RFC 1951 section 3.2.3 and 3.2.7).
 constexpr uint32_t BFINAL_BITS = 1;
@@ -97,36 +96,37 @@ void FlushWindow(uint32_t count) {
 }
 
 int Inflate() {
-  WindowPos = 0;
-  BitReader bits = {};
+  StreamState stream = {};
   int last;
   do {
-    int result = InflateBlock(bits, &last);
+    int result = InflateBlock(stream, &last);
     if (result != INFLATE_OK) return result;
   } while (!last);
-  FlushWindow(WindowPos);
+  FlushWindow(stream.windowPos);
   return INFLATE_OK;
 }
 
-int InflateBlock(BitReader& bits, int* lastFlag) {
+int InflateBlock(StreamState& stream, int* lastFlag) {
+  BitReader& bits = stream.bits;
   uint32_t header = TakeBits(bits, BLOCK_HEADER_BITS);
   if (!BitsAreReal(bits)) return RejectStream();
   *lastFlag = static_cast<int>(header & BFINAL_MASK);
   switch (header >> BFINAL_BITS) {
-    case BLOCK_STORED: return InflateStored(bits);
-    case BLOCK_FIXED: return InflateFixed(bits);
-    case BLOCK_DYNAMIC: return InflateDynamic(bits);
+    case BLOCK_STORED: return InflateStored(stream);
+    case BLOCK_FIXED: return InflateFixed(stream);
+    case BLOCK_DYNAMIC: return InflateDynamic(stream);
     default: return RejectBlock();
   }
 }
 
-int InflateStored(BitReader& bits) {
+int InflateStored(StreamState& stream) {
+  BitReader& bits = stream.bits;
   DropBits(bits, bits.count % BITS_PER_BYTE);
   uint32_t length = TakeBits(bits, STORED_LENGTH_BITS);
   uint32_t complement = TakeBits(bits, STORED_LENGTH_BITS);
   if (!BitsAreReal(bits) || complement != (~length & STORED_LENGTH_MASK)) return RejectStream();
 
-  uint32_t pos = WindowPos;
+  uint32_t pos = stream.windowPos;
   for (; length > 0; --length) {
     // Bytes already held in the bit buffer come first. The rest is taken
     // straight from the input, so the bits loaded ahead from it are void.
@@ -140,7 +140,7 @@ int InflateStored(BitReader& bits) {
     }
     pos = PutWindowByte(pos, static_cast<uint8_t>(slot));
   }
-  WindowPos = pos;
+  stream.windowPos = pos;
   return INFLATE_OK;
 }
 
@@ -191,7 +191,7 @@ static BlockCodes FixedCodes = {};
 
 void ReleaseFixedTables() { FreeBlockCodes(&FixedCodes); }
 
-int InflateFixed(BitReader& bits) {
+int InflateFixed(StreamState& stream) {
   if (FixedCodes.distTable == nullptr) {
     ReleaseFixedTables();
     uint16_t lengths[FIXED_LITLEN_CODES + FIXED_DIST_CODES];
@@ -207,7 +207,7 @@ int InflateFixed(BitReader& bits) {
     int result = BuildBlockCodes(lengths, FIXED_LITLEN_CODES, FIXED_DIST_CODES, &FixedCodes);
     if (result != INFLATE_OK) return result;
   }
-  return DecodeCodes(bits, FixedCodes);
+  return DecodeCodes(stream, FixedCodes);
 }
 
 // Reads the n code lengths of a dynamic block through the code-length
@@ -233,7 +233,8 @@ static int ReadCodeLengths(BitReader& bits, const DecodeEntry* table, uint32_t t
   return BitsAreReal(bits) ? INFLATE_OK : RejectStream();
 }
 
-int InflateDynamic(BitReader& bits) {
+int InflateDynamic(StreamState& stream) {
+  BitReader& bits = stream.bits;
   uint32_t nl = LITLEN_SIMPLE_COUNT + TakeBits(bits, HLIT_BITS);
   uint32_t nd = MIN_DIST_CODES + TakeBits(bits, HDIST_BITS);
   uint32_t nb = MIN_CODE_LENGTH_CODES + TakeBits(bits, HCLEN_BITS);
@@ -258,7 +259,7 @@ int InflateDynamic(BitReader& bits) {
   codes.distBits = DistLookupBits;
   result = BuildBlockCodes(lengths, nl, nd, &codes);
   if (result != INFLATE_OK) return result;
-  result = DecodeCodes(bits, codes);   // DecodeCodes knows only success and bad data
+  result = DecodeCodes(stream, codes);   // DecodeCodes knows only success and bad data
   FreeBlockCodes(&codes);
   return result;
 }

@@ -89,8 +89,6 @@ extern const uint8_t DistExtra[FIXED_DIST_CODES];
 // Where the lengths of the code-length code go, in the order they arrive.
 extern const uint8_t CodeLengthOrder[CODE_LENGTH_CODES];
 
-// Bytes written into SlideWindow since its last flush.
-extern uint32_t WindowPos;
 
 // The two codes of a compressed block: their tables and first-level widths.
 struct BlockCodes {
@@ -100,12 +98,18 @@ struct BlockCodes {
   uint32_t distBits;
 };
 
-// The block routines share the stream's bit state, which Inflate holds.
-int InflateBlock(BitReader& bits, int* lastFlag);
-int InflateStored(BitReader& bits);
-int InflateFixed(BitReader& bits);
-int InflateDynamic(BitReader& bits);
-int DecodeCodes(BitReader& bits, const BlockCodes& codes);
+// The decoder's state through one stream: Inflate holds it and hands it
+// to each block routine.
+struct StreamState {
+  BitReader bits;
+  uint32_t windowPos;   // bytes written into SlideWindow since its last flush
+};
+
+int InflateBlock(StreamState& stream, int* lastFlag);
+int InflateStored(StreamState& stream);
+int InflateFixed(StreamState& stream);
+int InflateDynamic(StreamState& stream);
+int DecodeCodes(StreamState& stream, const BlockCodes& codes);
 // Looks a code up the exact way: bits are asked for level by level. Null
 // at an invalid code or one that runs past the end of the data.
 const DecodeEntry* DecodeExact(BitReader& bits, const DecodeEntry* table, uint32_t tableBits);
