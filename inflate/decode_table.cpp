@@ -61,7 +61,7 @@ struct CodeWalk {
   const DecodeEntry* sorted;   // the symbols' entries in canonical order, bits = code length
   uint32_t realCodes;          // entries in sorted
   uint32_t codes;              // codes of the whole code: the real ones, then the padding
-  DecodeEntry padding;         // the padding codes' entry: invalid, of the longest length
+  uint32_t longest;            // the padding codes' length
   uint32_t levelBits;          // the first level's width
 };
 
@@ -87,7 +87,8 @@ static void FillTables(const CodeWalk& c, DecodeEntry* block) {
   uint32_t next = firstMask + 1;   // where the next sub-table starts
   uint32_t code = 0;               // the code entered last, bit-reversed
   for (uint32_t placed = c.codes; placed-- > 0;) {
-    DecodeEntry entry = placed < c.realCodes ? c.sorted[placed] : c.padding;
+    DecodeEntry entry = {OP_INVALID, static_cast<uint8_t>(c.longest), 0};   // a padding code's
+    if (placed < c.realCodes) entry = c.sorted[placed];
     uint32_t length = entry.bits;
     // Reversed, a shorter code's bits are the low ones of the longer code
     // after it, less one.
@@ -139,7 +140,9 @@ int BuildDecodeTable(const uint16_t* lengths, uint32_t count, uint32_t simpleCou
   // first level, and a sub-table of at most 2^(longest - levelBits)
   // entries behind each first-level entry that no code of up to levelBits
   // bits takes. (At most 2^15 + 2^15 entries: a link's start fits in the
-  // entry's 16-bit value.)
+  // entry's 16-bit value. When no code is longer than the first level,
+  // the entries counted are those of the padding codes, which need no room
+  // of their own: a few entries to spare for an incomplete code.)
   uint32_t next[MAX_CODE_BITS + 1];
   uint32_t sortedCount = 0;
   int32_t unused = 1;
@@ -149,7 +152,7 @@ int BuildDecodeTable(const uint16_t* lengths, uint32_t count, uint32_t simpleCou
     sortedCount += lengthCount[length];
     unused = 2 * unused - static_cast<int32_t>(lengthCount[length]);
     if (unused < 0) return TABLE_OVERSUBSCRIBED;
-    if (length == levelBits && length < longest) entries += static_cast<uint32_t>(unused) << (longest - length);
+    if (length == levelBits) entries += static_cast<uint32_t>(unused) << (longest - length);
   }
 
   // Sorted by length, and by number within a length: the order in which
@@ -162,8 +165,8 @@ int BuildDecodeTable(const uint16_t* lengths, uint32_t count, uint32_t simpleCou
 
   DecodeEntry* block = static_cast<DecodeEntry*>(PlatformLocalAlloc(entries * sizeof(DecodeEntry)));
   if (block == nullptr) FatalError(NotEnoughMemoryText);
-  CodeWalk walk = {sorted, sortedCount, sortedCount + static_cast<uint32_t>(unused),
-                   {OP_INVALID, static_cast<uint8_t>(longest), 0}, levelBits};
+  CodeWalk walk = {sorted, sortedCount, sortedCount + static_cast<uint32_t>(unused), longest,
+                   levelBits};
   FillTables(walk, block);
   *table = block;
   return (unused > 0 && longest != 1) ? TABLE_INCOMPLETE : TABLE_COMPLETE;
