@@ -119,6 +119,30 @@ int InflateBlock(StreamState& stream, int* lastFlag) {
   }
 }
 
+// The host build copies the rest of a long stored block straight from the
+// input into the window at *pos (advanced past them), an input buffer at a
+// time; bad data when the input ends first. The stub, and the host for
+// the rest of a short block, take the bytes one by one.
+constexpr uint32_t STORED_COPY_MIN = IO_BLOCK_SIZE;
+static int CopyStoredInput(uint32_t* pos, uint32_t length) {
+  while (length > 0) {
+    if (InputAvailable == 0 && RefillInput() == 0) return RejectStream();
+    uint32_t chunk = static_cast<uint32_t>(InputAvailable);
+    if (chunk > length) chunk = length;
+    if (chunk > WINDOW_SIZE - *pos) chunk = WINDOW_SIZE - *pos;
+    __builtin_memcpy(SlideWindow + *pos, InputCursor, chunk);
+    InputCursor += chunk;
+    InputAvailable -= static_cast<int32_t>(chunk);
+    length -= chunk;
+    *pos += chunk;
+    if (*pos == WINDOW_SIZE) {
+      FlushWindow(WINDOW_SIZE);
+      *pos = 0;
+    }
+  }
+  return INFLATE_OK;
+}
+
 int InflateStored(StreamState& stream) {
   BitReader& bits = stream.bits;
   DropBits(bits, bits.count % BITS_PER_BYTE);
@@ -136,7 +160,12 @@ int InflateStored(StreamState& stream) {
       if (!BitsAreReal(bits)) return RejectStream();
     } else {
       bits.buffer = 0;
-      if (bits.missing != 0 || NextByte(&slot) == 0) return RejectStream();
+      if (bits.missing != 0) return RejectStream();
+      if (FAST_DECODE && length >= STORED_COPY_MIN) {
+        if (CopyStoredInput(&pos, length) != INFLATE_OK) return RejectStream();
+        break;
+      }
+      if (NextByte(&slot) == 0) return RejectStream();
     }
     pos = PutWindowByte(pos, static_cast<uint8_t>(slot));
   }

@@ -225,6 +225,14 @@ const StreamCase StreamCases[] = {
     {"StoredLengthZero", [] { BitWriter w; PutStored(w, true, "", 0xFFFF); return w.bytes; }, INFLATE_OK, ""},
     {"StoredThreeBytes", [] { BitWriter w; PutStored(w, true, "abc", 0xFFFC); return w.bytes; }, INFLATE_OK, "abc"},
     {"StoredNlenNotComplement", [] { BitWriter w; PutStored(w, true, "abc", 3); return w.bytes; }, INFLATE_BAD_DATA, ""},
+    {"StoredCutShort",
+     [] {
+       BitWriter w;
+       PutStored(w, true, "abc", 0xFFFC);
+       w.bytes.pop_back();
+       return w.bytes;
+     },
+     INFLATE_BAD_DATA, ""},
     {"StoredAfterFixedUsesHeldBytes",
      [] {
        BitWriter w;
