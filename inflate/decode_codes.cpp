@@ -276,8 +276,9 @@ int DecodeCodes(StreamState& stream, const BlockCodes& codes) {
   for (;;) {
     if (FAST_DECODE && litTable != nullptr && InputAvailable >= FAST_INPUT_MARGIN &&
         pos < FAST_WINDOW_LIMIT) {
-      FastRunEnd end = DecodeFastRun(bits, pos, litTable, distTable != nullptr ? distTable : NoDistanceCodes,
-                                     BitMask(codes.litBits), BitMask(codes.distBits));
+      const DecodeEntry* fastDistTable = distTable != nullptr ? distTable : NoDistanceCodes;
+      FastRunEnd end = DecodeFastRun(bits, pos, litTable, fastDistTable, BitMask(codes.litBits),
+                                     BitMask(codes.distBits));
       if (end == FAST_RUN_BAD_DATA) return RejectStream();
       if (end == FAST_RUN_END_OF_BLOCK) break;
       continue;

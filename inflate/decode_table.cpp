@@ -111,7 +111,9 @@ static void FillTables(const CodeWalk& c, DecodeEntry* block) {
       width = link.op - OP_LINK_BASE;
     }
     entry.bits = static_cast<uint8_t>(bits);
-    for (uint32_t i = index; i < (1u << width); i += 1u << bits) __builtin_memcpy(&table[i], &entry, sizeof(entry));
+    // Copied whole, the entry is one store.
+    for (uint32_t i = index; i < (1u << width); i += 1u << bits)
+      __builtin_memcpy(&table[i], &entry, sizeof(entry));
   }
 }
 
@@ -160,7 +162,8 @@ int BuildDecodeTable(const uint16_t* lengths, uint32_t count, uint32_t simpleCou
   DecodeEntry sorted[MAX_CODE_SYMBOLS];
   for (uint32_t symbol = 0; symbol < count; ++symbol) {
     uint32_t length = lengths[symbol];
-    if (length != 0) sorted[next[length]++] = SymbolEntry(symbol, length, simpleCount, bases, extraBits);
+    if (length != 0)
+      sorted[next[length]++] = SymbolEntry(symbol, length, simpleCount, bases, extraBits);
   }
 
   DecodeEntry* block = static_cast<DecodeEntry*>(PlatformLocalAlloc(entries * sizeof(DecodeEntry)));

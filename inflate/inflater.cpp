@@ -78,8 +78,11 @@ struct LengthRun {
   uint16_t end;     // the first symbol after the run
   uint8_t length;
 };
-static const LengthRun FixedLengthRuns[] = {
-    {144, 8}, {256, 9}, {280, 7}, {FIXED_LITLEN_CODES, 8}, {FIXED_LITLEN_CODES + FIXED_DIST_CODES, 5}};
+static const LengthRun FixedLengthRuns[] = {{144, 8},
+                                            {256, 9},
+                                            {280, 7},
+                                            {FIXED_LITLEN_CODES, 8},
+                                            {FIXED_LITLEN_CODES + FIXED_DIST_CODES, 5}};
 
 void FlushWindow(uint32_t count) {
   const uint8_t* source = SlideWindow;
@@ -271,7 +274,8 @@ int InflateDynamic(StreamState& stream) {
 
   uint16_t lengths[LENGTH_ARRAY_SIZE];
   for (uint32_t i = 0; i < CODE_LENGTH_CODES; ++i)
-    lengths[CodeLengthOrder[i]] = static_cast<uint16_t>(i < nb ? TakeBits(bits, CODE_LENGTH_BITS) : 0);
+    lengths[CodeLengthOrder[i]] =
+        static_cast<uint16_t>(i < nb ? TakeBits(bits, CODE_LENGTH_BITS) : 0);
   if (!BitsAreReal(bits)) return RejectStream();
 
   DecodeEntry* lengthTable;

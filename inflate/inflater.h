@@ -89,7 +89,6 @@ extern const uint8_t DistExtra[FIXED_DIST_CODES];
 // Where the lengths of the code-length code go, in the order they arrive.
 extern const uint8_t CodeLengthOrder[CODE_LENGTH_CODES];
 
-
 // The two codes of a compressed block: their tables and first-level widths.
 struct BlockCodes {
   DecodeEntry* litTable;
