@@ -42,10 +42,6 @@ struct BitReader {
   uint32_t missing;   // filler bits at the top of those (input ended)
 };
 
-// The decoder's bit state between block routines; each routine works on a
-// local copy and stores it back when it finishes.
-extern BitReader BitState;
-
 // Makes n bits (n <= 16) available the exact way.
 inline void FillBits(BitReader& bits, uint32_t n) {
   while (bits.count < n) {
@@ -59,6 +55,9 @@ inline void FillBits(BitReader& bits, uint32_t n) {
   }
 }
 
+// Keeps the low n bits (n < 32).
+DECODE_STEP constexpr uint32_t BitMask(uint32_t n) { return (1u << n) - 1; }
+
 DECODE_STEP uint32_t PeekBits(const BitReader& bits, uint32_t mask) {
   return static_cast<uint32_t>(bits.buffer) & mask;
 }
@@ -68,8 +67,28 @@ DECODE_STEP void DropBits(BitReader& bits, uint32_t n) {
   bits.count -= n;
 }
 
-// False once a bit that was used lay past the end of the data.
+// False once a bit that was used lay past the end of the data. Filler
+// bits only ever stand above the real ones, and once the input has ended
+// every fill adds as many filler bits as it counts, so the answer stays
+// false for the rest of the stream: a decoder may take several fields and
+// ask once, as long as it asks before it acts on what they say.
 inline bool BitsAreReal(const BitReader& bits) { return bits.count >= bits.missing; }
+
+// Takes n bits (n <= 16) the exact way; past the end of the data they are
+// 0 (see BitsAreReal).
+inline uint32_t TakeBits(BitReader& bits, uint32_t n) {
+  FillBits(bits, n);
+  uint32_t value = PeekBits(bits, BitMask(n));
+  DropBits(bits, n);
+  return value;
+}
+
+// Whether the build has the fast way (the stub has not: see
+// decode_codes.cpp).
+#ifndef FARDEL_FAST_DECODE
+#define FARDEL_FAST_DECODE 1
+#endif
+constexpr bool FAST_DECODE = FARDEL_FAST_DECODE != 0;
 
 // A word's worth of buffered input must be there before a fast fill.
 constexpr int32_t FAST_FILL_BYTES = static_cast<int32_t>(sizeof(BitWord));

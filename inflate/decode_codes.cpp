@@ -56,10 +56,6 @@ constexpr uint32_t COPY_WORD_BYTES = sizeof(CopyWord);
 constexpr uint32_t COPY_BYTES = 2 * COPY_WORD_BYTES;
 constexpr uint32_t FAST_WINDOW_LIMIT = WINDOW_ALLOCATION - MAX_MATCH_LENGTH - COPY_BYTES;
 constexpr uint32_t WINDOW_MASK = WINDOW_SIZE - 1;
-#ifndef FARDEL_FAST_DECODE
-#define FARDEL_FAST_DECODE 1
-#endif
-constexpr bool FAST_DECODE = FARDEL_FAST_DECODE != 0;
 constexpr CopyWord BYTE_REPEATER = 0x0101010101010101ull;
 
 // What one fill serves: the bits it counts cover what is taken before the
@@ -147,49 +143,29 @@ static inline void CopyMatchFast(uint8_t* window, uint32_t pos, uint32_t source,
 
 // The general copy: the source may wrap around the window's end (it then
 // holds bytes of the previous window, or of an earlier stream), and the
-// window may fill and be flushed on the way.
+// window may fill and be flushed on the way. Ascending, one byte at a
+// time: the source may overlap the bytes being made.
 static uint32_t CopyAcrossWindow(uint32_t pos, uint32_t distance, uint32_t length) {
-  uint32_t source = (pos - distance) & WINDOW_MASK;
-  while (length > 0) {
-    source &= WINDOW_MASK;
-    uint32_t ahead = source > pos ? source : pos;
-    uint32_t chunk = WINDOW_SIZE - ahead;
-    if (chunk > length) chunk = length;
-    length -= chunk;
-    // Ascending, one byte at a time: the source may overlap the bytes
-    // being made, or (wrapped) lie just ahead of them.
-    while (chunk-- > 0) SlideWindow[pos++] = SlideWindow[source++];
-    if (pos == WINDOW_SIZE) {
-      FlushWindow(WINDOW_SIZE);
-      pos = 0;
-    }
-  }
+  do {
+    pos = PutWindowByte(pos, SlideWindow[(pos - distance) & WINDOW_MASK]);
+  } while (--length > 0);
   return pos;
 }
 
-// Looks a code up the exact way: bits are asked for level by level.
-// Null at an invalid code or one that runs past the end of the data.
-static const DecodeEntry* DecodeExact(BitReader& bits, const DecodeEntry* table,
-                                      uint32_t tableBits) {
+const DecodeEntry* DecodeExact(BitReader& bits, const DecodeEntry* table, uint32_t tableBits) {
+  // A code without any codes has no table; no symbol can be decoded by it.
+  if (table == nullptr) return nullptr;
   FillBits(bits, tableBits);
-  const DecodeEntry* entry = table + PeekBits(bits, MaskBits[tableBits]);
+  const DecodeEntry* entry = table + PeekBits(bits, BitMask(tableBits));
   while (entry->op > OP_LINK_BASE) {
     if (entry->op == OP_INVALID) return nullptr;
     DropBits(bits, entry->bits);
     uint32_t subBits = entry->op - OP_LINK_BASE;
     FillBits(bits, subBits);
-    entry = table + entry->value + PeekBits(bits, MaskBits[subBits]);
+    entry = table + entry->value + PeekBits(bits, BitMask(subBits));
   }
   DropBits(bits, entry->bits);
   return BitsAreReal(bits) ? entry : nullptr;
-}
-
-// Extra bits after a length or distance code, the exact way.
-static bool TakeExtra(BitReader& bits, uint32_t n, uint32_t* value) {
-  FillBits(bits, n);
-  *value = PeekBits(bits, MaskBits[n]);
-  DropBits(bits, n);
-  return BitsAreReal(bits);
 }
 
 // Follows an entry of table's code through its links on a buffer filled
@@ -200,7 +176,7 @@ static DECODE_STEP const DecodeEntry* FollowLinks(BitReader& bits, const DecodeE
   while (op > OP_LINK_BASE) {
     if (op == OP_INVALID) return nullptr;
     DropBits(bits, entry->bits);
-    entry = table + entry->value + PeekBits(bits, (1u << (op - OP_LINK_BASE)) - 1);
+    entry = table + entry->value + PeekBits(bits, BitMask(op - OP_LINK_BASE));
     op = entry->op;
   }
   return entry;
@@ -248,7 +224,7 @@ static inline FastRunEnd DecodeFastRun(BitReader& state, uint32_t& pos, const De
       DropBits(bits, entry->bits);
       if (op < OP_END_OF_BLOCK) {
         // A length, then its distance.
-        uint32_t length = entry->value + PeekBits(bits, (1u << op) - 1);
+        uint32_t length = entry->value + PeekBits(bits, BitMask(op));
         DropBits(bits, op);
         if (!ONE_FILL_PER_PAIR) FillBitsFast(bits, in);
         entry = FollowLinks(bits, distTable, distTable + PeekBits(bits, distMask));
@@ -259,7 +235,7 @@ static inline FastRunEnd DecodeFastRun(BitReader& state, uint32_t& pos, const De
         DropBits(bits, entry->bits);
         if (!ONE_FILL_PER_PAIR) FillBitsFast(bits, in);
         op = entry->op;
-        uint32_t distance = entry->value + PeekBits(bits, (1u << op) - 1);
+        uint32_t distance = entry->value + PeekBits(bits, BitMask(op));
         DropBits(bits, op);
         entry = litTable + PeekBits(bits, litMask);
         uint32_t source = (pos - distance) & WINDOW_MASK;
@@ -286,56 +262,44 @@ static inline FastRunEnd DecodeFastRun(BitReader& state, uint32_t& pos, const De
   return end;
 }
 
-// A distance code without any codes has no table; it stands for one with
-// a single invalid entry, which every length then meets.
+// For the fast step, a distance code without any codes (no table, width
+// 0) stands for one with a single invalid entry, which every length then
+// meets; a literal/length code without codes is left to the exact step.
 static const DecodeEntry NoDistanceCodes[1] = {{OP_INVALID, 0, 0}};
 
-int DecodeCodes(const DecodeEntry* litTable, const DecodeEntry* distTable, uint32_t litBits,
-                uint32_t distBits) {
-  // A code without any codes has no table; no symbol can be decoded by it.
-  if (litTable == nullptr) return RejectStream();
-  if (distTable == nullptr) {
-    distTable = NoDistanceCodes;
-    distBits = 0;
-  }
-  BitReader bits = BitState;
-  uint32_t pos = WindowPos;
-  uint8_t* const window = SlideWindow;
+int DecodeCodes(StreamState& stream, const BlockCodes& codes) {
+  BitReader& bits = stream.bits;
+  const DecodeEntry* litTable = codes.litTable;
+  const DecodeEntry* distTable = codes.distTable;
+  uint32_t pos = stream.windowPos;
 
   for (;;) {
-    if (FAST_DECODE && InputAvailable >= FAST_INPUT_MARGIN && pos < FAST_WINDOW_LIMIT) {
-      FastRunEnd end = DecodeFastRun(bits, pos, litTable, distTable, MaskBits[litBits], MaskBits[distBits]);
+    if (FAST_DECODE && litTable != nullptr && InputAvailable >= FAST_INPUT_MARGIN &&
+        pos < FAST_WINDOW_LIMIT) {
+      const DecodeEntry* fastDistTable = distTable != nullptr ? distTable : NoDistanceCodes;
+      FastRunEnd end = DecodeFastRun(bits, pos, litTable, fastDistTable, BitMask(codes.litBits),
+                                     BitMask(codes.distBits));
       if (end == FAST_RUN_BAD_DATA) return RejectStream();
-      if (end == FAST_RUN_END_OF_BLOCK) {
-        BitState = bits;
-        WindowPos = pos;
-        return INFLATE_OK;
-      }
+      if (end == FAST_RUN_END_OF_BLOCK) break;
       continue;
     }
 
     // One symbol the exact way.
-    const DecodeEntry* entry = DecodeExact(bits, litTable, litBits);
+    const DecodeEntry* entry = DecodeExact(bits, litTable, codes.litBits);
     if (entry == nullptr) return RejectStream();
     uint32_t op = entry->op;
     if (op == OP_LITERAL) {
-      window[pos++] = static_cast<uint8_t>(entry->value);
-      if (pos == WINDOW_SIZE) {
-        FlushWindow(WINDOW_SIZE);
-        pos = 0;
-      }
+      pos = PutWindowByte(pos, static_cast<uint8_t>(entry->value));
       continue;
     }
-    if (op == OP_END_OF_BLOCK) {
-      BitState = bits;
-      WindowPos = pos;
-      return INFLATE_OK;
-    }
-    uint32_t extra;
-    if (!TakeExtra(bits, op, &extra)) return RejectStream();
-    uint32_t length = entry->value + extra;
-    entry = DecodeExact(bits, distTable, distBits);
-    if (entry == nullptr || !TakeExtra(bits, entry->op, &extra)) return RejectStream();
-    pos = CopyAcrossWindow(pos, entry->value + extra, length);
+    if (op == OP_END_OF_BLOCK) break;
+    uint32_t length = entry->value + TakeBits(bits, op);
+    entry = DecodeExact(bits, distTable, codes.distBits);
+    if (entry == nullptr) return RejectStream();
+    uint32_t distance = entry->value + TakeBits(bits, entry->op);
+    if (!BitsAreReal(bits)) return RejectStream();
+    pos = CopyAcrossWindow(pos, distance, length);
   }
+  stream.windowPos = pos;
+  return INFLATE_OK;
 }

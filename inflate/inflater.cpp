@@ -26,6 +26,10 @@
 //   symbols     = (literal | length EXTRA, distance EXTRA) ...     DecodeCodes
 //                 end of block
 //
+// The decoder's state (the bit input and the window position) lives in
+// Inflate for the whole stream and is handed to each block routine; a
+// routine that fails leaves it as it stands, since the stream ends there.
+//
 // Decoded bytes go into the 32 KB SlideWindow, which reaches the output
 // staging only when it is full and once at the end of the stream; a
 // failing stream leaves the unflushed rest of its window unwritten. The
@@ -37,12 +41,12 @@
 #include "stream/stream_state.h"
 
 uint8_t* SlideWindow = nullptr;
-uint32_t WindowPos = 0;
-BitReader BitState = {};
 
 // Widths of the block header fields (RFC 1951 section 3.2.3 and 3.2.7).
 constexpr uint32_t BFINAL_BITS = 1;
 constexpr uint32_t BTYPE_BITS = 2;
+constexpr uint32_t BLOCK_HEADER_BITS = BFINAL_BITS + BTYPE_BITS;   // BFINAL first
+constexpr uint32_t BFINAL_MASK = (1u << BFINAL_BITS) - 1;
 constexpr uint32_t STORED_LENGTH_BITS = 16;
 constexpr uint32_t STORED_LENGTH_MASK = 0xFFFF;
 constexpr uint32_t HLIT_BITS = 5;
@@ -54,28 +58,31 @@ constexpr uint32_t MIN_DIST_CODES = 1;
 
 enum BlockType : uint32_t { BLOCK_STORED = 0, BLOCK_FIXED = 1, BLOCK_DYNAMIC = 2 };
 
-// Code-length symbols (RFC 1951 section 3.2.7).
-constexpr uint32_t REPEAT_PREVIOUS = 16;   // 3..6 times, 2 extra bits
-constexpr uint32_t REPEAT_ZERO_SHORT = 17; // 3..10 times, 3 extra bits
-constexpr uint32_t REPEAT_ZERO_LONG = 18;  // 11..138 times, 7 extra bits
-static_assert(REPEAT_ZERO_LONG == CODE_LENGTH_CODES - 1, "the last code-length symbol: the decoder's final case");
-constexpr uint32_t REPEAT_PREVIOUS_BITS = 2, REPEAT_PREVIOUS_MIN = 3;
-constexpr uint32_t REPEAT_ZERO_SHORT_BITS = 3, REPEAT_ZERO_SHORT_MIN = 3;
-constexpr uint32_t REPEAT_ZERO_LONG_BITS = 7, REPEAT_ZERO_LONG_MIN = 11;
+// Code-length symbols (RFC 1951 section 3.2.7): the lengths 0..15, then
+// the three repeats, each with its extra bits and the count they start at.
+constexpr uint32_t REPEAT_PREVIOUS = 16;   // the previous length 3..6 times
+constexpr uint32_t REPEAT_ZERO_SHORT = 17; // zero 3..10 times
+constexpr uint32_t REPEAT_ZERO_LONG = 18;  // zero 11..138 times
+static_assert(REPEAT_ZERO_SHORT == REPEAT_PREVIOUS + 1 && REPEAT_ZERO_LONG == REPEAT_ZERO_SHORT + 1 &&
+                  REPEAT_ZERO_LONG == CODE_LENGTH_CODES - 1,
+              "the repeats' rules in symbol order, up to the last code-length symbol");
+constexpr uint32_t REPEAT_SYMBOLS = CODE_LENGTH_CODES - REPEAT_PREVIOUS;
+static const uint8_t RepeatExtraBits[REPEAT_SYMBOLS] = {2, 3, 7};
+static const uint8_t RepeatMinimum[REPEAT_SYMBOLS] = {3, 3, 11};
 
-// The fixed code (RFC 1951 section 3.2.6): literals 0..143 in 8 bits,
-// 144..255 in 9, symbols 256..279 in 7 and 280..287 in 8 again.
-constexpr uint32_t FIXED_8_BIT_END = 144, FIXED_9_BIT_END = 256, FIXED_7_BIT_END = 280;
-constexpr uint16_t FIXED_SHORT_LENGTH = 7, FIXED_MIDDLE_LENGTH = 8, FIXED_LONG_LENGTH = 9;
-constexpr uint16_t FIXED_DIST_LENGTH = 5;
-
-// Takes n bits the exact way; false when they lay past the end of the data.
-static bool TakeBits(BitReader& bits, uint32_t n, uint32_t* value) {
-  FillBits(bits, n);
-  *value = PeekBits(bits, MaskBits[n]);
-  DropBits(bits, n);
-  return BitsAreReal(bits);
-}
+// The fixed code (RFC 1951 section 3.2.6) as runs of equal lengths, in the
+// layout of a dynamic block's lengths: the literal/length code's, 0..143
+// in 8 bits, 144..255 in 9, 256..279 in 7 and 280..287 in 8 again, then
+// the distance code's, all 32 in 5 bits.
+struct LengthRun {
+  uint16_t end;     // the first symbol after the run
+  uint8_t length;
+};
+static const LengthRun FixedLengthRuns[] = {{144, 8},
+                                            {256, 9},
+                                            {280, 7},
+                                            {FIXED_LITLEN_CODES, 8},
+                                            {FIXED_LITLEN_CODES + FIXED_DIST_CODES, 5}};
 
 void FlushWindow(uint32_t count) {
   const uint8_t* source = SlideWindow;
@@ -92,216 +99,184 @@ void FlushWindow(uint32_t count) {
 }
 
 int Inflate() {
-  WindowPos = 0;
-  BitState = {};
-  int last = 0;
+  StreamState stream = {};
+  int last;
   do {
-    int result = InflateBlock(&last);
+    int result = InflateBlock(stream, &last);
     if (result != INFLATE_OK) return result;
   } while (!last);
-  FlushWindow(WindowPos);
+  FlushWindow(stream.windowPos);
   return INFLATE_OK;
 }
 
-int InflateBlock(int* lastFlag) {
-  BitReader bits = BitState;
-  uint32_t last, type;
-  if (!TakeBits(bits, BFINAL_BITS, &last) || !TakeBits(bits, BTYPE_BITS, &type))
-    return RejectStream();
-  *lastFlag = static_cast<int>(last);
-  BitState = bits;
-  switch (type) {
-    case BLOCK_STORED: return InflateStored();
-    case BLOCK_FIXED: return InflateFixed();
-    case BLOCK_DYNAMIC: return InflateDynamic();
+int InflateBlock(StreamState& stream, int* lastFlag) {
+  BitReader& bits = stream.bits;
+  uint32_t header = TakeBits(bits, BLOCK_HEADER_BITS);
+  if (!BitsAreReal(bits)) return RejectStream();
+  *lastFlag = static_cast<int>(header & BFINAL_MASK);
+  switch (header >> BFINAL_BITS) {
+    case BLOCK_STORED: return InflateStored(stream);
+    case BLOCK_FIXED: return InflateFixed(stream);
+    case BLOCK_DYNAMIC: return InflateDynamic(stream);
     default: return RejectBlock();
   }
 }
 
-// Stores one byte of a stored block; a full window goes to the staging.
-static void StoreByte(uint32_t* pos, uint8_t byte) {
-  SlideWindow[(*pos)++] = byte;
-  if (*pos == WINDOW_SIZE) {
-    FlushWindow(WINDOW_SIZE);
-    *pos = 0;
-  }
-}
-
-int InflateStored() {
-  BitReader bits = BitState;
-  DropBits(bits, bits.count % BITS_PER_BYTE);
-  uint32_t length, complement;
-  if (!TakeBits(bits, STORED_LENGTH_BITS, &length) ||
-      !TakeBits(bits, STORED_LENGTH_BITS, &complement))
-    return RejectStream();
-  if (complement != (~length & STORED_LENGTH_MASK)) return RejectStream();
-
-  uint32_t pos = WindowPos;
-  // Bytes already held in the bit buffer come first.
-  while (length > 0 && bits.count >= BITS_PER_BYTE) {
-    uint8_t byte = static_cast<uint8_t>(PeekBits(bits, BYTE_MASK));
-    DropBits(bits, BITS_PER_BYTE);
-    if (!BitsAreReal(bits)) return RejectStream();
-    StoreByte(&pos, byte);
-    --length;
-  }
-  if (length > 0) {
-    // The rest is copied straight from the input, so the bits loaded
-    // ahead from it are void.
-    bits.buffer = 0;
-    if (bits.missing != 0) return RejectStream();
-    while (length > 0) {
-      if (InputAvailable == 0 && RefillInput() == 0) return RejectStream();
-      uint32_t chunk = static_cast<uint32_t>(InputAvailable);
-      if (chunk > length) chunk = length;
-      if (chunk > WINDOW_SIZE - pos) chunk = WINDOW_SIZE - pos;
-      __builtin_memcpy(SlideWindow + pos, InputCursor, chunk);
-      InputCursor += chunk;
-      InputAvailable -= static_cast<int32_t>(chunk);
-      length -= chunk;
-      pos += chunk;
-      if (pos == WINDOW_SIZE) {
-        FlushWindow(WINDOW_SIZE);
-        pos = 0;
-      }
+// The host build copies the rest of a long stored block straight from the
+// input into the window at *pos (advanced past them), an input buffer at a
+// time; bad data when the input ends first. The stub, and the host for
+// the rest of a short block, take the bytes one by one.
+constexpr uint32_t STORED_COPY_MIN = IO_BLOCK_SIZE;
+static int CopyStoredInput(uint32_t* pos, uint32_t length) {
+  while (length > 0) {
+    if (InputAvailable == 0 && RefillInput() == 0) return RejectStream();
+    uint32_t chunk = static_cast<uint32_t>(InputAvailable);
+    if (chunk > length) chunk = length;
+    if (chunk > WINDOW_SIZE - *pos) chunk = WINDOW_SIZE - *pos;
+    __builtin_memcpy(SlideWindow + *pos, InputCursor, chunk);
+    InputCursor += chunk;
+    InputAvailable -= static_cast<int32_t>(chunk);
+    length -= chunk;
+    *pos += chunk;
+    if (*pos == WINDOW_SIZE) {
+      FlushWindow(WINDOW_SIZE);
+      *pos = 0;
     }
   }
-  BitState = bits;
-  WindowPos = pos;
   return INFLATE_OK;
 }
 
-// Decodes a block with the two codes built; both codes' tables are released.
-static int DecodeWithTables(DecodeEntry* litTable, DecodeEntry* distTable, uint32_t litBits,
-                            uint32_t distBits) {
-  int result = DecodeCodes(litTable, distTable, litBits, distBits);
-  FreeDecodeTables(litTable);
-  FreeDecodeTables(distTable);
-  return result;   // DecodeCodes knows only success and bad data
+int InflateStored(StreamState& stream) {
+  BitReader& bits = stream.bits;
+  DropBits(bits, bits.count % BITS_PER_BYTE);
+  uint32_t length = TakeBits(bits, STORED_LENGTH_BITS);
+  uint32_t complement = TakeBits(bits, STORED_LENGTH_BITS);
+  if (!BitsAreReal(bits) || complement != (~length & STORED_LENGTH_MASK)) return RejectStream();
+
+  uint32_t pos = stream.windowPos;
+  for (; length > 0; --length) {
+    // Bytes already held in the bit buffer come first. The rest is taken
+    // straight from the input, so the bits loaded ahead from it are void.
+    uint16_t slot;
+    if (bits.count >= BITS_PER_BYTE) {
+      slot = static_cast<uint16_t>(TakeBits(bits, BITS_PER_BYTE));
+      if (!BitsAreReal(bits)) return RejectStream();
+    } else {
+      bits.buffer = 0;
+      if (bits.missing != 0) return RejectStream();
+      if (FAST_DECODE && length >= STORED_COPY_MIN) {
+        if (CopyStoredInput(&pos, length) != INFLATE_OK) return RejectStream();
+        break;
+      }
+      if (NextByte(&slot) == 0) return RejectStream();
+    }
+    pos = PutWindowByte(pos, static_cast<uint8_t>(slot));
+  }
+  stream.windowPos = pos;
+  return INFLATE_OK;
+}
+
+// Builds the tables of one code of a block, where an incomplete code is as
+// bad as an over-subscribed one: the result is the block's, and a code
+// turned down leaves no tables behind.
+static int BuildBlockCode(const uint16_t* lengths, uint32_t count, uint32_t simpleCount,
+                          const uint16_t* bases, const uint8_t* extraBits, DecodeEntry** table,
+                          uint32_t* lookupBits) {
+  int result = BuildDecodeTable(lengths, count, simpleCount, bases, extraBits, table, lookupBits);
+  if (result == TABLE_INCOMPLETE) {
+    FreeDecodeTables(*table);
+    *table = nullptr;
+  }
+  return CodeVerdict(result);
+}
+
+// Builds a block's two codes from the nl literal/length lengths and the nd
+// distance lengths after them; codes holds the wanted first-level widths
+// and receives the tables and the widths used. A failure leaves no tables.
+static int BuildBlockCodes(const uint16_t* lengths, uint32_t nl, uint32_t nd, BlockCodes* codes) {
+  int result = BuildBlockCode(lengths, nl, LITLEN_SIMPLE_COUNT, LengthBase, LengthExtra,
+                              &codes->litTable, &codes->litBits);
+  if (result != INFLATE_OK) return result;
+  result = BuildBlockCode(lengths + nl, nd, 0, DistBase, DistExtra, &codes->distTable,
+                          &codes->distBits);
+  if (result != INFLATE_OK) {
+    FreeDecodeTables(codes->litTable);
+    codes->litTable = nullptr;
+  }
+  return result;
+}
+
+static void FreeBlockCodes(BlockCodes* codes) {
+  FreeDecodeTables(codes->litTable);
+  FreeDecodeTables(codes->distTable);
+  codes->litTable = codes->distTable = nullptr;
 }
 
 // The fixed code's tables are the same for every fixed block, so they are
 // built at the first one and kept until the program releases its I/O state:
 // a stream of many small fixed blocks then costs no allocation per block.
-// (Dynamic blocks still build and release theirs block by block.) Each is
-// built only while missing, so a build that ran out of memory half way is
-// simply tried again at the next fixed block.
-static DecodeEntry* FixedLitTable = nullptr;
-static DecodeEntry* FixedDistTable = nullptr;
-static uint32_t FixedLitBits = 0;
-static uint32_t FixedDistBits = 0;
+// (Dynamic blocks still build and release theirs block by block.) The
+// distance table is built last, so it marks a finished build; a build that
+// ran out of memory half way is released and made again at the next fixed
+// block.
+static BlockCodes FixedCodes = {};
 
-// Returns a table result: TABLE_COMPLETE once both codes are there, else
-// the result of the code that failed (the fixed lengths never fail, but
-// the builder's verdict is not second-guessed).
-static int BuildFixedTables() {
-  uint16_t lengths[FIXED_LITLEN_CODES];
-  uint32_t s = 0;
-  if (FixedLitTable == nullptr) {
-    for (; s < FIXED_8_BIT_END; ++s) lengths[s] = FIXED_MIDDLE_LENGTH;
-    for (; s < FIXED_9_BIT_END; ++s) lengths[s] = FIXED_LONG_LENGTH;
-    for (; s < FIXED_7_BIT_END; ++s) lengths[s] = FIXED_SHORT_LENGTH;
-    for (; s < FIXED_LITLEN_CODES; ++s) lengths[s] = FIXED_MIDDLE_LENGTH;
-    FixedLitBits = FixedLitLenLookupBits;
-    int result = BuildDecodeTable(lengths, FIXED_LITLEN_CODES, LITLEN_SIMPLE_COUNT, LengthBase,
-                                  LengthExtra, &FixedLitTable, &FixedLitBits);
-    if (result != TABLE_COMPLETE) return result;
-  }
-  if (FixedDistTable == nullptr) {
-    // 30 of the 32 five-bit codes: the two left over become invalid entries.
-    for (s = 0; s < MAX_DIST_CODES; ++s) lengths[s] = FIXED_DIST_LENGTH;
-    FixedDistBits = FixedDistLookupBits;
-    int result = BuildDecodeTable(lengths, MAX_DIST_CODES, 0, DistBase, DistExtra,
-                                  &FixedDistTable, &FixedDistBits);
-    if (result == TABLE_OVERSUBSCRIBED) return result;
-  }
-  return TABLE_COMPLETE;
-}
+void ReleaseFixedTables() { FreeBlockCodes(&FixedCodes); }
 
-void ReleaseFixedTables() {
-  FreeDecodeTables(FixedLitTable);
-  FreeDecodeTables(FixedDistTable);
-  FixedLitTable = FixedDistTable = nullptr;
-}
-
-int InflateFixed() {
-  int result = BuildFixedTables();
-  if (result != TABLE_COMPLETE) {
+int InflateFixed(StreamState& stream) {
+  if (FixedCodes.distTable == nullptr) {
     ReleaseFixedTables();
-    return CodeVerdict(result);
+    uint16_t lengths[FIXED_LITLEN_CODES + FIXED_DIST_CODES];
+    const LengthRun* run = FixedLengthRuns;
+    for (uint32_t s = 0; s < FIXED_LITLEN_CODES + FIXED_DIST_CODES; ++s) {
+      if (s == run->end) ++run;
+      lengths[s] = run->length;
+    }
+    FixedCodes.litBits = FixedLitLenLookupBits;
+    FixedCodes.distBits = FixedDistLookupBits;
+    // The fixed lengths never fail, but the builder's verdict is not
+    // second-guessed.
+    int result = BuildBlockCodes(lengths, FIXED_LITLEN_CODES, FIXED_DIST_CODES, &FixedCodes);
+    if (result != INFLATE_OK) return result;
   }
-  return DecodeCodes(FixedLitTable, FixedDistTable, FixedLitBits, FixedDistBits);
+  return DecodeCodes(stream, FixedCodes);
 }
 
-// Builds the tables of one code of a dynamic block, where an incomplete
-// code is as bad as an over-subscribed one: the result is the block's, and
-// a code turned down leaves no tables behind.
-static int BuildBlockCode(const uint16_t* lengths, uint32_t count, uint32_t simpleCount,
-                          const uint16_t* bases, const uint8_t* extraBits, DecodeEntry** table,
-                          uint32_t* lookupBits) {
-  int result = BuildDecodeTable(lengths, count, simpleCount, bases, extraBits, table, lookupBits);
-  if (result == TABLE_INCOMPLETE) FreeDecodeTables(*table);
-  return CodeVerdict(result);
-}
-
-// Reads the nl + nd code lengths of a dynamic block through the
-// code-length code; repeats may run from one list into the other.
+// Reads the n code lengths of a dynamic block through the code-length
+// code; repeats may run from one list into the other.
 static int ReadCodeLengths(BitReader& bits, const DecodeEntry* table, uint32_t tableBits,
                            uint16_t* lengths, uint32_t n) {
-  if (table == nullptr) return RejectStream();
   uint32_t previous = 0;
   uint32_t i = 0;
   while (i < n) {
-    FillBits(bits, tableBits);
-    const DecodeEntry& entry = table[PeekBits(bits, MaskBits[tableBits])];
-    if (entry.op != OP_LITERAL) return RejectStream();
-    DropBits(bits, entry.bits);
-    if (!BitsAreReal(bits)) return RejectStream();
-    uint32_t symbol = entry.value;
-    if (symbol < REPEAT_PREVIOUS) {
-      lengths[i++] = static_cast<uint16_t>(symbol);
-      previous = symbol;
-      continue;
+    const DecodeEntry* entry = DecodeExact(bits, table, tableBits);
+    if (entry == nullptr) return RejectStream();
+    uint32_t symbol = entry->value;
+    uint32_t repeat = 1;
+    if (symbol >= REPEAT_PREVIOUS) {
+      uint32_t rule = symbol - REPEAT_PREVIOUS;
+      repeat = RepeatMinimum[rule] + TakeBits(bits, RepeatExtraBits[rule]);
+      if (i + repeat > n) return RejectStream();
+      symbol = symbol == REPEAT_PREVIOUS ? previous : 0;
     }
-    uint32_t extra, repeat, fill;
-    if (symbol == REPEAT_PREVIOUS) {
-      if (!TakeBits(bits, REPEAT_PREVIOUS_BITS, &extra)) return RejectStream();
-      repeat = REPEAT_PREVIOUS_MIN + extra;
-      fill = previous;
-    } else if (symbol == REPEAT_ZERO_SHORT) {
-      if (!TakeBits(bits, REPEAT_ZERO_SHORT_BITS, &extra)) return RejectStream();
-      repeat = REPEAT_ZERO_SHORT_MIN + extra;
-      fill = previous = 0;
-    } else {   // REPEAT_ZERO_LONG
-      if (!TakeBits(bits, REPEAT_ZERO_LONG_BITS, &extra)) return RejectStream();
-      repeat = REPEAT_ZERO_LONG_MIN + extra;
-      fill = previous = 0;
-    }
-    if (i + repeat > n) return RejectStream();
-    while (repeat-- > 0) lengths[i++] = static_cast<uint16_t>(fill);
+    previous = symbol;
+    while (repeat-- > 0) lengths[i++] = static_cast<uint16_t>(symbol);
   }
-  return INFLATE_OK;
+  return BitsAreReal(bits) ? INFLATE_OK : RejectStream();
 }
 
-int InflateDynamic() {
-  BitReader bits = BitState;
-  uint32_t hlit, hdist, hclen;
-  if (!TakeBits(bits, HLIT_BITS, &hlit) || !TakeBits(bits, HDIST_BITS, &hdist) ||
-      !TakeBits(bits, HCLEN_BITS, &hclen))
-    return RejectStream();
-  uint32_t nl = LITLEN_SIMPLE_COUNT + hlit;
-  uint32_t nd = MIN_DIST_CODES + hdist;
-  uint32_t nb = MIN_CODE_LENGTH_CODES + hclen;
+int InflateDynamic(StreamState& stream) {
+  BitReader& bits = stream.bits;
+  uint32_t nl = LITLEN_SIMPLE_COUNT + TakeBits(bits, HLIT_BITS);
+  uint32_t nd = MIN_DIST_CODES + TakeBits(bits, HDIST_BITS);
+  uint32_t nb = MIN_CODE_LENGTH_CODES + TakeBits(bits, HCLEN_BITS);
   if (nl > MAX_LITLEN_CODES || nd > MAX_DIST_CODES) return RejectStream();
 
   uint16_t lengths[LENGTH_ARRAY_SIZE];
-  uint32_t i = 0;
-  for (; i < nb; ++i) {
-    uint32_t length;
-    if (!TakeBits(bits, CODE_LENGTH_BITS, &length)) return RejectStream();
-    lengths[CodeLengthOrder[i]] = static_cast<uint16_t>(length);
-  }
-  for (; i < CODE_LENGTH_CODES; ++i) lengths[CodeLengthOrder[i]] = 0;
+  for (uint32_t i = 0; i < CODE_LENGTH_CODES; ++i)
+    lengths[CodeLengthOrder[i]] =
+        static_cast<uint16_t>(i < nb ? TakeBits(bits, CODE_LENGTH_BITS) : 0);
+  if (!BitsAreReal(bits)) return RejectStream();
 
   DecodeEntry* lengthTable;
   uint32_t lengthBits = CodeLengthLookupBits;
@@ -311,19 +286,13 @@ int InflateDynamic() {
   result = ReadCodeLengths(bits, lengthTable, lengthBits, lengths, nl + nd);
   FreeDecodeTables(lengthTable);
   if (result != INFLATE_OK) return result;
-  BitState = bits;
 
-  DecodeEntry* litTable;
-  uint32_t litBits = LitLenLookupBits;
-  result = BuildBlockCode(lengths, nl, LITLEN_SIMPLE_COUNT, LengthBase, LengthExtra, &litTable,
-                          &litBits);
+  BlockCodes codes;
+  codes.litBits = LitLenLookupBits;
+  codes.distBits = DistLookupBits;
+  result = BuildBlockCodes(lengths, nl, nd, &codes);
   if (result != INFLATE_OK) return result;
-  DecodeEntry* distTable;
-  uint32_t distBits = DistLookupBits;
-  result = BuildBlockCode(lengths + nl, nd, 0, DistBase, DistExtra, &distTable, &distBits);
-  if (result != INFLATE_OK) {
-    FreeDecodeTables(litTable);
-    return result;
-  }
-  return DecodeWithTables(litTable, distTable, litBits, distBits);
+  result = DecodeCodes(stream, codes);   // DecodeCodes knows only success and bad data
+  FreeBlockCodes(&codes);
+  return result;
 }

@@ -13,6 +13,7 @@
 
 #include <stdint.h>
 
+#include "inflate/bit_input.h"
 #include "inflate/inflate_state.h"
 
 // One entry of a decoding table: four bytes, so that a first level of
@@ -65,6 +66,7 @@ constexpr uint32_t LITLEN_SIMPLE_COUNT = 257;      // literals and end of block
 constexpr uint32_t MAX_LITLEN_CODES = 286;
 constexpr uint32_t MAX_DIST_CODES = 30;
 constexpr uint32_t FIXED_LITLEN_CODES = 288;
+constexpr uint32_t FIXED_DIST_CODES = 32;          // 30 and 31 exist only in the fixed code
 constexpr uint32_t CODE_LENGTH_CODES = 19;
 constexpr uint32_t LENGTH_ARRAY_SIZE = MAX_LITLEN_CODES + MAX_DIST_CODES;
 constexpr uint32_t MAX_MATCH_LENGTH = 258;
@@ -76,27 +78,40 @@ constexpr uint32_t FixedLitLenLookupBits = 7;
 constexpr uint32_t FixedDistLookupBits = 5;
 constexpr uint32_t CodeLengthLookupBits = 7;
 
-// Base values and extra-bit counts of the length symbols 257..287 (286 and
-// 287 are marked invalid) and of the distance symbols 0..29.
+// Base values and extra-bit counts of the length symbols 257..287 and of
+// the distance symbols 0..31; the symbols that only the fixed code has
+// (286, 287, and distances 30 and 31) are marked invalid.
 constexpr uint32_t LENGTH_SYMBOL_COUNT = FIXED_LITLEN_CODES - LITLEN_SIMPLE_COUNT;
 extern const uint16_t LengthBase[LENGTH_SYMBOL_COUNT];
 extern const uint8_t LengthExtra[LENGTH_SYMBOL_COUNT];
-extern const uint16_t DistBase[MAX_DIST_CODES];
-extern const uint8_t DistExtra[MAX_DIST_CODES];
+extern const uint16_t DistBase[FIXED_DIST_CODES];
+extern const uint8_t DistExtra[FIXED_DIST_CODES];
 // Where the lengths of the code-length code go, in the order they arrive.
 extern const uint8_t CodeLengthOrder[CODE_LENGTH_CODES];
-// MaskBits[n] keeps the low n bits.
-extern const uint16_t MaskBits[MAX_CODE_BITS + 1];
 
-// Bytes written into SlideWindow since its last flush.
-extern uint32_t WindowPos;
+// The two codes of a compressed block: their tables and first-level widths.
+struct BlockCodes {
+  DecodeEntry* litTable;
+  DecodeEntry* distTable;
+  uint32_t litBits;
+  uint32_t distBits;
+};
 
-int InflateBlock(int* lastFlag);
-int InflateStored();
-int InflateFixed();
-int InflateDynamic();
-int DecodeCodes(const DecodeEntry* litTable, const DecodeEntry* distTable, uint32_t litBits,
-                uint32_t distBits);
+// The decoder's state through one stream: Inflate holds it and hands it
+// to each block routine.
+struct StreamState {
+  BitReader bits;
+  uint32_t windowPos;   // bytes written into SlideWindow since its last flush
+};
+
+int InflateBlock(StreamState& stream, int* lastFlag);
+int InflateStored(StreamState& stream);
+int InflateFixed(StreamState& stream);
+int InflateDynamic(StreamState& stream);
+int DecodeCodes(StreamState& stream, const BlockCodes& codes);
+// Looks a code up the exact way: bits are asked for level by level. Null
+// at an invalid code or one that runs past the end of the data.
+const DecodeEntry* DecodeExact(BitReader& bits, const DecodeEntry* table, uint32_t tableBits);
 
 // Builds the tables of the code given by count lengths (one per symbol).
 // Symbols below simpleCount decode to themselves; the others take their
@@ -111,3 +126,13 @@ void FreeDecodeTables(DecodeEntry* table);
 
 // Hands the first count bytes of SlideWindow to the output staging.
 void FlushWindow(uint32_t count);
+// Stores byte at pos in the window, flushing a full window; returns where
+// the next byte goes. Inlined: every byte of the exact step passes here.
+DECODE_STEP uint32_t PutWindowByte(uint32_t pos, uint8_t byte) {
+  SlideWindow[pos++] = byte;
+  if (pos == WINDOW_SIZE) {
+    FlushWindow(WINDOW_SIZE);
+    pos = 0;
+  }
+  return pos;
+}

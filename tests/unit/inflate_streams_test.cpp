@@ -170,6 +170,19 @@ std::vector<uint8_t> ShortLastCode() {
   return out.bytes;
 }
 
+// 'A', then a length in a block without distance codes, which no distance
+// can follow; literalsAfter more 'A's behind it give the fast steps the
+// input they need.
+std::vector<uint8_t> LengthWithoutDistanceCodes(int literalsAfter) {
+  BitWriter out;
+  DynamicCodes codes = PutDynamicCodes(out, true, Lengths(258, {{'A', 1}, {256, 2}, {257, 2}}), {0});
+  codes.lit.Put(out, 'A');
+  codes.lit.Put(out, 257);
+  for (int i = 0; i < literalsAfter; ++i) codes.lit.Put(out, 'A');
+  codes.lit.Put(out, 256);
+  return out.bytes;
+}
+
 // A header whose code-length code is given directly (all 19 lengths).
 std::vector<uint8_t> CodeLengthCodeOf(uint16_t length) {
   BitWriter out;
@@ -212,6 +225,14 @@ const StreamCase StreamCases[] = {
     {"StoredLengthZero", [] { BitWriter w; PutStored(w, true, "", 0xFFFF); return w.bytes; }, INFLATE_OK, ""},
     {"StoredThreeBytes", [] { BitWriter w; PutStored(w, true, "abc", 0xFFFC); return w.bytes; }, INFLATE_OK, "abc"},
     {"StoredNlenNotComplement", [] { BitWriter w; PutStored(w, true, "abc", 3); return w.bytes; }, INFLATE_BAD_DATA, ""},
+    {"StoredCutShort",
+     [] {
+       BitWriter w;
+       PutStored(w, true, "abc", 0xFFFC);
+       w.bytes.pop_back();
+       return w.bytes;
+     },
+     INFLATE_BAD_DATA, ""},
     {"StoredAfterFixedUsesHeldBytes",
      [] {
        BitWriter w;
@@ -241,6 +262,8 @@ const StreamCase StreamCases[] = {
      },
      INFLATE_OK, "AA"},
     {"NoDistanceCodesAtAll", [] { return DynamicWithDistanceLengths(1, {{0, 0}}); }, INFLATE_OK, "AA"},
+    {"LengthWithoutDistanceCodes", [] { return LengthWithoutDistanceCodes(0); }, INFLATE_BAD_DATA, ""},
+    {"LengthWithoutDistanceCodesInTheFastSteps", [] { return LengthWithoutDistanceCodes(400); }, INFLATE_BAD_DATA, ""},
     {"SingleDistanceCodeOfLengthOne", [] { return SingleDistanceCode(0); }, INFLATE_OK, "ABBBB"},
     {"SingleDistanceCodeUnusedCode", [] { return SingleDistanceCode(1); }, INFLATE_BAD_DATA, ""},
     {"LastLookupPeeksPastTheEnd", ShortLastCode, INFLATE_OK, "IA"},

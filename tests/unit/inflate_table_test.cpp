@@ -161,12 +161,12 @@ TEST(TableEntries, RandomCompleteCodesDecodeEverySymbol) {
     for (uint32_t s = 0; s < symbols; ++s) {
       if (lengths[s] == 0) continue;
       uint32_t input = Reverse(canonical[s], lengths[s]) | (random() & 0xFFFF) << lengths[s];
-      const DecodeEntry* entry = &table[input & MaskBits[bits]];
+      const DecodeEntry* entry = &table[input & BitMask(bits)];
       uint32_t used = 0;
       while (entry->op > OP_LINK_BASE) {
         ASSERT_NE(entry->op, OP_INVALID);
         used += entry->bits;
-        entry = &table[entry->value + ((input >> used) & MaskBits[entry->op - OP_LINK_BASE])];
+        entry = &table[entry->value + ((input >> used) & BitMask(entry->op - OP_LINK_BASE))];
       }
       used += entry->bits;
       ASSERT_EQ(entry->value, 1000 + s) << "round " << round;
