@@ -38,7 +38,7 @@ static char* ProgramPart(char* value) {
 }
 
 static bool ShowArchiverMissing() {
-  MessageBoxA(static_cast<HWND>(MainWindow), GetMessageText(MSG_ARCHIVER_MISSING), DefaultTitle, MB_OK);
+  ShowBox(GetMessageText(MSG_ARCHIVER_MISSING), MB_OK);
   return false;
 }
 

@@ -27,6 +27,9 @@ LRESULT CALLBACK MeterWndProc(HWND meter, UINT message, WPARAM wParam, LPARAM lP
 INT_PTR CALLBACK PasswordDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 void CentreOnScreen(HWND window);
+// A message box owned by MainWindow (the main dialog once it has started)
+// with the caption DefaultTitle.
+void ShowBox(const char* text, UINT type);
 void ShowHelp();
 void ShowAbout();
 void BrowseForFolder(HWND dialog);

@@ -38,7 +38,7 @@ static bool TakeTargetFolder(HWND dialog) {
     refusal = UnsupportedFolderText;
   }
   if (refusal == nullptr) return true;
-  MessageBoxA(dialog, refusal, DefaultTitle, MB_ICONHAND);
+  ShowBox(refusal, MB_ICONHAND);
   return false;
 }
 
@@ -91,7 +91,7 @@ static void ReportResult(HWND dialog, int code) {
   char text[DIALOG_TEXT_SIZE];
   FormatText(text, sizeof(text), GetMessageText(MSG_FILES_UNZIPPED), FileCount);
   SetDlgItemTextA(dialog, ID_STATUS_LINE, text);
-  if (!AutoMode) MessageBoxA(dialog, text, DefaultTitle, MB_OK);
+  if (!AutoMode) ShowBox(text, MB_OK);
   if (AutoMode) PostMessageA(dialog, WM_COMMAND, ID_CLOSE_BUTTON, 0);
 }
 
