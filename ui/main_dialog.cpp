@@ -46,10 +46,12 @@ static void ShowIntroductionAndTitle(HWND dialog) {
   SetWindowTextA(dialog, title);
 }
 
+// A folder of "." stands for the current one; the name has no letters, so
+// the plain comparison is the case-blind one.
 static void ShowTargetFolder(HWND dialog) {
   if (UnzipFolder[0] == 0) {
     DefaultUnzipFolder(UnzipFolder);
-  } else if (CompareTextIgnoringCase(UnzipFolder, ".") == 0) {
+  } else if (CompareText(UnzipFolder, ".") == 0) {
     GetCurrentFolder(UnzipFolder, FOLDER_CAPACITY);
   }
   SetDlgItemTextA(dialog, ID_FOLDER_EDIT, UnzipFolder);
