@@ -3,10 +3,11 @@
 #include <windows.h>
 
 #include "platform/platform.h"
+#include "platform/win32/out_of_line.h"
 
 void* PlatformLocalAlloc(uint32_t size) { return LocalAlloc(LPTR, size); }
 
-void PlatformLocalFree(void* block) { LocalFree(block); }
+PLATFORM_OUT_OF_LINE void PlatformLocalFree(void* block) { LocalFree(block); }
 
 void* PlatformGlobalAllocFixed(uint32_t size) {
   HGLOBAL handle = GlobalAlloc(GPTR, size);
