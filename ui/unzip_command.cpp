@@ -72,9 +72,13 @@ static void Repaint(HWND dialog) {
   UpdateWindow(dialog);
 }
 
-static void EndProgress(HWND dialog) {
+static void StopProgressTimer(HWND dialog) {
   if (ProgressTimer != 0) KillTimer(dialog, METER_TIMER_ID);
   ProgressTimer = 0;
+}
+
+static void EndProgress(HWND dialog) {
+  StopProgressTimer(dialog);
   SendDlgItemMessageA(dialog, ID_METER, MTR_SETPOS, METER_FULL_RANGE, 0);
   Repaint(dialog);
   // MeterVisible is only ever set once the meter was found.
@@ -116,8 +120,7 @@ void RunUnzip(HWND dialog) {
 
 void OnMeterTimer(HWND dialog) {
   if (GetLastActivePopup(dialog) != dialog) return;
-  if (ProgressTimer != 0) KillTimer(dialog, METER_TIMER_ID);
-  ProgressTimer = 0;
+  StopProgressTimer(dialog);
   HWND meter = GetDlgItem(dialog, ID_METER);
   if (meter == nullptr || !UnzipRunning) return;
   if (BytesDone >= SfxHeader.TotalSize / METER_LATE_SHARE) return;
