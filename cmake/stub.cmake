@@ -7,20 +7,27 @@
 # stub uses no SSE) keep the code small; so do -Oz and keeping functions
 # called from one place out of line (inlined, they make large callers save
 # and reload more registers): 692 bytes less than -Os, and a large member
-# unpacks under Wine in the same processor time. Arrays keep the alignment
-# their type needs, without the padding to 32 bytes that only vector code
-# could use (136 bytes).
+# unpacks under Wine in the same processor time. Three of the compiler's
+# transformations make this program larger even at -Oz and are switched
+# off: the loop optimiser (induction variables, invariant motion, loop
+# copies), sibling calls (a tail call must first undo the caller's frame)
+# and the merging of equal block tails; 272 bytes together, and a large
+# member unpacks under Wine in the same processor time. Arrays keep the
+# alignment their type needs, without the padding to 32 bytes that only
+# vector code could use (136 bytes).
 # The image is what current Windows expects of a program that reads
 # downloaded data: relocatable (a base relocation table, so that the loader
 # may place it anywhere), data never executed, no exception handlers (the
 # stub has none, so none can be planted), and aware of terminal servers.
 set(STUB_COMPILE_OPTIONS
-  -Oz -fno-inline-functions-called-once -malign-data=abi -flto -mpreferred-stack-boundary=2 -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-unwind-tables
+  -Oz -fno-inline-functions-called-once -fno-tree-loop-optimize -fno-optimize-sibling-calls -fno-tree-tail-merge
+  -malign-data=abi -flto -mpreferred-stack-boundary=2 -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-unwind-tables
   -fno-threadsafe-statics -fno-stack-protector -fno-stack-check -mno-stack-arg-probe
   -ffunction-sections -fno-ident -fomit-frame-pointer
   -Wall -Wextra -Wno-unused-parameter)
 set(STUB_LINK_OPTIONS
-  -Oz -fno-inline-functions-called-once -malign-data=abi -flto -nostdlib -nostartfiles -static
+  -Oz -fno-inline-functions-called-once -fno-tree-loop-optimize -fno-optimize-sibling-calls -fno-tree-tail-merge
+  -malign-data=abi -flto -nostdlib -nostartfiles -static
   -Wl,-e,_ProgramEntry -Wl,--subsystem,windows
   -Wl,--gc-sections -Wl,-s
   -Wl,--no-insert-timestamp

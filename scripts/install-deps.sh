@@ -15,6 +15,7 @@ PACKAGES=(
   osslsigncode openssl
   lintian
   nsis
+  zopfli
 )
 
 missing=()

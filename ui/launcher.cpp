@@ -38,17 +38,20 @@ static char* ProgramPart(char* value) {
 }
 
 static bool ShowArchiverMissing() {
-  MessageBoxA(static_cast<HWND>(MainWindow), GetMessageText(MSG_ARCHIVER_MISSING), DefaultTitle, MB_OK);
+  ShowBox(GetMessageText(MSG_ARCHIVER_MISSING), MB_OK);
   return false;
 }
 
 bool RunArchiver() {
   if (GetKeyState(VK_SHIFT) < 0) return ShowArchiverMissing();
-  char value[REGISTRY_VALUE_SIZE] = {};
+  char value[REGISTRY_VALUE_SIZE];
   LONG size = REGISTRY_VALUE_LIMIT;
   if (RegQueryValueA(HKEY_CLASSES_ROOT, ARCHIVER_COMMAND_KEY, value, &size) != ERROR_SUCCESS) {
     return ShowArchiverMissing();
   }
+  // size is what was copied, at most REGISTRY_VALUE_LIMIT bytes: a value
+  // stored without its zero ends right behind its text all the same.
+  value[size] = 0;
   char command[COMMAND_LINE_SIZE];
   uint32_t length = FormatText(command, sizeof(command), "\"%s\" \"%s\"", ProgramPart(value), ArchivePath);
   uint32_t flags = SfxHeader.Flags;

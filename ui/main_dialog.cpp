@@ -14,15 +14,9 @@
 
 UINT_PTR ProgressTimer = 0;
 
-// The template is handed to the system in a movable block of its own; the
-// message block holds enough bytes behind entry 51 for the copy.
+// The message block holds enough bytes behind entry 51 for the copy.
 void RunMainDialog() {
-  void* block = PlatformGlobalAllocMovable(MAIN_TEMPLATE_COPY_SIZE);
-  if (block == nullptr) return;
-  memcpy(block, GetMessageText(MSG_MAIN_DIALOG_TEMPLATE), MAIN_TEMPLATE_COPY_SIZE);
-  DialogBoxIndirectParamA(static_cast<HINSTANCE>(ProgramInstance), static_cast<LPCDLGTEMPLATEA>(block),
-                          nullptr, MainDialogProc, 0);
-  PlatformGlobalFree(block);
+  RunTemplateDialog(GetMessageText(MSG_MAIN_DIALOG_TEMPLATE), MAIN_TEMPLATE_COPY_SIZE, nullptr, MainDialogProc);
 }
 
 static void RemoveBrowseWithoutShell(HWND dialog) {
@@ -46,10 +40,12 @@ static void ShowIntroductionAndTitle(HWND dialog) {
   SetWindowTextA(dialog, title);
 }
 
+// A folder of "." stands for the current one; the name has no letters, so
+// the plain comparison is the case-blind one.
 static void ShowTargetFolder(HWND dialog) {
   if (UnzipFolder[0] == 0) {
     DefaultUnzipFolder(UnzipFolder);
-  } else if (CompareTextIgnoringCase(UnzipFolder, ".") == 0) {
+  } else if (CompareText(UnzipFolder, ".") == 0) {
     GetCurrentFolder(UnzipFolder, FOLDER_CAPACITY);
   }
   SetDlgItemTextA(dialog, ID_FOLDER_EDIT, UnzipFolder);

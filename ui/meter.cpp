@@ -17,6 +17,7 @@ constexpr WPARAM CREATED_POSITION = 50;
 constexpr int CAPTION_POINTS = 6;
 constexpr int POINTS_PER_INCH = 72;
 constexpr int CAPTION_TOP_DIVISOR = 4;   // the caption sits a quarter of the free height down
+constexpr int METER_PARTS = 2;           // the filled part and the rest
 static const char METER_CLASS[] = "Meter";
 
 void RegisterMeterClass(InstanceHandle instance) {
@@ -46,15 +47,13 @@ HFONT SelectMeterFont(HDC dc, HFONT font, bool create) {
   return static_cast<HFONT>(SelectObject(dc, made));
 }
 
-// Background and text colour of one part of the bar.
-static void SetColours(HDC dc, COLORREF background, COLORREF text) {
-  SetBkColor(dc, background);
-  SetTextColor(dc, text);
-}
+// One of the two 16-bit values, zero-extended: what MTR_GETRANGE and
+// MTR_GETPOS answer, and what the paint handler reads.
+static uint32_t LoadWord(HWND meter, int offset) { return static_cast<WORD>(GetWindowWord(meter, offset)); }
 
 static void Paint(HWND meter) {
-  uint32_t range = static_cast<uint32_t>(SendMessageA(meter, MTR_GETRANGE, 0, 0));
-  uint32_t position = static_cast<uint32_t>(SendMessageA(meter, MTR_GETPOS, 0, 0));
+  uint32_t range = LoadWord(meter, RANGE_WORD);
+  uint32_t position = LoadWord(meter, POSITION_WORD);
   if (range == 0) {
     range = 1;
     position = 0;
@@ -66,11 +65,7 @@ static void Paint(HWND meter) {
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(meter, &paint);
   HFONT earlierFont = SelectMeterFont(dc, nullptr, true);
-  // The filled part in the selection's colours, the rest inverted.
-  COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
-  COLORREF highlightText = GetSysColor(COLOR_HIGHLIGHTTEXT);
   SetTextAlign(dc, TA_CENTER | TA_TOP);
-  SetColours(dc, highlight, highlightText);
 
   RECT client;
   GetClientRect(meter, &client);
@@ -79,12 +74,17 @@ static void Paint(HWND meter) {
   bool measured = GetTextExtentPoint32A(dc, "X", 1, &letter) != 0;
   int x = client.right / 2;
   int y = measured ? (client.bottom - letter.cy) / CAPTION_TOP_DIVISOR : 0;
-  if (measured) ExtTextOutA(dc, x, y, ETO_CLIPPED | ETO_OPAQUE, &part, caption, length, nullptr);
 
-  part.left = part.right;
-  part.right = client.right;
-  SetColours(dc, highlightText, highlight);
-  ExtTextOutA(dc, x, y, ETO_CLIPPED | ETO_OPAQUE, &part, caption, length, nullptr);
+  // The filled part in the selection's colours, then the rest inverted;
+  // the filled part is left out when the caption could not be measured.
+  const COLORREF colours[METER_PARTS] = {GetSysColor(COLOR_HIGHLIGHT), GetSysColor(COLOR_HIGHLIGHTTEXT)};
+  for (int pass = 0; pass < METER_PARTS; ++pass) {
+    SetBkColor(dc, colours[pass]);
+    SetTextColor(dc, colours[METER_PARTS - 1 - pass]);
+    if (measured || pass != 0) ExtTextOutA(dc, x, y, ETO_CLIPPED | ETO_OPAQUE, &part, caption, length, nullptr);
+    part.left = part.right;
+    part.right = client.right;
+  }
 
   SelectMeterFont(dc, earlierFont, false);
   EndPaint(meter, &paint);
@@ -99,8 +99,8 @@ static void StoreWord(HWND meter, int offset, WPARAM value) {
 LRESULT CALLBACK MeterWndProc(HWND meter, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
-      SendMessageA(meter, MTR_SETRANGE, METER_FULL_RANGE, 0);
-      SendMessageA(meter, MTR_SETPOS, CREATED_POSITION, 0);
+      StoreWord(meter, RANGE_WORD, METER_FULL_RANGE);
+      StoreWord(meter, POSITION_WORD, CREATED_POSITION);
       return 0;
     case WM_PAINT:
       Paint(meter);
@@ -111,12 +111,12 @@ LRESULT CALLBACK MeterWndProc(HWND meter, UINT message, WPARAM wParam, LPARAM lP
       StoreWord(meter, RANGE_WORD, wParam);
       return 0;
     case MTR_GETRANGE:
-      return static_cast<WORD>(GetWindowWord(meter, RANGE_WORD));
+      return LoadWord(meter, RANGE_WORD);
     case MTR_SETPOS:
       StoreWord(meter, POSITION_WORD, wParam);
       return 0;
     case MTR_GETPOS:
-      return static_cast<WORD>(GetWindowWord(meter, POSITION_WORD));
+      return LoadWord(meter, POSITION_WORD);
     default:
       return DefWindowProcA(meter, message, wParam, lParam);
   }

@@ -57,14 +57,7 @@ uint8_t AskPassword(HWND owner) {
   uint8_t* unpacked = static_cast<uint8_t*>(PlatformLocalAlloc(PASSWORD_TEMPLATE_BUFFER_SIZE));
   if (unpacked == nullptr) FatalError(NoMemoryForResourcesText);
   InflateStoredBlock(PasswordTemplateBlob, PasswordTemplateStoredSize, unpacked);
-  INT_PTR result = 0;
-  void* block = PlatformGlobalAllocMovable(PASSWORD_TEMPLATE_BUFFER_SIZE);
-  if (block != nullptr) {
-    memcpy(block, unpacked, PASSWORD_TEMPLATE_BUFFER_SIZE);
-    result = DialogBoxIndirectParamA(static_cast<HINSTANCE>(ProgramInstance),
-                                     static_cast<LPCDLGTEMPLATEA>(block), owner, PasswordDlgProc, 0);
-    PlatformGlobalFree(block);
-  }
+  INT_PTR result = RunTemplateDialog(unpacked, PASSWORD_TEMPLATE_BUFFER_SIZE, owner, PasswordDlgProc);
   OutputCursor = nullptr;
   PlatformLocalFree(unpacked);
   return static_cast<uint8_t>(result);

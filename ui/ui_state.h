@@ -26,7 +26,13 @@ INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
 LRESULT CALLBACK MeterWndProc(HWND meter, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK PasswordDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
+// Runs a modal dialog from a copy of its template (size bytes at source);
+// the dialog's result, or 0 when there is no memory for the copy.
+INT_PTR RunTemplateDialog(const void* source, uint32_t size, HWND owner, DLGPROC procedure);
 void CentreOnScreen(HWND window);
+// A message box owned by MainWindow (the main dialog once it has started)
+// with the caption DefaultTitle.
+void ShowBox(const char* text, UINT type);
 void ShowHelp();
 void ShowAbout();
 void BrowseForFolder(HWND dialog);

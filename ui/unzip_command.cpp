@@ -38,7 +38,7 @@ static bool TakeTargetFolder(HWND dialog) {
     refusal = UnsupportedFolderText;
   }
   if (refusal == nullptr) return true;
-  MessageBoxA(dialog, refusal, DefaultTitle, MB_ICONHAND);
+  ShowBox(refusal, MB_ICONHAND);
   return false;
 }
 
@@ -52,9 +52,10 @@ static void ShowMeterInsteadOfStatus(HWND dialog) {
 static void PrepareProgress(HWND dialog) {
   SetDlgItemTextA(dialog, ID_STATUS_LINE, "");
   MeterVisible = 0;
-  if (GetDlgItem(dialog, ID_METER) != nullptr) {
-    SendDlgItemMessageA(dialog, ID_METER, MTR_SETPOS, 0, 0);
-    SendDlgItemMessageA(dialog, ID_METER, MTR_SETRANGE, METER_FULL_RANGE, 0);
+  HWND meter = GetDlgItem(dialog, ID_METER);
+  if (meter != nullptr) {
+    SendMessageA(meter, MTR_SETPOS, 0, 0);
+    SendMessageA(meter, MTR_SETRANGE, METER_FULL_RANGE, 0);
     ProgressTimer = 0;
     bool large = static_cast<int32_t>(SfxHeader.EndRecordOffset) >= METER_AT_ONCE_OFFSET;
     if (!large && !(SfxHeader.Flags & SFX_FLAG_SPANNED)) {
@@ -71,13 +72,17 @@ static void Repaint(HWND dialog) {
   UpdateWindow(dialog);
 }
 
-static void EndProgress(HWND dialog) {
+static void StopProgressTimer(HWND dialog) {
   if (ProgressTimer != 0) KillTimer(dialog, METER_TIMER_ID);
   ProgressTimer = 0;
+}
+
+static void EndProgress(HWND dialog) {
+  StopProgressTimer(dialog);
   SendDlgItemMessageA(dialog, ID_METER, MTR_SETPOS, METER_FULL_RANGE, 0);
   Repaint(dialog);
-  HWND meter = GetDlgItem(dialog, ID_METER);
-  if (meter != nullptr && MeterVisible) ShowWindow(meter, SW_HIDE);
+  // MeterVisible is only ever set once the meter was found.
+  if (MeterVisible) ShowWindow(GetDlgItem(dialog, ID_METER), SW_HIDE);
   Repaint(dialog);
   SetDlgItemTextA(dialog, ID_STATUS_LINE, "");
 }
@@ -91,33 +96,31 @@ static void ReportResult(HWND dialog, int code) {
   char text[DIALOG_TEXT_SIZE];
   FormatText(text, sizeof(text), GetMessageText(MSG_FILES_UNZIPPED), FileCount);
   SetDlgItemTextA(dialog, ID_STATUS_LINE, text);
-  if (!AutoMode) MessageBoxA(dialog, text, DefaultTitle, MB_OK);
-  if (AutoMode) PostMessageA(dialog, WM_COMMAND, ID_CLOSE_BUTTON, 0);
+  if (AutoMode) {
+    PostMessageA(dialog, WM_COMMAND, ID_CLOSE_BUTTON, 0);
+  } else {
+    ShowBox(text, MB_OK);
+  }
 }
 
 void RunUnzip(HWND dialog) {
   MakeCloseTheDefault(dialog);
   OverwriteDefault = static_cast<uint32_t>(SendDlgItemMessageA(dialog, ID_OVERWRITE_CHECK, BM_GETCHECK, 0, 0));
-  if (!TakeTargetFolder(dialog)) {
-    EnableUnzip(dialog);
-    return;
+  if (TakeTargetFolder(dialog)) {
+    PrepareProgress(dialog);
+    if (AskPassword(dialog) != 0) {
+      FileCount = 0;
+      int code = UnzipArchive();
+      EndProgress(dialog);
+      ReportResult(dialog, code);
+    }
   }
-  PrepareProgress(dialog);
-  if (AskPassword(dialog) == 0) {
-    EnableUnzip(dialog);
-    return;
-  }
-  FileCount = 0;
-  int code = UnzipArchive();
-  EndProgress(dialog);
-  ReportResult(dialog, code);
   EnableUnzip(dialog);
 }
 
 void OnMeterTimer(HWND dialog) {
   if (GetLastActivePopup(dialog) != dialog) return;
-  if (ProgressTimer != 0) KillTimer(dialog, METER_TIMER_ID);
-  ProgressTimer = 0;
+  StopProgressTimer(dialog);
   HWND meter = GetDlgItem(dialog, ID_METER);
   if (meter == nullptr || !UnzipRunning) return;
   if (BytesDone >= SfxHeader.TotalSize / METER_LATE_SHARE) return;

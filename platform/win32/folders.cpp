@@ -8,7 +8,8 @@ int PlatformFindFirst(const char* path, char* foundName, uint32_t* attributes) {
   HANDLE search = FindFirstFileA(path, &found);
   if (search == INVALID_HANDLE_VALUE) return 0;
   FindClose(search);
-  lstrcpynA(foundName, found.cFileName, MAX_PATH);
+  // The system ends the name with a zero inside its MAX_PATH bytes.
+  memcpy(foundName, found.cFileName, sizeof(found.cFileName));
   *attributes = found.dwFileAttributes;
   return 1;
 }

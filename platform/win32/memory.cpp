@@ -3,20 +3,20 @@
 #include <windows.h>
 
 #include "platform/platform.h"
+#include "platform/win32/out_of_line.h"
 
 void* PlatformLocalAlloc(uint32_t size) { return LocalAlloc(LPTR, size); }
 
-void PlatformLocalFree(void* block) { LocalFree(block); }
+PLATFORM_OUT_OF_LINE void PlatformLocalFree(void* block) { LocalFree(block); }
 
-void* PlatformGlobalAllocFixed(uint32_t size) {
-  HGLOBAL handle = GlobalAlloc(GPTR, size);
+static void* LockedGlobalBlock(UINT flags, uint32_t size) {
+  HGLOBAL handle = GlobalAlloc(flags, size);
   return handle != nullptr ? GlobalLock(handle) : nullptr;
 }
 
-void* PlatformGlobalAllocMovable(uint32_t size) {
-  HGLOBAL handle = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
-  return handle != nullptr ? GlobalLock(handle) : nullptr;
-}
+void* PlatformGlobalAllocFixed(uint32_t size) { return LockedGlobalBlock(GPTR, size); }
+
+void* PlatformGlobalAllocMovable(uint32_t size) { return LockedGlobalBlock(GMEM_MOVEABLE | GMEM_ZEROINIT, size); }
 
 void PlatformGlobalFree(void* pointer) {
   HGLOBAL handle = GlobalHandle(pointer);

@@ -3,8 +3,10 @@
 #include <windows.h>
 
 #include "platform/platform.h"
+#include "platform/win32/out_of_line.h"
 
-int PlatformMessageBox(WindowHandle owner, const char* text, const char* caption, uint32_t type) {
+PLATFORM_OUT_OF_LINE int PlatformMessageBox(WindowHandle owner, const char* text, const char* caption,
+                                            uint32_t type) {
   return MessageBoxA(static_cast<HWND>(owner), text, caption, type);
 }
 
@@ -26,8 +28,8 @@ void PlatformDispatchMessage(PendingMessage* pending) {
 
 WindowHandle PlatformParentWindow(WindowHandle window) { return GetParent(static_cast<HWND>(window)); }
 
-uint32_t PlatformSendItemMessage(WindowHandle dialog, int item, uint32_t message, uint32_t wParam,
-                                 uint32_t lParam) {
+PLATFORM_OUT_OF_LINE uint32_t PlatformSendItemMessage(WindowHandle dialog, int item, uint32_t message,
+                                                      uint32_t wParam, uint32_t lParam) {
   if (dialog == nullptr) return 0;
   return static_cast<uint32_t>(SendDlgItemMessageA(static_cast<HWND>(dialog), item, message, wParam, lParam));
 }
@@ -37,7 +39,7 @@ void PlatformInvalidateItem(WindowHandle dialog, int item) {
   InvalidateRect(GetDlgItem(static_cast<HWND>(dialog), item), nullptr, FALSE);
 }
 
-void PlatformUpdateWindow(WindowHandle window) {
+PLATFORM_OUT_OF_LINE void PlatformUpdateWindow(WindowHandle window) {
   if (window != nullptr) UpdateWindow(static_cast<HWND>(window));
 }
 
