@@ -10,6 +10,7 @@
 #include "archive/archive_state.h"
 #include "common/message_numbers.h"
 #include "common/message_text.h"
+#include "common/recovery.h"
 #include "common/process_state.h"
 #include "common/sfx_header.h"
 #include "common/text.h"
@@ -38,7 +39,7 @@ static char* ProgramPart(char* value) {
 }
 
 static bool ShowArchiverMissing() {
-  ShowBox(GetMessageText(MSG_ARCHIVER_MISSING), MB_OK);
+  ShowMessageBox(GetMessageText(MSG_ARCHIVER_MISSING), MB_OK_ONLY);
   return false;
 }
 

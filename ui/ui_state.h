@@ -30,9 +30,6 @@ INT_PTR CALLBACK PasswordDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 // the dialog's result, or 0 when there is no memory for the copy.
 INT_PTR RunTemplateDialog(const void* source, uint32_t size, HWND owner, DLGPROC procedure);
 void CentreOnScreen(HWND window);
-// A message box owned by MainWindow (the main dialog once it has started)
-// with the caption DefaultTitle.
-void ShowBox(const char* text, UINT type);
 void ShowHelp();
 void ShowAbout();
 void BrowseForFolder(HWND dialog);

@@ -38,7 +38,7 @@ static bool TakeTargetFolder(HWND dialog) {
     refusal = UnsupportedFolderText;
   }
   if (refusal == nullptr) return true;
-  ShowBox(refusal, MB_ICONHAND);
+  ShowMessageBox(refusal, MB_STOP_ICON);
   return false;
 }
 
@@ -99,7 +99,7 @@ static void ReportResult(HWND dialog, int code) {
   if (AutoMode) {
     PostMessageA(dialog, WM_COMMAND, ID_CLOSE_BUTTON, 0);
   } else {
-    ShowBox(text, MB_OK);
+    ShowMessageBox(text, MB_OK_ONLY);
   }
 }
 
