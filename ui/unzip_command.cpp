@@ -43,9 +43,8 @@ static bool TakeTargetFolder(HWND dialog) {
 }
 
 static void ShowMeterInsteadOfStatus(HWND dialog) {
-  HWND status = GetDlgItem(dialog, ID_STATUS_LINE);
-  if (status != nullptr) ShowWindow(status, SW_HIDE);
-  ShowWindow(GetDlgItem(dialog, ID_METER), SW_SHOW);
+  ShowItem(dialog, ID_STATUS_LINE, SW_HIDE);
+  ShowItem(dialog, ID_METER, SW_SHOW);
   MeterVisible = 1;
 }
 
@@ -82,7 +81,7 @@ static void EndProgress(HWND dialog) {
   SendDlgItemMessageA(dialog, ID_METER, MTR_SETPOS, METER_FULL_RANGE, 0);
   Repaint(dialog);
   // MeterVisible is only ever set once the meter was found.
-  if (MeterVisible) ShowWindow(GetDlgItem(dialog, ID_METER), SW_HIDE);
+  if (MeterVisible) ShowItem(dialog, ID_METER, SW_HIDE);
   Repaint(dialog);
   SetDlgItemTextA(dialog, ID_STATUS_LINE, "");
 }
