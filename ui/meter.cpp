@@ -65,8 +65,7 @@ static void Paint(HWND meter) {
     position = 0;
   }
   char caption[METER_CAPTION_SIZE];
-  FormatUnzippingCaption(caption, sizeof(caption));
-  int length = static_cast<int>(TextLength(caption));
+  int length = static_cast<int>(FormatUnzippingCaption(caption, sizeof(caption)));
 
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(meter, &paint);
