@@ -95,10 +95,14 @@ static void Paint(HWND meter) {
   EndPaint(meter, &paint);
 }
 
+void Repaint(HWND window) {
+  InvalidateRect(window, nullptr, FALSE);
+  PlatformUpdateWindow(window);
+}
+
 static void StoreWord(HWND meter, int offset, WPARAM value) {
   SetWindowWord(meter, offset, static_cast<WORD>(value));
-  InvalidateRect(meter, nullptr, FALSE);
-  UpdateWindow(meter);
+  Repaint(meter);
 }
 
 LRESULT CALLBACK MeterWndProc(HWND meter, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -66,11 +66,6 @@ static void PrepareProgress(HWND dialog) {
   LastMeterBytes = 0;
 }
 
-static void Repaint(HWND dialog) {
-  InvalidateRect(dialog, nullptr, FALSE);
-  UpdateWindow(dialog);
-}
-
 static void StopProgressTimer(HWND dialog) {
   if (ProgressTimer != 0) KillTimer(dialog, METER_TIMER_ID);
   ProgressTimer = 0;
@@ -120,9 +115,8 @@ void RunUnzip(HWND dialog) {
 void OnMeterTimer(HWND dialog) {
   if (GetLastActivePopup(dialog) != dialog) return;
   StopProgressTimer(dialog);
-  HWND meter = GetDlgItem(dialog, ID_METER);
-  if (meter == nullptr || !UnzipRunning) return;
+  if (GetDlgItem(dialog, ID_METER) == nullptr || !UnzipRunning) return;
   if (BytesDone >= SfxHeader.TotalSize / METER_LATE_SHARE) return;
   ShowMeterInsteadOfStatus(dialog);
-  InvalidateRect(meter, nullptr, FALSE);
+  PlatformInvalidateItem(dialog, ID_METER);
 }
