@@ -51,7 +51,7 @@ static void ShowIntroductionAndTitle(HWND dialog) {
 static void ShowTargetFolder(HWND dialog) {
   if (UnzipFolder[0] == 0) {
     DefaultUnzipFolder(UnzipFolder);
-  } else if (CompareText(UnzipFolder, ".") == 0) {
+  } else if (UnzipFolder[0] == '.' && UnzipFolder[1] == 0) {
     GetCurrentFolder(UnzipFolder, FOLDER_CAPACITY);
   }
   SetDlgItemTextA(dialog, ID_FOLDER_EDIT, UnzipFolder);
