@@ -48,9 +48,9 @@ void SetOutputFileTime();
 // True when the member may be written: no file in the way, or Yes.
 bool ConfirmOverwrite();
 void ShowUnzippingStatus();
-// "Unzipping NAME" with the name part of CurrentFileName.
+// "Unzipping NAME" with the name part of CurrentFileName; its length.
 constexpr uint32_t UNZIPPING_CAPTION_SIZE = 292;
-void FormatUnzippingCaption(char* buffer, uint32_t capacity);
+uint32_t FormatUnzippingCaption(char* buffer, uint32_t capacity);
 constexpr uint32_t OVERWRITE_QUESTION_SIZE = 320;   // "File NAME already exists. ..."
 
 // ---- Target folder and output paths (paths.cpp, folders.cpp) ----------------

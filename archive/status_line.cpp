@@ -8,8 +8,8 @@
 #include "common/process_state.h"
 #include "common/text.h"
 
-void FormatUnzippingCaption(char* buffer, uint32_t capacity) {
-  FormatText(buffer, capacity, GetMessageText(MSG_UNZIPPING), FileNamePart(CurrentFileName));
+uint32_t FormatUnzippingCaption(char* buffer, uint32_t capacity) {
+  return FormatText(buffer, capacity, GetMessageText(MSG_UNZIPPING), FileNamePart(CurrentFileName));
 }
 
 void ShowUnzippingStatus() {

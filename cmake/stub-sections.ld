@@ -55,7 +55,10 @@ SECTIONS
   {
     KEEP (SORT(*)(.idata$4))
   }
-  .data BLOCK(__section_alignment__) :
+  /* Past the page boundary after the last byte before it (a page further
+     when that byte ends a page), so that fold_sections.py never takes the
+     variables for a continuation of the read-only run. */
+  .data ALIGN(. + 1, __section_alignment__) :
   {
     *(.data)
     *(SORT(.data$*))

@@ -19,6 +19,12 @@ void RunMainDialog() {
   RunTemplateDialog(GetMessageText(MSG_MAIN_DIALOG_TEMPLATE), MAIN_TEMPLATE_COPY_SIZE, nullptr, MainDialogProc);
 }
 
+// Controls that a template lacks are left alone.
+void ShowItem(HWND dialog, int item, int how) {
+  HWND control = GetDlgItem(dialog, item);
+  if (control != nullptr) ShowWindow(control, how);
+}
+
 static void RemoveBrowseWithoutShell(HWND dialog) {
   bool browser = ShellBrowseForFolder != nullptr && ShellGetMalloc != nullptr &&
                  ShellGetPathFromIdList != nullptr;
@@ -45,7 +51,7 @@ static void ShowIntroductionAndTitle(HWND dialog) {
 static void ShowTargetFolder(HWND dialog) {
   if (UnzipFolder[0] == 0) {
     DefaultUnzipFolder(UnzipFolder);
-  } else if (CompareText(UnzipFolder, ".") == 0) {
+  } else if (UnzipFolder[0] == '.' && UnzipFolder[1] == 0) {
     GetCurrentFolder(UnzipFolder, FOLDER_CAPACITY);
   }
   SetDlgItemTextA(dialog, ID_FOLDER_EDIT, UnzipFolder);
@@ -55,14 +61,13 @@ static void StartDialog(HWND dialog) {
   CentreOnScreen(dialog);
   RemoveBrowseWithoutShell(dialog);
   SendDlgItemMessageA(dialog, ID_OVERWRITE_CHECK, BM_SETCHECK, OverwriteDefault, 0);
-  HWND meter = GetDlgItem(dialog, ID_METER);
-  if (meter != nullptr) ShowWindow(meter, SW_HIDE);
+  ShowItem(dialog, ID_METER, SW_HIDE);
   UnzipRunning = 0;
   ShowIntroductionAndTitle(dialog);
   SendDlgItemMessageA(dialog, ID_FOLDER_EDIT, EM_LIMITTEXT, FOLDER_MAX_LENGTH, 0);
   ShowTargetFolder(dialog);
   MainWindow = dialog;
-  ShowWindow(GetDlgItem(dialog, ID_HIDDEN_CHECK), SW_HIDE);
+  ShowItem(dialog, ID_HIDDEN_CHECK, SW_HIDE);
   SetDlgItemTextA(dialog, ID_STATUS_LINE, "");
   if (AutoMode) PostMessageA(dialog, WM_COMMAND, ID_UNZIP_BUTTON, 0);
 }

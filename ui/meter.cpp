@@ -13,12 +13,17 @@
 constexpr int RANGE_WORD = 0;        // offsets of the two 16-bit values in the extra bytes
 constexpr int POSITION_WORD = 2;
 constexpr int METER_EXTRA_BYTES = 4;
+constexpr UINT MTR_READING_BIT = MTR_GETRANGE - MTR_SETRANGE;   // set in MTR_GETRANGE and MTR_GETPOS
+static_assert(MTR_SETPOS - MTR_SETRANGE == POSITION_WORD && MTR_GETPOS - MTR_GETRANGE == POSITION_WORD &&
+                  MTR_GETPOS - MTR_SETPOS == MTR_READING_BIT && RANGE_WORD == 0,
+              "the meter's messages follow the layout of its extra bytes");
 constexpr WPARAM CREATED_POSITION = 50;
 constexpr int CAPTION_POINTS = 6;
 constexpr int POINTS_PER_INCH = 72;
 constexpr int CAPTION_TOP_DIVISOR = 4;   // the caption sits a quarter of the free height down
 constexpr int METER_PARTS = 2;           // the filled part and the rest
 static const char METER_CLASS[] = "Meter";
+static const char METER_FONT_FACE[] = "Helv";
 
 void RegisterMeterClass(InstanceHandle instance) {
   WNDCLASSA meterClass = {};
@@ -41,7 +46,8 @@ HFONT SelectMeterFont(HDC dc, HFONT font, bool create) {
   // resolution, so no context of the display needs to be made for it.
   LOGFONTA description = {};
   description.lfHeight = (GetDeviceCaps(dc, LOGPIXELSY) * CAPTION_POINTS) / -POINTS_PER_INCH;
-  CopyText(description.lfFaceName, "Helv", LF_FACESIZE);
+  // The face name's terminator is one of the zeros above.
+  memcpy(description.lfFaceName, METER_FONT_FACE, sizeof(METER_FONT_FACE) - 1);
   HFONT made = CreateFontIndirectA(&description);
   if (made == nullptr) return nullptr;
   return static_cast<HFONT>(SelectObject(dc, made));
@@ -59,8 +65,7 @@ static void Paint(HWND meter) {
     position = 0;
   }
   char caption[METER_CAPTION_SIZE];
-  FormatUnzippingCaption(caption, sizeof(caption));
-  int length = static_cast<int>(TextLength(caption));
+  int length = static_cast<int>(FormatUnzippingCaption(caption, sizeof(caption)));
 
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(meter, &paint);
@@ -90,10 +95,14 @@ static void Paint(HWND meter) {
   EndPaint(meter, &paint);
 }
 
+void Repaint(HWND window) {
+  InvalidateRect(window, nullptr, FALSE);
+  PlatformUpdateWindow(window);
+}
+
 static void StoreWord(HWND meter, int offset, WPARAM value) {
   SetWindowWord(meter, offset, static_cast<WORD>(value));
-  InvalidateRect(meter, nullptr, FALSE);
-  UpdateWindow(meter);
+  Repaint(meter);
 }
 
 LRESULT CALLBACK MeterWndProc(HWND meter, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -108,15 +117,17 @@ LRESULT CALLBACK MeterWndProc(HWND meter, UINT message, WPARAM wParam, LPARAM lP
     case WM_GETDLGCODE:
       return DLGC_STATIC;
     case MTR_SETRANGE:
-      StoreWord(meter, RANGE_WORD, wParam);
-      return 0;
     case MTR_GETRANGE:
-      return LoadWord(meter, RANGE_WORD);
     case MTR_SETPOS:
-      StoreWord(meter, POSITION_WORD, wParam);
+    case MTR_GETPOS: {
+      // The four messages pair up: MTR_SETPOS and MTR_GETPOS are two above
+      // their range counterparts, as POSITION_WORD is two above RANGE_WORD,
+      // and each reading message is one above its setting one.
+      int offset = static_cast<int>(message - MTR_SETRANGE) & POSITION_WORD;
+      if (message & MTR_READING_BIT) return LoadWord(meter, offset);
+      StoreWord(meter, offset, wParam);
       return 0;
-    case MTR_GETPOS:
-      return LoadWord(meter, POSITION_WORD);
+    }
     default:
       return DefWindowProcA(meter, message, wParam, lParam);
   }

@@ -13,14 +13,16 @@
 #include "ui/password_template.h"
 #include "ui/ui_state.h"
 
-static void Wipe(char* text, uint32_t size) {
+// Zeroes a text up to its terminator: the system writes a fetched text
+// and its zero, nothing behind them.
+static void WipeText(char* text) {
   volatile char* p = text;
-  for (uint32_t i = 0; i < size; ++i) p[i] = 0;
+  while (*p != 0) *p++ = 0;
 }
 
 static void ReleasePassword() {
   if (Password == nullptr) return;
-  Wipe(Password, TextLength(Password));
+  WipeText(Password);
   PlatformGlobalFree(Password);
   Password = nullptr;
 }
@@ -34,7 +36,7 @@ static void AcceptPassword(HWND dialog) {
   ReleasePassword();
   Password = static_cast<char*>(PlatformGlobalAllocFixed(length + 1));
   if (Password != nullptr) CopyText(Password, typed, length + 1);
-  Wipe(typed, sizeof(typed));
+  WipeText(typed);
   if (Password != nullptr) EndDialog(dialog, 1);
 }
 

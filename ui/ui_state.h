@@ -30,6 +30,10 @@ INT_PTR CALLBACK PasswordDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 // the dialog's result, or 0 when there is no memory for the copy.
 INT_PTR RunTemplateDialog(const void* source, uint32_t size, HWND owner, DLGPROC procedure);
 void CentreOnScreen(HWND window);
+// Invalidates the whole window without erasing and paints it at once.
+void Repaint(HWND window);
+// Shows or hides (ShowWindow's how) one control of dialog, if it exists.
+void ShowItem(HWND dialog, int item, int how);
 void ShowHelp();
 void ShowAbout();
 void BrowseForFolder(HWND dialog);

@@ -43,9 +43,8 @@ static bool TakeTargetFolder(HWND dialog) {
 }
 
 static void ShowMeterInsteadOfStatus(HWND dialog) {
-  HWND status = GetDlgItem(dialog, ID_STATUS_LINE);
-  if (status != nullptr) ShowWindow(status, SW_HIDE);
-  ShowWindow(GetDlgItem(dialog, ID_METER), SW_SHOW);
+  ShowItem(dialog, ID_STATUS_LINE, SW_HIDE);
+  ShowItem(dialog, ID_METER, SW_SHOW);
   MeterVisible = 1;
 }
 
@@ -67,11 +66,6 @@ static void PrepareProgress(HWND dialog) {
   LastMeterBytes = 0;
 }
 
-static void Repaint(HWND dialog) {
-  InvalidateRect(dialog, nullptr, FALSE);
-  UpdateWindow(dialog);
-}
-
 static void StopProgressTimer(HWND dialog) {
   if (ProgressTimer != 0) KillTimer(dialog, METER_TIMER_ID);
   ProgressTimer = 0;
@@ -82,7 +76,7 @@ static void EndProgress(HWND dialog) {
   SendDlgItemMessageA(dialog, ID_METER, MTR_SETPOS, METER_FULL_RANGE, 0);
   Repaint(dialog);
   // MeterVisible is only ever set once the meter was found.
-  if (MeterVisible) ShowWindow(GetDlgItem(dialog, ID_METER), SW_HIDE);
+  if (MeterVisible) ShowItem(dialog, ID_METER, SW_HIDE);
   Repaint(dialog);
   SetDlgItemTextA(dialog, ID_STATUS_LINE, "");
 }
@@ -121,9 +115,8 @@ void RunUnzip(HWND dialog) {
 void OnMeterTimer(HWND dialog) {
   if (GetLastActivePopup(dialog) != dialog) return;
   StopProgressTimer(dialog);
-  HWND meter = GetDlgItem(dialog, ID_METER);
-  if (meter == nullptr || !UnzipRunning) return;
+  if (GetDlgItem(dialog, ID_METER) == nullptr || !UnzipRunning) return;
   if (BytesDone >= SfxHeader.TotalSize / METER_LATE_SHARE) return;
   ShowMeterInsteadOfStatus(dialog);
-  InvalidateRect(meter, nullptr, FALSE);
+  PlatformInvalidateItem(dialog, ID_METER);
 }

@@ -11,6 +11,7 @@ Usage: stub_image_test.py SFXSTUB.EXE (exit code 77 when it does not exist)
 
 import struct
 import sys
+import types
 import unittest
 import xml.etree.ElementTree as ElementTree
 from pathlib import Path
@@ -49,6 +50,36 @@ SUPPORTED_SYSTEMS = [
     "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",   # 8.1
     "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",   # 10 and 11
 ]
+
+
+class FoldingRuns(unittest.TestCase):
+    """Which sections folding takes for one run, whatever the page their
+    ends fall on."""
+
+    @staticmethod
+    def runs(layout):
+        sections = [types.SimpleNamespace(name=name, virtual_address=start, virtual_size=size)
+                    for name, start, size in layout]
+        image = types.SimpleNamespace(sections=sections, optional=lambda form, offset: PAGE_SIZE)
+        return [[s.name for s in run.sections] for run in fold_sections.runs_of(image)]
+
+    def test_a_section_right_behind_a_run_joins_it_also_on_a_page_boundary(self):
+        cases = [
+            # the resources end inside a page; the variables on the next
+            ([(".text", 0x1000, 0x4940), (".rsrc", 0x5940, 0x600), (".reloc", 0x5F40, 0x430),
+              (".bss", 0x7000, 0xB94)],
+             [[".text", ".rsrc", ".reloc"], [".bss"]]),
+            # the resources end exactly on a page: the relocations still join
+            ([(".text", 0x1000, 0x4940), (".rsrc", 0x5940, 0x6C0), (".reloc", 0x6000, 0x430),
+              (".bss", 0x7000, 0xB94)],
+             [[".text", ".rsrc", ".reloc"], [".bss"]]),
+            # the run ends on a page: the variables, a page further, do not
+            ([(".text", 0x1000, 0x4000), (".reloc", 0x5000, 0x1000), (".bss", 0x7000, 0xB94)],
+             [[".text", ".reloc"], [".bss"]]),
+        ]
+        for layout, expected in cases:
+            with self.subTest(layout=layout):
+                self.assertEqual(self.runs(layout), expected)
 
 
 class StubImage(unittest.TestCase):

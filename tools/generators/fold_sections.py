@@ -58,12 +58,16 @@ class Run:
 
 def runs_of(image):
     """Groups the sections: one joins the run before it when it starts
-    before the page after that run's end, i.e. when the linker placed it
-    directly behind it instead of on a new page."""
+    before the first page boundary past that run's end, i.e. when the
+    linker placed it directly behind it instead of on a new page. A run
+    that ends exactly on a page boundary is thus still joined by the
+    section right behind it; the linker script starts each run past the
+    boundary after the previous run's last byte, so a new run never starts
+    right at that end."""
     alignment = image.optional("<I", pe.OPT_SECTION_ALIGNMENT)
     runs = []
     for section in sorted(image.sections, key=lambda s: s.virtual_address):
-        if runs and section.virtual_address < pe.align(runs[-1].end, alignment):
+        if runs and section.virtual_address < pe.align(runs[-1].end + 1, alignment):
             if section.virtual_address < runs[-1].end:
                 raise pe.ImageError(f"section {section.name} overlaps the one before it")
             runs[-1].sections.append(section)
