@@ -92,7 +92,8 @@ static char* RenderNumber(char* field, uint32_t value, uint32_t base, bool negat
 uint32_t FormatTextList(char* out, uint32_t capacity, const char* format,
                         __builtin_va_list arguments) {
   if (capacity == 0) return 0;
-  uint32_t length = 0;
+  char* cursor = out;
+  char* const last = out + capacity - 1;   // where the zero goes when the text is cut
   char field[MAX_FIELD + 1];
   field[MAX_FIELD] = 0;
   for (const char* p = format; *p != 0; ++p) {
@@ -125,12 +126,12 @@ uint32_t FormatTextList(char* out, uint32_t capacity, const char* format,
       }
     }
     for (; pieceLength > 0; --pieceLength) {
-      if (length + 1 < capacity) out[length++] = *piece;
+      if (cursor < last) *cursor++ = *piece;
       ++piece;
     }
   }
-  out[length] = 0;
-  return length;
+  *cursor = 0;
+  return static_cast<uint32_t>(cursor - out);
 }
 
 uint32_t FormatText(char* out, uint32_t capacity, const char* format, ...) {
