@@ -14,19 +14,17 @@ uint32_t TextLength(const char* text) {
 
 uint32_t CopyText(char* destination, const char* source, uint32_t capacity) {
   if (capacity == 0) return 0;
-  uint32_t length = 0;
-  while (length + 1 < capacity && source[length] != 0) {
-    destination[length] = source[length];
-    ++length;
-  }
-  destination[length] = 0;
-  return length;
+  char* cursor = destination;
+  char* const last = destination + capacity - 1;   // where the zero goes when the text is cut
+  while (cursor < last && *source != 0) *cursor++ = *source++;
+  *cursor = 0;
+  return static_cast<uint32_t>(cursor - destination);
 }
 
 uint32_t AppendText(char* destination, const char* source, uint32_t capacity) {
   uint32_t used = 0;
   while (used < capacity && destination[used] != 0) ++used;
-  if (used >= capacity) return used;
+  // A destination without a zero in its capacity leaves no room: nothing is copied.
   return used + CopyText(destination + used, source, capacity - used);
 }
 
