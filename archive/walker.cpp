@@ -103,14 +103,18 @@ void WalkRecords() {
     uint8_t signature[ZIP_SIGNATURE_SIZE];
     ReadAcrossVolumes(signature, ZIP_SIGNATURE_SIZE, READ_ERROR_SIGNATURE_NEXT_VOLUME,
                       READ_ERROR_SIGNATURE);
-    switch (WalkStepAt(signature, SpannedArchive != 0)) {
-      case STEP_LOCAL_HEADER: ProcessLocalHeader(); break;
-      case STEP_CENTRAL_HEADER: SkipCentralEntry(); break;
-      case STEP_PASS_SIGNATURE: break;
-      case STEP_END_RECORD: ReadEndRecord(); return;
-      case STEP_DIRECTORY_REACHED: return;
-      case STEP_NO_SIGNATURE:
-      case STEP_SPANNING_NOT_SPANNED: FatalMessage(MSG_INVALID_HEADER);
+    WalkStep step = WalkStepAt(signature, SpannedArchive != 0);
+    if (step == STEP_LOCAL_HEADER) {
+      ProcessLocalHeader();
+    } else if (step == STEP_CENTRAL_HEADER) {
+      SkipCentralEntry();
+    } else if (step == STEP_END_RECORD) {
+      ReadEndRecord();
+      return;
+    } else if (step == STEP_DIRECTORY_REACHED) {
+      return;
+    } else if (step != STEP_PASS_SIGNATURE) {
+      FatalMessage(MSG_INVALID_HEADER);   // no signature, or spanning in an archive not spanned
     }
   }
 }
