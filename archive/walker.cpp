@@ -119,6 +119,13 @@ void WalkRecords() {
   }
 }
 
+// The name of a local or central header, refused when too long, into
+// OutputPath.
+static void ReadRecordName(uint32_t length) {
+  RefuseRecord(CheckNameLength(length));
+  ReadEntryName(length, OutputPath);
+}
+
 // True when the extra field, length bytes at the file position, holds a
 // ZIP64 block. Only the 4-byte head of each block is read, the rest passed
 // over, so no field is too long to look through.
@@ -212,8 +219,7 @@ void ProcessLocalHeader() {
                     READ_ERROR_LOCAL_HEADER_NEXT_VOLUME, READ_ERROR_LOCAL_HEADER);
   EntryEncrypted = (CurrentLocalHeader.Flags & ZIP_FLAG_ENCRYPTED) ? 1 : 0;
   DataDescriptorFlag = (CurrentLocalHeader.Flags & ZIP_FLAG_DATA_DESCRIPTOR) ? 1 : 0;
-  RefuseRecord(CheckNameLength(CurrentLocalHeader.NameLength));
-  ReadEntryName(CurrentLocalHeader.NameLength, OutputPath);
+  ReadRecordName(CurrentLocalHeader.NameLength);
   PassExtraField();
   bool folder = NameIsFolder(OutputPath);
   ConvertNameCodePage();
@@ -235,11 +241,10 @@ void FinishMember() {
 void SkipCentralEntry() {
   uint8_t record[CENTRAL_HEADER_SIZE];
   ReadArchiveOrReport(record, sizeof(record), READ_ERROR_CENTRAL_HEADER);
-  uint16_t nameLength = GetLe16(record + CENTRAL_NAME_LENGTH_OFFSET);
-  RefuseRecord(CheckNameLength(nameLength));
-  ReadEntryName(nameLength, OutputPath);
-  SkipForward(GetLe16(record + CENTRAL_EXTRA_LENGTH_OFFSET));
-  SkipForward(GetLe16(record + CENTRAL_COMMENT_LENGTH_OFFSET));
+  ReadRecordName(GetLe16(record + CENTRAL_NAME_LENGTH_OFFSET));
+  // The extra field and the comment follow the name: one seek passes both.
+  SkipForward(static_cast<uint32_t>(GetLe16(record + CENTRAL_EXTRA_LENGTH_OFFSET)) +
+              GetLe16(record + CENTRAL_COMMENT_LENGTH_OFFSET));
 }
 
 void ReadEndRecord() {
