@@ -167,7 +167,7 @@ static void ConvertNameCodePage() {
   bool adopt = true;
   if (CurrentLocalHeader.Flags & ZIP_FLAG_UTF8_NAME) {
     if (!PlatformUtf8ToAnsi(OutputPath, CurrentFileName, OUTPUT_PATH_SIZE)) {
-      FatalMessage(MSG_UNUSABLE_NAME, CurrentFileName);
+      ReportMemberFault(MSG_UNUSABLE_NAME);
     }
   } else {
     char roundTrip[OUTPUT_PATH_SIZE];

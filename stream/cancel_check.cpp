@@ -48,7 +48,7 @@ uint32_t ReadsSinceWrite = 0;
 
 void CheckWrite(int32_t result) {
   // A failed write gives FILE_ERROR, which is never a count of staged bytes.
-  if (result != StagedCount) FatalMessage(MSG_WRITE_ERROR, CurrentFileName);
+  if (result != StagedCount) ReportMemberFault(MSG_WRITE_ERROR);
   ReadsSinceWrite = 0;
   if (CANCEL_CHECK_IN_RUN && CheckForCancel()) Unwind(UNWIND_FAILED);
 }

@@ -51,6 +51,8 @@ void ReportReadError(int code) {
   FatalError(MessageBuffer);
 }
 
+void ReportMemberFault(int number) { FatalMessage(number, CurrentFileName); }
+
 static void DecryptBlock(uint8_t* block, int32_t length) {
   for (int32_t i = 0; i < length; ++i) {
     uint8_t plain = static_cast<uint8_t>(block[i] ^ DecryptByte());
