@@ -92,8 +92,7 @@ uint32_t FormatTextList(char* out, uint32_t capacity, const char* format,
   if (capacity == 0) return 0;
   char* cursor = out;
   char* const last = out + capacity - 1;   // where the zero goes when the text is cut
-  char field[MAX_FIELD + 1];
-  field[MAX_FIELD] = 0;
+  char field[MAX_FIELD];
   for (const char* p = format; *p != 0; ++p) {
     const char* piece = p;   // a literal character; "%%" and unknown conversions show one
     uint32_t pieceLength = 1;
@@ -120,7 +119,7 @@ uint32_t FormatTextList(char* out, uint32_t capacity, const char* format,
         bool negative = conversion < 'u' && static_cast<int32_t>(value) < 0;   // 'd' and 'i'
         piece = RenderNumber(field, negative ? 0u - value : value, conversion == 'x' ? 16 : 10,
                              negative, width, pad);
-        pieceLength = TextLength(piece);
+        pieceLength = static_cast<uint32_t>(field + MAX_FIELD - piece);
       }
     }
     for (; pieceLength > 0; --pieceLength) {
