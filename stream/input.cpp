@@ -46,9 +46,10 @@ void ReadArchiveOrReport(void* buffer, uint32_t size, int code) {
 }
 
 void ReportReadError(int code) {
-  uint32_t length = TextLength(FormatMessageText(MSG_READ_ERROR, ArchivePath));
-  FormatText(MessageBuffer + length, MESSAGE_BUFFER_SIZE - length, ReadErrorCodeFormat, code);
-  FatalError(MessageBuffer);
+  char* text = FormatMessageText(MSG_READ_ERROR, ArchivePath);
+  uint32_t length = TextLength(text);
+  FormatText(text + length, MESSAGE_BUFFER_SIZE - length, ReadErrorCodeFormat, code);
+  FatalError(text);
 }
 
 void ReportMemberFault(int number) { FatalMessage(number, CurrentFileName); }
