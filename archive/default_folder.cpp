@@ -48,7 +48,7 @@ bool WindowsTempFolder(char* buffer, uint32_t capacity) {
 }
 
 bool DefaultUnzipFolder(char* folder) {
-  char candidate[CANDIDATE_SIZE] = {};
+  char candidate[CANDIDATE_SIZE];   // read only after a call has written a text into it
   bool usable = ReadFolderVariable("TMP", candidate) || ReadFolderVariable("TEMP", candidate) ||
                 WindowsTempFolder(candidate, sizeof(candidate));
   if (!usable) return false;

@@ -15,7 +15,7 @@ void CreateOutputFile() {
   OutputFile = PlatformCreate(CurrentFileName);
   if (OutputFile == FILE_ERROR) {
     OutputFile = 0;
-    FatalMessage(MSG_CANT_CREATE_FILE, CurrentFileName);
+    ReportMemberFault(MSG_CANT_CREATE_FILE);
   }
 }
 
@@ -56,7 +56,7 @@ static void WriteLastBlock() {
 // What the platform still holds of the member's bytes reaches the file
 // before its time is set; a failure there is a failed write of the member.
 static void FinishWrites() {
-  if (!PlatformFlushFile(OutputFile)) FatalMessage(MSG_WRITE_ERROR, CurrentFileName);
+  if (!PlatformFlushFile(OutputFile)) ReportMemberFault(MSG_WRITE_ERROR);
 }
 
 static void CheckMemberCrc() {

@@ -53,7 +53,7 @@ static void RefuseUnwritableName(const char* name) {
     case NAME_PARENT_COMPONENT:
     case NAME_DRIVE: FatalMessage(MSG_INVALID_HEADER);
     case NAME_RESERVED_CHARACTER:
-    case NAME_DEVICE: FatalMessage(MSG_NAME_NOT_ALLOWED, CurrentFileName);
+    case NAME_DEVICE: ReportMemberFault(MSG_NAME_NOT_ALLOWED);
   }
 }
 

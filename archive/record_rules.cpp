@@ -8,16 +8,20 @@ static bool IsSignature(const uint8_t* bytes, const uint8_t* signature) {
   return SameBytes(bytes, signature, ZIP_SIGNATURE_SIZE);
 }
 
+// The step of each signature, in the order of ZipSignatureIndex: in an
+// archive that is not spanned, and in a spanned set.
+static const uint8_t SignatureSteps[ZIP_SIGNATURE_COUNT][2] = {
+    {STEP_LOCAL_HEADER, STEP_LOCAL_HEADER},             // SIGNATURE_LOCAL_HEADER
+    {STEP_SPANNING_NOT_SPANNED, STEP_PASS_SIGNATURE},   // SIGNATURE_SPANNING
+    {STEP_CENTRAL_HEADER, STEP_DIRECTORY_REACHED},      // SIGNATURE_CENTRAL_HEADER
+    {STEP_END_RECORD, STEP_END_RECORD},                 // SIGNATURE_END_RECORD
+    {STEP_PASS_SIGNATURE, STEP_PASS_SIGNATURE},         // SIGNATURE_SPANNING_MARKER
+};
+
 WalkStep WalkStepAt(const uint8_t* signature, bool spanned) {
-  if (IsSignature(signature, ZipSignatures[SIGNATURE_LOCAL_HEADER])) return STEP_LOCAL_HEADER;
-  if (IsSignature(signature, ZipSignatures[SIGNATURE_SPANNING])) {
-    return spanned ? STEP_PASS_SIGNATURE : STEP_SPANNING_NOT_SPANNED;
+  for (uint32_t i = 0; i < ZIP_SIGNATURE_COUNT; ++i) {
+    if (IsSignature(signature, ZipSignatures[i])) return static_cast<WalkStep>(SignatureSteps[i][spanned]);
   }
-  if (IsSignature(signature, ZipSignatures[SIGNATURE_CENTRAL_HEADER])) {
-    return spanned ? STEP_DIRECTORY_REACHED : STEP_CENTRAL_HEADER;
-  }
-  if (IsSignature(signature, ZipSignatures[SIGNATURE_END_RECORD])) return STEP_END_RECORD;
-  if (IsSignature(signature, ZipSignatures[SIGNATURE_SPANNING_MARKER])) return STEP_PASS_SIGNATURE;
   return STEP_NO_SIGNATURE;
 }
 

@@ -103,16 +103,27 @@ void WalkRecords() {
     uint8_t signature[ZIP_SIGNATURE_SIZE];
     ReadAcrossVolumes(signature, ZIP_SIGNATURE_SIZE, READ_ERROR_SIGNATURE_NEXT_VOLUME,
                       READ_ERROR_SIGNATURE);
-    switch (WalkStepAt(signature, SpannedArchive != 0)) {
-      case STEP_LOCAL_HEADER: ProcessLocalHeader(); break;
-      case STEP_CENTRAL_HEADER: SkipCentralEntry(); break;
-      case STEP_PASS_SIGNATURE: break;
-      case STEP_END_RECORD: ReadEndRecord(); return;
-      case STEP_DIRECTORY_REACHED: return;
-      case STEP_NO_SIGNATURE:
-      case STEP_SPANNING_NOT_SPANNED: FatalMessage(MSG_INVALID_HEADER);
+    WalkStep step = WalkStepAt(signature, SpannedArchive != 0);
+    if (step == STEP_LOCAL_HEADER) {
+      ProcessLocalHeader();
+    } else if (step == STEP_CENTRAL_HEADER) {
+      SkipCentralEntry();
+    } else if (step == STEP_END_RECORD) {
+      ReadEndRecord();
+      return;
+    } else if (step == STEP_DIRECTORY_REACHED) {
+      return;
+    } else if (step != STEP_PASS_SIGNATURE) {
+      FatalMessage(MSG_INVALID_HEADER);   // no signature, or spanning in an archive not spanned
     }
   }
+}
+
+// The name of a local or central header, refused when too long, into
+// OutputPath.
+static void ReadRecordName(uint32_t length) {
+  RefuseRecord(CheckNameLength(length));
+  ReadEntryName(length, OutputPath);
 }
 
 // True when the extra field, length bytes at the file position, holds a
@@ -156,7 +167,7 @@ static void ConvertNameCodePage() {
   bool adopt = true;
   if (CurrentLocalHeader.Flags & ZIP_FLAG_UTF8_NAME) {
     if (!PlatformUtf8ToAnsi(OutputPath, CurrentFileName, OUTPUT_PATH_SIZE)) {
-      FatalMessage(MSG_UNUSABLE_NAME, CurrentFileName);
+      ReportMemberFault(MSG_UNUSABLE_NAME);
     }
   } else {
     char roundTrip[OUTPUT_PATH_SIZE];
@@ -208,8 +219,7 @@ void ProcessLocalHeader() {
                     READ_ERROR_LOCAL_HEADER_NEXT_VOLUME, READ_ERROR_LOCAL_HEADER);
   EntryEncrypted = (CurrentLocalHeader.Flags & ZIP_FLAG_ENCRYPTED) ? 1 : 0;
   DataDescriptorFlag = (CurrentLocalHeader.Flags & ZIP_FLAG_DATA_DESCRIPTOR) ? 1 : 0;
-  RefuseRecord(CheckNameLength(CurrentLocalHeader.NameLength));
-  ReadEntryName(CurrentLocalHeader.NameLength, OutputPath);
+  ReadRecordName(CurrentLocalHeader.NameLength);
   PassExtraField();
   bool folder = NameIsFolder(OutputPath);
   ConvertNameCodePage();
@@ -231,11 +241,10 @@ void FinishMember() {
 void SkipCentralEntry() {
   uint8_t record[CENTRAL_HEADER_SIZE];
   ReadArchiveOrReport(record, sizeof(record), READ_ERROR_CENTRAL_HEADER);
-  uint16_t nameLength = GetLe16(record + CENTRAL_NAME_LENGTH_OFFSET);
-  RefuseRecord(CheckNameLength(nameLength));
-  ReadEntryName(nameLength, OutputPath);
-  SkipForward(GetLe16(record + CENTRAL_EXTRA_LENGTH_OFFSET));
-  SkipForward(GetLe16(record + CENTRAL_COMMENT_LENGTH_OFFSET));
+  ReadRecordName(GetLe16(record + CENTRAL_NAME_LENGTH_OFFSET));
+  // The extra field and the comment follow the name: one seek passes both.
+  SkipForward(static_cast<uint32_t>(GetLe16(record + CENTRAL_EXTRA_LENGTH_OFFSET)) +
+              GetLe16(record + CENTRAL_COMMENT_LENGTH_OFFSET));
 }
 
 void ReadEndRecord() {

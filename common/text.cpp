@@ -14,19 +14,17 @@ uint32_t TextLength(const char* text) {
 
 uint32_t CopyText(char* destination, const char* source, uint32_t capacity) {
   if (capacity == 0) return 0;
-  uint32_t length = 0;
-  while (length + 1 < capacity && source[length] != 0) {
-    destination[length] = source[length];
-    ++length;
-  }
-  destination[length] = 0;
-  return length;
+  char* cursor = destination;
+  char* const last = destination + capacity - 1;   // where the zero goes when the text is cut
+  while (cursor < last && *source != 0) *cursor++ = *source++;
+  *cursor = 0;
+  return static_cast<uint32_t>(cursor - destination);
 }
 
 uint32_t AppendText(char* destination, const char* source, uint32_t capacity) {
   uint32_t used = 0;
   while (used < capacity && destination[used] != 0) ++used;
-  if (used >= capacity) return used;
+  // A destination without a zero in its capacity leaves no room: nothing is copied.
   return used + CopyText(destination + used, source, capacity - used);
 }
 
@@ -63,89 +61,74 @@ bool StartsWith(const char* text, const char* prefix, uint32_t length) {
 
 // ---- Formatter ---------------------------------------------------------------
 
-// The output under construction: never more than capacity - 1 characters.
-struct FormatSink {
-  char* out;
-  uint32_t capacity;
-  uint32_t length;
-};
+// The widest number field (sign and padding included): a wider width is
+// taken as this one.
+constexpr uint32_t MAX_FIELD = 15;
 
-static void PutChar(FormatSink* sink, char c) {
-  if (sink->length + 1 < sink->capacity) sink->out[sink->length++] = c;
-}
-
-// Digits of value in the given base, most significant first, padded on the
-// left to width with pad.
-static void PutNumber(FormatSink* sink, uint32_t value, uint32_t base, bool negative,
-                      uint32_t width, char pad) {
-  constexpr uint32_t MAX_DIGITS = 10;   // 4294967295 has ten decimal digits
-  char digits[MAX_DIGITS];
-  uint32_t count = 0;
+// A number right-aligned at the end of field, with its sign and padding to
+// width; returns where it starts.
+static char* RenderNumber(char* field, uint32_t value, uint32_t base, bool negative,
+                          uint32_t width, char pad) {
+  if (width > MAX_FIELD) width = MAX_FIELD;
+  char* start = field + MAX_FIELD;
+  uint32_t shown = negative ? 1 : 0;
   do {
     uint32_t digit = value % base;
-    digits[count++] = static_cast<char>(digit < 10 ? '0' + digit : 'a' + digit - 10);
+    *--start = static_cast<char>(digit < 10 ? '0' + digit : 'a' + digit - 10);
     value /= base;
+    ++shown;
   } while (value != 0);
-  uint32_t shown = count + (negative ? 1 : 0);
-  if (negative && pad == '0') PutChar(sink, '-');
-  for (; shown < width; ++shown) PutChar(sink, pad);
-  if (negative && pad != '0') PutChar(sink, '-');
-  while (count > 0) PutChar(sink, digits[--count]);
+  for (; shown < width && pad == '0'; ++shown) *--start = '0';   // zeros go after the sign
+  if (negative) *--start = '-';
+  for (; shown < width; ++shown) *--start = ' ';
+  return start;
 }
 
-static void PutString(FormatSink* sink, const char* text) {
-  if (text == nullptr) text = "(null)";
-  while (*text != 0) PutChar(sink, *text++);
-}
-
+// Every conversion becomes a piece of text, so that literal characters,
+// strings and numbers all leave through the one bounded copy: never more
+// than capacity - 1 characters, then the zero.
 uint32_t FormatTextList(char* out, uint32_t capacity, const char* format,
                         __builtin_va_list arguments) {
-  FormatSink sink = {out, capacity, 0};
   if (capacity == 0) return 0;
+  char* cursor = out;
+  char* const last = out + capacity - 1;   // where the zero goes when the text is cut
+  char field[MAX_FIELD];
   for (const char* p = format; *p != 0; ++p) {
-    if (*p != '%') {
-      PutChar(&sink, *p);
-      continue;
-    }
-    ++p;
-    char pad = ' ';
-    if (*p == '0') {
-      pad = '0';
+    const char* piece = p;   // a literal character; "%%" and unknown conversions show one
+    uint32_t pieceLength = 1;
+    if (*p == '%') {
       ++p;
-    }
-    uint32_t width = 0;
-    while (*p >= '0' && *p <= '9') width = width * 10 + static_cast<uint32_t>(*p++ - '0');
-    if (*p == 'l') ++p;
-    switch (*p) {
-      case 'd':
-      case 'i': {
-        int32_t value = __builtin_va_arg(arguments, int32_t);
-        uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
-        PutNumber(&sink, magnitude, 10, value < 0, width, pad);
-        break;
-      }
-      case 'u':
-        PutNumber(&sink, __builtin_va_arg(arguments, uint32_t), 10, false, width, pad);
-        break;
-      case 'x':
-        PutNumber(&sink, __builtin_va_arg(arguments, uint32_t), 16, false, width, pad);
-        break;
-      case 'c':
-        PutChar(&sink, static_cast<char>(__builtin_va_arg(arguments, int)));
-        break;
-      case 's':
-        PutString(&sink, __builtin_va_arg(arguments, const char*));
-        break;
-      case 0:
+      char pad = ' ';
+      if (*p == '0') pad = '0';
+      uint32_t width = 0;
+      while (*p >= '0' && *p <= '9') width = width * 10 + static_cast<uint32_t>(*p++ - '0');
+      if (*p == 'l') ++p;
+      piece = p;
+      char conversion = *p;
+      if (conversion == 0) {
         --p;   // a lone % at the end: stop at the terminator
-        break;
-      default:
-        PutChar(&sink, *p);   // "%%" and unknown conversions show the character
-        break;
+      } else if (conversion == 'c') {
+        field[0] = static_cast<char>(__builtin_va_arg(arguments, int));
+        piece = field;
+      } else if (conversion == 's') {
+        piece = __builtin_va_arg(arguments, const char*);
+        if (piece == nullptr) piece = "(null)";
+        pieceLength = TextLength(piece);
+      } else if (conversion == 'd' || conversion == 'i' || conversion == 'u' || conversion == 'x') {
+        uint32_t value = __builtin_va_arg(arguments, uint32_t);
+        bool negative = conversion < 'u' && static_cast<int32_t>(value) < 0;   // 'd' and 'i'
+        piece = RenderNumber(field, negative ? 0u - value : value, conversion == 'x' ? 16 : 10,
+                             negative, width, pad);
+        pieceLength = static_cast<uint32_t>(field + MAX_FIELD - piece);
+      }
+    }
+    for (; pieceLength > 0; --pieceLength) {
+      if (cursor < last) *cursor++ = *piece;
+      ++piece;
     }
   }
-  out[sink.length] = 0;
-  return sink.length;
+  *cursor = 0;
+  return static_cast<uint32_t>(cursor - out);
 }
 
 uint32_t FormatText(char* out, uint32_t capacity, const char* format, ...) {

@@ -46,11 +46,16 @@ constexpr bool CANCEL_CHECK_IN_RUN = true;
 constexpr uint32_t READS_BEFORE_READ_CHECK = 32;
 uint32_t ReadsSinceWrite = 0;
 
+// A Yes to the "abort?" question ends the run.
+static void EndRunIfCancelled() {
+  if (CANCEL_CHECK_IN_RUN && CheckForCancel()) Unwind(UNWIND_FAILED);
+}
+
 void CheckWrite(int32_t result) {
   // A failed write gives FILE_ERROR, which is never a count of staged bytes.
-  if (result != StagedCount) FatalMessage(MSG_WRITE_ERROR, CurrentFileName);
+  if (result != StagedCount) ReportMemberFault(MSG_WRITE_ERROR);
   ReadsSinceWrite = 0;
-  if (CANCEL_CHECK_IN_RUN && CheckForCancel()) Unwind(UNWIND_FAILED);
+  EndRunIfCancelled();
 }
 
 void CheckRead() {
@@ -58,7 +63,7 @@ void CheckRead() {
     ++ReadsSinceWrite;
     return;
   }
-  if (CANCEL_CHECK_IN_RUN && CheckForCancel()) Unwind(UNWIND_FAILED);
+  EndRunIfCancelled();
 }
 
 static bool IsPointerTracking(uint32_t message) {

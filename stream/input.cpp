@@ -46,10 +46,13 @@ void ReadArchiveOrReport(void* buffer, uint32_t size, int code) {
 }
 
 void ReportReadError(int code) {
-  uint32_t length = TextLength(FormatMessageText(MSG_READ_ERROR, ArchivePath));
-  FormatText(MessageBuffer + length, MESSAGE_BUFFER_SIZE - length, ReadErrorCodeFormat, code);
-  FatalError(MessageBuffer);
+  char* text = FormatMessageText(MSG_READ_ERROR, ArchivePath);
+  uint32_t length = TextLength(text);
+  FormatText(text + length, MESSAGE_BUFFER_SIZE - length, ReadErrorCodeFormat, code);
+  FatalError(text);
 }
+
+void ReportMemberFault(int number) { FatalMessage(number, CurrentFileName); }
 
 static void DecryptBlock(uint8_t* block, int32_t length) {
   for (int32_t i = 0; i < length; ++i) {
@@ -59,6 +62,10 @@ static void DecryptBlock(uint8_t* block, int32_t length) {
   }
 }
 
+static int32_t ReadInputBlock(int32_t want) {
+  return PlatformRead(ArchiveFile, InputBuffer, static_cast<uint32_t>(want));
+}
+
 int RefillInput() {
   uint32_t remaining = CurrentLocalHeader.CompressedSize;
   if (remaining == 0) {
@@ -66,12 +73,12 @@ int RefillInput() {
     return 0;
   }
   int32_t want = static_cast<int32_t>(remaining < IO_BLOCK_SIZE ? remaining : IO_BLOCK_SIZE);
-  int32_t got = PlatformRead(ArchiveFile, InputBuffer, static_cast<uint32_t>(want));
+  int32_t got = ReadInputBlock(want);
   // On a spanned set the member goes on at the start of the next volume:
   // what was read is used, and the rest comes at the next refill.
   if (SpannedArchive && got != FILE_ERROR && got != want) {
     SwitchToNextVolume();
-    if (got == 0) got = PlatformRead(ArchiveFile, InputBuffer, static_cast<uint32_t>(want));
+    if (got == 0) got = ReadInputBlock(want);
     if (got != FILE_ERROR) want = got;
   }
   if (got != want) ReportReadError(READ_ERROR_DATA);

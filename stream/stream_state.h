@@ -50,6 +50,9 @@ uint16_t ReadVolumeNumber(const char* drive);
 int RefillInput();
 void ReadEntryName(uint32_t length, char* buffer);
 [[noreturn]] void ReportReadError(int code);
+// Gives up with message number, whose one argument is the member's name
+// (CurrentFileName).
+[[noreturn]] void ReportMemberFault(int number);
 
 // Codes of ReportReadError, by the read that failed.
 constexpr int READ_ERROR_NAME = 1;

@@ -25,7 +25,7 @@ constexpr uint16_t LAST_DISK = 0;
 static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 uint16_t ReadVolumeNumber(const char* drive) {
-  char label[VOLUME_LABEL_SIZE] = {};
+  char label[VOLUME_LABEL_SIZE];   // the system ends the label it gives with a zero
   if (!PlatformVolumeLabel(drive, label, VOLUME_LABEL_SIZE)) return NO_VOLUME_NUMBER;
   label[VOLUME_LABEL_SIZE - 1] = 0;
   if (!StartsWith(label, DISK_LABEL_PREFIX, SET_LABEL_PREFIX_LENGTH)) return NO_VOLUME_NUMBER;
@@ -33,9 +33,9 @@ uint16_t ReadVolumeNumber(const char* drive) {
   while (*c != 0 && *c != '.' && *c != ' ') ++c;
   if (*c == 0) return NO_VOLUME_NUMBER;
   while (*c != 0 && !IsDigit(*c)) ++c;
-  uint16_t number = 0;
-  for (; IsDigit(*c); ++c) number = static_cast<uint16_t>(number * DECIMAL_BASE + (*c - '0'));
-  return number;
+  uint32_t number = 0;
+  for (; IsDigit(*c); ++c) number = number * DECIMAL_BASE + static_cast<uint32_t>(*c - '0');
+  return static_cast<uint16_t>(number);
 }
 
 // The program's own path with its extension (from the last full stop on)

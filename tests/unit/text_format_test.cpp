@@ -23,6 +23,10 @@ TEST(FormatText, Conversions) {
   EXPECT_STREQ(out, "Drive Q is not x%");
   FormatText(out, sizeof(out), "[%5d][%-3s]", 42, "ab");
   EXPECT_STREQ(out, "[   42][-3s]");
+  FormatText(out, sizeof(out), "[%05d][%5d][%3d][%x]", -42, -42, -1234, 0xbeefu);
+  EXPECT_STREQ(out, "[-0042][  -42][-1234][beef]");
+  FormatText(out, sizeof(out), "[%20d][%020x]", -7, 1u);
+  EXPECT_STREQ(out, "[             -7][000000000000001]");
 }
 
 TEST(FormatText, NeverWritesPastCapacity) {
