@@ -176,33 +176,17 @@ int InflateStored(StreamState& stream) {
   return INFLATE_OK;
 }
 
-// Builds the tables of one code of a block, where an incomplete code is as
-// bad as an over-subscribed one: the result is the block's, and a code
-// turned down leaves no tables behind.
-static int BuildBlockCode(const uint16_t* lengths, uint32_t count, uint32_t simpleCount,
-                          const uint16_t* bases, const uint8_t* extraBits, DecodeEntry** table,
-                          uint32_t* lookupBits) {
-  int result = BuildDecodeTable(lengths, count, simpleCount, bases, extraBits, table, lookupBits);
-  if (result == TABLE_INCOMPLETE) {
-    FreeDecodeTables(*table);
-    *table = nullptr;
-  }
-  return CodeVerdict(result);
-}
-
 // Builds a block's two codes from the nl literal/length lengths and the nd
-// distance lengths after them; codes holds the wanted first-level widths
-// and receives the tables and the widths used. A failure leaves no tables.
+// distance lengths after them, into codes, which holds the wanted
+// first-level widths and null tables; receives the tables and the widths
+// used. An incomplete code is as bad as an over-subscribed one. Whatever
+// the result, the caller releases what codes then holds.
 static int BuildBlockCodes(const uint16_t* lengths, uint32_t nl, uint32_t nd, BlockCodes* codes) {
-  int result = BuildBlockCode(lengths, nl, LITLEN_SIMPLE_COUNT, LengthBase, LengthExtra,
-                              &codes->litTable, &codes->litBits);
-  if (result != INFLATE_OK) return result;
-  result = BuildBlockCode(lengths + nl, nd, 0, DistBase, DistExtra, &codes->distTable,
-                          &codes->distBits);
-  if (result != INFLATE_OK) {
-    FreeDecodeTables(codes->litTable);
-    codes->litTable = nullptr;
-  }
+  int result = CodeVerdict(BuildDecodeTable(lengths, nl, LITLEN_SIMPLE_COUNT, LengthBase, LengthExtra,
+                                            &codes->litTable, &codes->litBits));
+  if (result == INFLATE_OK)
+    result = CodeVerdict(BuildDecodeTable(lengths + nl, nd, 0, DistBase, DistExtra, &codes->distTable,
+                                          &codes->distBits));
   return result;
 }
 
@@ -237,7 +221,10 @@ int InflateFixed(StreamState& stream) {
     // The fixed lengths never fail, but the builder's verdict is not
     // second-guessed.
     int result = BuildBlockCodes(lengths, FIXED_LITLEN_CODES, FIXED_DIST_CODES, &FixedCodes);
-    if (result != INFLATE_OK) return result;
+    if (result != INFLATE_OK) {
+      ReleaseFixedTables();
+      return result;
+    }
   }
   return DecodeCodes(stream, FixedCodes);
 }
@@ -280,19 +267,19 @@ int InflateDynamic(StreamState& stream) {
 
   DecodeEntry* lengthTable;
   uint32_t lengthBits = CodeLengthLookupBits;
-  int result = BuildBlockCode(lengths, CODE_LENGTH_CODES, CODE_LENGTH_CODES, nullptr, nullptr,
-                              &lengthTable, &lengthBits);
-  if (result != INFLATE_OK) return result;
-  result = ReadCodeLengths(bits, lengthTable, lengthBits, lengths, nl + nd);
+  int result = CodeVerdict(BuildDecodeTable(lengths, CODE_LENGTH_CODES, CODE_LENGTH_CODES, nullptr,
+                                            nullptr, &lengthTable, &lengthBits));
+  if (result == INFLATE_OK) result = ReadCodeLengths(bits, lengthTable, lengthBits, lengths, nl + nd);
   FreeDecodeTables(lengthTable);
   if (result != INFLATE_OK) return result;
 
   BlockCodes codes;
+  codes.litTable = codes.distTable = nullptr;
   codes.litBits = LitLenLookupBits;
   codes.distBits = DistLookupBits;
   result = BuildBlockCodes(lengths, nl, nd, &codes);
-  if (result != INFLATE_OK) return result;
-  result = DecodeCodes(stream, codes);   // DecodeCodes knows only success and bad data
+  // DecodeCodes knows only success and bad data.
+  if (result == INFLATE_OK) result = DecodeCodes(stream, codes);
   FreeBlockCodes(&codes);
   return result;
 }
