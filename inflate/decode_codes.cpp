@@ -21,7 +21,7 @@
 #include "stream/stream_state.h"
 
 // Bits one length/distance pair can use at most: a code of up to 15 bits
-// and the most extra bits of LengthExtra, then of DistExtra.
+// and the most extra bits of a length symbol, then of a distance symbol.
 constexpr uint32_t MAX_CODE_LENGTH = 15;
 constexpr uint32_t MAX_LENGTH_EXTRA_BITS = 5;
 constexpr uint32_t MAX_DISTANCE_EXTRA_BITS = 13;

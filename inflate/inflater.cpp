@@ -99,6 +99,7 @@ void FlushWindow(uint32_t count) {
 }
 
 int Inflate() {
+  MakeSymbolBases();
   StreamState stream = {};
   int last;
   do {
@@ -182,11 +183,11 @@ int InflateStored(StreamState& stream) {
 // used. An incomplete code is as bad as an over-subscribed one. Whatever
 // the result, the caller releases what codes then holds.
 static int BuildBlockCodes(const uint16_t* lengths, uint32_t nl, uint32_t nd, BlockCodes* codes) {
-  int result = CodeVerdict(BuildDecodeTable(lengths, nl, LITLEN_SIMPLE_COUNT, LengthBase, LengthExtra,
-                                            &codes->litTable, &codes->litBits));
+  int result = CodeVerdict(BuildDecodeTable(lengths, nl, LITLEN_SIMPLE_COUNT, LengthSymbols.base,
+                                            LengthSymbols.extra, &codes->litTable, &codes->litBits));
   if (result == INFLATE_OK)
-    result = CodeVerdict(BuildDecodeTable(lengths + nl, nd, 0, DistBase, DistExtra, &codes->distTable,
-                                          &codes->distBits));
+    result = CodeVerdict(BuildDecodeTable(lengths + nl, nd, 0, DistanceSymbols.base,
+                                          DistanceSymbols.extra, &codes->distTable, &codes->distBits));
   return result;
 }
 

@@ -79,13 +79,20 @@ constexpr uint32_t FixedDistLookupBits = 5;
 constexpr uint32_t CodeLengthLookupBits = 7;
 
 // Base values and extra-bit counts of the length symbols 257..287 and of
-// the distance symbols 0..31; the symbols that only the fixed code has
-// (286, 287, and distances 30 and 31) are marked invalid.
+// the distance symbols 0..31, made by their rule at the start of every
+// stream (MakeSymbolBases, smaller than the stored tables) and read by
+// the block decoders when they build their codes; the symbols that only
+// the fixed code has (286, 287, and distances 30 and 31) are marked
+// invalid.
 constexpr uint32_t LENGTH_SYMBOL_COUNT = FIXED_LITLEN_CODES - LITLEN_SIMPLE_COUNT;
-extern const uint16_t LengthBase[LENGTH_SYMBOL_COUNT];
-extern const uint8_t LengthExtra[LENGTH_SYMBOL_COUNT];
-extern const uint16_t DistBase[FIXED_DIST_CODES];
-extern const uint8_t DistExtra[FIXED_DIST_CODES];
+struct SymbolBases {
+  uint16_t base[FIXED_DIST_CODES];   // room for either list
+  uint8_t extra[FIXED_DIST_CODES];
+};
+static_assert(LENGTH_SYMBOL_COUNT <= FIXED_DIST_CODES, "the length symbols fit the lists");
+extern SymbolBases LengthSymbols;
+extern SymbolBases DistanceSymbols;
+void MakeSymbolBases();
 // Where the lengths of the code-length code go, in the order they arrive.
 extern const uint8_t CodeLengthOrder[CODE_LENGTH_CODES];
 
