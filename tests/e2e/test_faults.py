@@ -29,7 +29,10 @@ FIRST_BYTES = b"The first member, written before the failure.\r\n" * 30
 LARGE_SIZE = 400000          # incompressible: more than the small drive holds
 FULL_DRIVE = "Q"
 FULL_VOLUME_SIZE = 30 * 1024
-SPANNED_LARGE_SIZE = 40000   # runs over three disks of VOLUME_SIZE
+# Runs over three disks of VOLUME_SIZE and leaves the third several read
+# blocks of the member, whatever the size of the stub on disk 1: how many
+# blocks reach the file before the last prompt depends on that.
+SPANNED_LARGE_SIZE = 56000
 VOLUME_SIZE = f"{FULL_VOLUME_SIZE // 1024}k"
 SPANNED_DRIVE = "A:"
 CUT_VOLUME_SIZE = 10000      # what is left of disk 2's volume file
