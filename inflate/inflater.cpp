@@ -156,22 +156,18 @@ int InflateStored(StreamState& stream) {
 
   uint32_t pos = stream.windowPos;
   for (; length > 0; --length) {
-    // Bytes already held in the bit buffer come first. The rest is taken
-    // straight from the input, so the bits loaded ahead from it are void.
-    uint16_t slot;
-    if (bits.count >= BITS_PER_BYTE) {
-      slot = static_cast<uint16_t>(TakeBits(bits, BITS_PER_BYTE));
-      if (!BitsAreReal(bits)) return RejectStream();
-    } else {
+    // The bytes already held in the bit buffer come first; at the byte
+    // boundary it then holds none, and the host copies the rest of a long
+    // block straight from the input, so the bits loaded ahead from there
+    // are void.
+    if (FAST_DECODE && bits.count == 0 && length >= STORED_COPY_MIN) {
       bits.buffer = 0;
-      if (bits.missing != 0) return RejectStream();
-      if (FAST_DECODE && length >= STORED_COPY_MIN) {
-        if (CopyStoredInput(&pos, length) != INFLATE_OK) return RejectStream();
-        break;
-      }
-      if (NextByte(&slot) == 0) return RejectStream();
+      if (bits.missing != 0 || CopyStoredInput(&pos, length) != INFLATE_OK) return RejectStream();
+      break;
     }
-    pos = PutWindowByte(pos, static_cast<uint8_t>(slot));
+    uint32_t byte = TakeBits(bits, BITS_PER_BYTE);
+    if (!BitsAreReal(bits)) return RejectStream();
+    pos = PutWindowByte(pos, static_cast<uint8_t>(byte));
   }
   stream.windowPos = pos;
   return INFLATE_OK;
