@@ -288,16 +288,19 @@ int DecodeCodes(StreamState& stream, const BlockCodes& codes) {
     const DecodeEntry* entry = DecodeExact(bits, litTable, codes.litBits);
     if (entry == nullptr) return RejectStream();
     uint32_t op = entry->op;
+    // A literal goes through the copy too: put where it belongs, it is a
+    // copy of one byte from distance 0.
+    uint32_t length = 1, distance = 0;
     if (op == OP_LITERAL) {
-      pos = PutWindowByte(pos, static_cast<uint8_t>(entry->value));
-      continue;
+      SlideWindow[pos] = static_cast<uint8_t>(entry->value);
+    } else {
+      if (op == OP_END_OF_BLOCK) break;
+      length = entry->value + TakeBits(bits, op);
+      entry = DecodeExact(bits, distTable, codes.distBits);
+      if (entry == nullptr) return RejectStream();
+      distance = entry->value + TakeBits(bits, entry->op);
+      if (!BitsAreReal(bits)) return RejectStream();
     }
-    if (op == OP_END_OF_BLOCK) break;
-    uint32_t length = entry->value + TakeBits(bits, op);
-    entry = DecodeExact(bits, distTable, codes.distBits);
-    if (entry == nullptr) return RejectStream();
-    uint32_t distance = entry->value + TakeBits(bits, entry->op);
-    if (!BitsAreReal(bits)) return RejectStream();
     pos = CopyAcrossWindow(pos, distance, length);
   }
   stream.windowPos = pos;
