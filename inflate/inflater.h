@@ -32,10 +32,11 @@ constexpr uint8_t OP_LITERAL = 16;        // a literal byte or a code-length sym
 constexpr uint8_t OP_LINK_BASE = 16;      // 17..31: sub-table indexed by op - 16 bits
 constexpr uint8_t OP_INVALID = 99;        // no symbol has this code
 
-// Results of BuildDecodeTable.
-constexpr int TABLE_COMPLETE = 0;         // also a single code of length 1
-constexpr int TABLE_INCOMPLETE = 1;       // built all the same; the caller releases it
-constexpr int TABLE_OVERSUBSCRIBED = 2;   // nothing allocated
+// Results of BuildDecodeTable (0, 1 and 2), numbered as the verdicts they
+// give a block (see CodeVerdict).
+constexpr int TABLE_COMPLETE = INFLATE_OK;                  // also a single code of length 1
+constexpr int TABLE_INCOMPLETE = INFLATE_BAD_DATA;          // built all the same; the caller releases it
+constexpr int TABLE_OVERSUBSCRIBED = INFLATE_BAD_BLOCK;     // nothing allocated
 
 // The inflater's one way to turn its input down. Every check that finds
 // the stream impossible returns one of these, and the result goes up
@@ -48,14 +49,9 @@ inline int RejectBlock() { return INFLATE_BAD_BLOCK; }   // block type 3, or an 
 // decoded on, an incomplete one is bad data, and an over-subscribed one a
 // bad block. (The incomplete codes a stream may use are a single code of
 // length 1, which the builder counts as complete, and the fixed distance
-// code, accepted where it is built.)
-inline int CodeVerdict(int tableResult) {
-  switch (tableResult) {
-    case TABLE_COMPLETE: return INFLATE_OK;
-    case TABLE_INCOMPLETE: return RejectStream();
-    default: return RejectBlock();   // TABLE_OVERSUBSCRIBED
-  }
-}
+// code, accepted where it is built.) The results are numbered so that
+// each is its verdict.
+inline int CodeVerdict(int tableResult) { return tableResult; }
 
 // Code limits of RFC 1951 section 3.2.
 constexpr uint32_t MAX_CODE_BITS = 16;             // lengths are counted up to this
