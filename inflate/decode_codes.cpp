@@ -155,17 +155,18 @@ static uint32_t CopyAcrossWindow(uint32_t pos, uint32_t distance, uint32_t lengt
 const DecodeEntry* DecodeExact(BitReader& bits, const DecodeEntry* table, uint32_t tableBits) {
   // A code without any codes has no table; no symbol can be decoded by it.
   if (table == nullptr) return nullptr;
-  FillBits(bits, tableBits);
-  const DecodeEntry* entry = table + PeekBits(bits, BitMask(tableBits));
-  while (entry->op > OP_LINK_BASE) {
+  // Level by level: the first level, then the sub-table each link names.
+  const DecodeEntry* level = table;
+  uint32_t levelBits = tableBits;
+  for (;;) {
+    FillBits(bits, levelBits);
+    const DecodeEntry* entry = level + PeekBits(bits, BitMask(levelBits));
     if (entry->op == OP_INVALID) return nullptr;
     DropBits(bits, entry->bits);
-    uint32_t subBits = entry->op - OP_LINK_BASE;
-    FillBits(bits, subBits);
-    entry = table + entry->value + PeekBits(bits, BitMask(subBits));
+    if (entry->op <= OP_LINK_BASE) return BitsAreReal(bits) ? entry : nullptr;
+    level = table + entry->value;
+    levelBits = entry->op - OP_LINK_BASE;
   }
-  DropBits(bits, entry->bits);
-  return BitsAreReal(bits) ? entry : nullptr;
 }
 
 // Follows an entry of table's code through its links on a buffer filled
