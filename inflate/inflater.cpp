@@ -174,11 +174,15 @@ int InflateStored(StreamState& stream) {
 }
 
 // Builds a block's two codes from the nl literal/length lengths and the nd
-// distance lengths after them, into codes, which holds the wanted
-// first-level widths and null tables; receives the tables and the widths
-// used. An incomplete code is as bad as an over-subscribed one. Whatever
-// the result, the caller releases what codes then holds.
-static int BuildBlockCodes(const uint16_t* lengths, uint32_t nl, uint32_t nd, BlockCodes* codes) {
+// distance lengths after them, with the first-level widths asked for, into
+// codes: the tables and the widths used. An incomplete code is as bad as
+// an over-subscribed one. Whatever the result, the caller releases what
+// codes then holds (a table not built is null).
+static int BuildBlockCodes(const uint16_t* lengths, uint32_t nl, uint32_t nd, uint32_t litBits,
+                           uint32_t distBits, BlockCodes* codes) {
+  codes->distTable = nullptr;
+  codes->litBits = litBits;
+  codes->distBits = distBits;
   int result = CodeVerdict(BuildDecodeTable(lengths, nl, LITLEN_SIMPLE_COUNT, LengthSymbols.base,
                                             LengthSymbols.extra, &codes->litTable, &codes->litBits));
   if (result == INFLATE_OK)
@@ -213,11 +217,10 @@ int InflateFixed(StreamState& stream) {
       if (s == run->end) ++run;
       lengths[s] = run->length;
     }
-    FixedCodes.litBits = FixedLitLenLookupBits;
-    FixedCodes.distBits = FixedDistLookupBits;
     // The fixed lengths never fail, but the builder's verdict is not
     // second-guessed.
-    int result = BuildBlockCodes(lengths, FIXED_LITLEN_CODES, FIXED_DIST_CODES, &FixedCodes);
+    int result = BuildBlockCodes(lengths, FIXED_LITLEN_CODES, FIXED_DIST_CODES, FixedLitLenLookupBits,
+                                 FixedDistLookupBits, &FixedCodes);
     if (result != INFLATE_OK) {
       ReleaseFixedTables();
       return result;
@@ -271,10 +274,7 @@ int InflateDynamic(StreamState& stream) {
   if (result != INFLATE_OK) return result;
 
   BlockCodes codes;
-  codes.litTable = codes.distTable = nullptr;
-  codes.litBits = LitLenLookupBits;
-  codes.distBits = DistLookupBits;
-  result = BuildBlockCodes(lengths, nl, nd, &codes);
+  result = BuildBlockCodes(lengths, nl, nd, LitLenLookupBits, DistLookupBits, &codes);
   // DecodeCodes knows only success and bad data.
   if (result == INFLATE_OK) result = DecodeCodes(stream, codes);
   FreeBlockCodes(&codes);
