@@ -21,7 +21,7 @@
 #include "stream/stream_state.h"
 
 // Bits one length/distance pair can use at most: a code of up to 15 bits
-// and the most extra bits of LengthExtra, then of DistExtra.
+// and the most extra bits of a length symbol, then of a distance symbol.
 constexpr uint32_t MAX_CODE_LENGTH = 15;
 constexpr uint32_t MAX_LENGTH_EXTRA_BITS = 5;
 constexpr uint32_t MAX_DISTANCE_EXTRA_BITS = 13;
@@ -155,17 +155,18 @@ static uint32_t CopyAcrossWindow(uint32_t pos, uint32_t distance, uint32_t lengt
 const DecodeEntry* DecodeExact(BitReader& bits, const DecodeEntry* table, uint32_t tableBits) {
   // A code without any codes has no table; no symbol can be decoded by it.
   if (table == nullptr) return nullptr;
-  FillBits(bits, tableBits);
-  const DecodeEntry* entry = table + PeekBits(bits, BitMask(tableBits));
-  while (entry->op > OP_LINK_BASE) {
+  // Level by level: the first level, then the sub-table each link names.
+  const DecodeEntry* level = table;
+  uint32_t levelBits = tableBits;
+  for (;;) {
+    FillBits(bits, levelBits);
+    const DecodeEntry* entry = level + PeekBits(bits, BitMask(levelBits));
     if (entry->op == OP_INVALID) return nullptr;
     DropBits(bits, entry->bits);
-    uint32_t subBits = entry->op - OP_LINK_BASE;
-    FillBits(bits, subBits);
-    entry = table + entry->value + PeekBits(bits, BitMask(subBits));
+    if (entry->op <= OP_LINK_BASE) return BitsAreReal(bits) ? entry : nullptr;
+    level = table + entry->value;
+    levelBits = entry->op - OP_LINK_BASE;
   }
-  DropBits(bits, entry->bits);
-  return BitsAreReal(bits) ? entry : nullptr;
 }
 
 // Follows an entry of table's code through its links on a buffer filled
@@ -288,16 +289,19 @@ int DecodeCodes(StreamState& stream, const BlockCodes& codes) {
     const DecodeEntry* entry = DecodeExact(bits, litTable, codes.litBits);
     if (entry == nullptr) return RejectStream();
     uint32_t op = entry->op;
+    // A literal goes through the copy too: put where it belongs, it is a
+    // copy of one byte from distance 0.
+    uint32_t length = 1, distance = 0;
     if (op == OP_LITERAL) {
-      pos = PutWindowByte(pos, static_cast<uint8_t>(entry->value));
-      continue;
+      SlideWindow[pos] = static_cast<uint8_t>(entry->value);
+    } else {
+      if (op == OP_END_OF_BLOCK) break;
+      length = entry->value + TakeBits(bits, op);
+      entry = DecodeExact(bits, distTable, codes.distBits);
+      if (entry == nullptr) return RejectStream();
+      distance = entry->value + TakeBits(bits, entry->op);
+      if (!BitsAreReal(bits)) return RejectStream();
     }
-    if (op == OP_END_OF_BLOCK) break;
-    uint32_t length = entry->value + TakeBits(bits, op);
-    entry = DecodeExact(bits, distTable, codes.distBits);
-    if (entry == nullptr) return RejectStream();
-    uint32_t distance = entry->value + TakeBits(bits, entry->op);
-    if (!BitsAreReal(bits)) return RejectStream();
     pos = CopyAcrossWindow(pos, distance, length);
   }
   stream.windowPos = pos;

@@ -1,24 +1,43 @@
-// The constant tables of the deflate format (RFC 1951 section 3.2.5 and
-// 3.2.7), shared by the block decoders and the table builder.
+// The tables of the deflate format (RFC 1951 section 3.2.5 and 3.2.7)
+// that the block decoders hand to the table builder: the code-length
+// order as stored, the length and distance symbols' bases and extra bits
+// made by their rule.
 #include "inflate/inflater.h"
 
-// Length symbols 257..285; 286 and 287 exist only in the fixed code, and
-// the extra-bit count OP_INVALID turns them into invalid entries.
-const uint16_t LengthBase[LENGTH_SYMBOL_COUNT] = {
-    3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27, 31,
-    35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258, 0,  0};
-const uint8_t LengthExtra[LENGTH_SYMBOL_COUNT] = {
-    0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2,
-    3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0, OP_INVALID, OP_INVALID};
+// Both lists of RFC 1951 section 3.2.5 follow one rule: the symbols come
+// in groups of equal extra-bit counts (4 length symbols, 2 distance
+// symbols), the first two groups with none and each later group with one
+// more, and each symbol's base follows the range of the one before it.
+// Length symbol 285 alone breaks it: 258 with no extra bits, where the
+// rule would give 259 and 6 bits.
+constexpr uint32_t LENGTH_GROUP_SHIFT = 2;   // 4 length symbols a group
+constexpr uint32_t DIST_GROUP_SHIFT = 1;     // 2 distance symbols a group
+constexpr uint32_t MIN_MATCH_LENGTH = 3;     // symbol 257's length
+constexpr uint32_t MIN_DISTANCE = 1;         // distance symbol 0's
+constexpr uint32_t LENGTH_SYMBOLS_VALID = MAX_LITLEN_CODES - LITLEN_SIMPLE_COUNT;   // 257..285
+constexpr uint32_t LONGEST_LENGTH_SYMBOL = LENGTH_SYMBOLS_VALID - 1;               // 285, as 28
 
-// Distance symbols 0..29; 30 and 31 exist only in the fixed code, and
-// OP_INVALID turns them into invalid entries.
-const uint16_t DistBase[FIXED_DIST_CODES] = {
-    1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129, 193,
-    257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577, 0, 0};
-const uint8_t DistExtra[FIXED_DIST_CODES] = {
-    0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4,  4,  5,  5,  6,          6,
-    7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, OP_INVALID, OP_INVALID};
+SymbolBases LengthSymbols;
+SymbolBases DistanceSymbols;
+
+// One list by the rule: count symbols from base on, those from valid on
+// invalid (their base is never used).
+static void MakeBases(SymbolBases* list, uint32_t base, uint32_t groupShift, uint32_t valid) {
+  for (uint32_t k = 0; k < FIXED_DIST_CODES; ++k) {
+    uint32_t group = k >> groupShift;
+    uint32_t extra = group > 1 ? group - 1 : 0;
+    list->base[k] = static_cast<uint16_t>(base);
+    list->extra[k] = static_cast<uint8_t>(k < valid ? extra : OP_INVALID);
+    base += 1u << extra;
+  }
+}
+
+void MakeSymbolBases() {
+  MakeBases(&LengthSymbols, MIN_MATCH_LENGTH, LENGTH_GROUP_SHIFT, LENGTH_SYMBOLS_VALID);
+  LengthSymbols.base[LONGEST_LENGTH_SYMBOL] = MAX_MATCH_LENGTH;
+  LengthSymbols.extra[LONGEST_LENGTH_SYMBOL] = 0;
+  MakeBases(&DistanceSymbols, MIN_DISTANCE, DIST_GROUP_SHIFT, MAX_DIST_CODES);
+}
 
 const uint8_t CodeLengthOrder[CODE_LENGTH_CODES] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
                                                     11, 4,  12, 3, 13, 2, 14, 1, 15};

@@ -99,6 +99,7 @@ void FlushWindow(uint32_t count) {
 }
 
 int Inflate() {
+  MakeSymbolBases();
   StreamState stream = {};
   int last;
   do {
@@ -155,54 +156,38 @@ int InflateStored(StreamState& stream) {
 
   uint32_t pos = stream.windowPos;
   for (; length > 0; --length) {
-    // Bytes already held in the bit buffer come first. The rest is taken
-    // straight from the input, so the bits loaded ahead from it are void.
-    uint16_t slot;
-    if (bits.count >= BITS_PER_BYTE) {
-      slot = static_cast<uint16_t>(TakeBits(bits, BITS_PER_BYTE));
-      if (!BitsAreReal(bits)) return RejectStream();
-    } else {
+    // The bytes already held in the bit buffer come first; at the byte
+    // boundary it then holds none, and the host copies the rest of a long
+    // block straight from the input, so the bits loaded ahead from there
+    // are void.
+    if (FAST_DECODE && bits.count == 0 && length >= STORED_COPY_MIN) {
       bits.buffer = 0;
-      if (bits.missing != 0) return RejectStream();
-      if (FAST_DECODE && length >= STORED_COPY_MIN) {
-        if (CopyStoredInput(&pos, length) != INFLATE_OK) return RejectStream();
-        break;
-      }
-      if (NextByte(&slot) == 0) return RejectStream();
+      if (bits.missing != 0 || CopyStoredInput(&pos, length) != INFLATE_OK) return RejectStream();
+      break;
     }
-    pos = PutWindowByte(pos, static_cast<uint8_t>(slot));
+    uint32_t byte = TakeBits(bits, BITS_PER_BYTE);
+    if (!BitsAreReal(bits)) return RejectStream();
+    pos = PutWindowByte(pos, static_cast<uint8_t>(byte));
   }
   stream.windowPos = pos;
   return INFLATE_OK;
 }
 
-// Builds the tables of one code of a block, where an incomplete code is as
-// bad as an over-subscribed one: the result is the block's, and a code
-// turned down leaves no tables behind.
-static int BuildBlockCode(const uint16_t* lengths, uint32_t count, uint32_t simpleCount,
-                          const uint16_t* bases, const uint8_t* extraBits, DecodeEntry** table,
-                          uint32_t* lookupBits) {
-  int result = BuildDecodeTable(lengths, count, simpleCount, bases, extraBits, table, lookupBits);
-  if (result == TABLE_INCOMPLETE) {
-    FreeDecodeTables(*table);
-    *table = nullptr;
-  }
-  return CodeVerdict(result);
-}
-
 // Builds a block's two codes from the nl literal/length lengths and the nd
-// distance lengths after them; codes holds the wanted first-level widths
-// and receives the tables and the widths used. A failure leaves no tables.
-static int BuildBlockCodes(const uint16_t* lengths, uint32_t nl, uint32_t nd, BlockCodes* codes) {
-  int result = BuildBlockCode(lengths, nl, LITLEN_SIMPLE_COUNT, LengthBase, LengthExtra,
-                              &codes->litTable, &codes->litBits);
-  if (result != INFLATE_OK) return result;
-  result = BuildBlockCode(lengths + nl, nd, 0, DistBase, DistExtra, &codes->distTable,
-                          &codes->distBits);
-  if (result != INFLATE_OK) {
-    FreeDecodeTables(codes->litTable);
-    codes->litTable = nullptr;
-  }
+// distance lengths after them, with the first-level widths asked for, into
+// codes: the tables and the widths used. An incomplete code is as bad as
+// an over-subscribed one. Whatever the result, the caller releases what
+// codes then holds (a table not built is null).
+static int BuildBlockCodes(const uint16_t* lengths, uint32_t nl, uint32_t nd, uint32_t litBits,
+                           uint32_t distBits, BlockCodes* codes) {
+  codes->distTable = nullptr;
+  codes->litBits = litBits;
+  codes->distBits = distBits;
+  int result = CodeVerdict(BuildDecodeTable(lengths, nl, LITLEN_SIMPLE_COUNT, LengthSymbols.base,
+                                            LengthSymbols.extra, &codes->litTable, &codes->litBits));
+  if (result == INFLATE_OK)
+    result = CodeVerdict(BuildDecodeTable(lengths + nl, nd, 0, DistanceSymbols.base,
+                                          DistanceSymbols.extra, &codes->distTable, &codes->distBits));
   return result;
 }
 
@@ -232,12 +217,14 @@ int InflateFixed(StreamState& stream) {
       if (s == run->end) ++run;
       lengths[s] = run->length;
     }
-    FixedCodes.litBits = FixedLitLenLookupBits;
-    FixedCodes.distBits = FixedDistLookupBits;
     // The fixed lengths never fail, but the builder's verdict is not
     // second-guessed.
-    int result = BuildBlockCodes(lengths, FIXED_LITLEN_CODES, FIXED_DIST_CODES, &FixedCodes);
-    if (result != INFLATE_OK) return result;
+    int result = BuildBlockCodes(lengths, FIXED_LITLEN_CODES, FIXED_DIST_CODES, FixedLitLenLookupBits,
+                                 FixedDistLookupBits, &FixedCodes);
+    if (result != INFLATE_OK) {
+      ReleaseFixedTables();
+      return result;
+    }
   }
   return DecodeCodes(stream, FixedCodes);
 }
@@ -280,19 +267,16 @@ int InflateDynamic(StreamState& stream) {
 
   DecodeEntry* lengthTable;
   uint32_t lengthBits = CodeLengthLookupBits;
-  int result = BuildBlockCode(lengths, CODE_LENGTH_CODES, CODE_LENGTH_CODES, nullptr, nullptr,
-                              &lengthTable, &lengthBits);
-  if (result != INFLATE_OK) return result;
-  result = ReadCodeLengths(bits, lengthTable, lengthBits, lengths, nl + nd);
+  int result = CodeVerdict(BuildDecodeTable(lengths, CODE_LENGTH_CODES, CODE_LENGTH_CODES, nullptr,
+                                            nullptr, &lengthTable, &lengthBits));
+  if (result == INFLATE_OK) result = ReadCodeLengths(bits, lengthTable, lengthBits, lengths, nl + nd);
   FreeDecodeTables(lengthTable);
   if (result != INFLATE_OK) return result;
 
   BlockCodes codes;
-  codes.litBits = LitLenLookupBits;
-  codes.distBits = DistLookupBits;
-  result = BuildBlockCodes(lengths, nl, nd, &codes);
-  if (result != INFLATE_OK) return result;
-  result = DecodeCodes(stream, codes);   // DecodeCodes knows only success and bad data
+  result = BuildBlockCodes(lengths, nl, nd, LitLenLookupBits, DistLookupBits, &codes);
+  // DecodeCodes knows only success and bad data.
+  if (result == INFLATE_OK) result = DecodeCodes(stream, codes);
   FreeBlockCodes(&codes);
   return result;
 }

@@ -32,10 +32,11 @@ constexpr uint8_t OP_LITERAL = 16;        // a literal byte or a code-length sym
 constexpr uint8_t OP_LINK_BASE = 16;      // 17..31: sub-table indexed by op - 16 bits
 constexpr uint8_t OP_INVALID = 99;        // no symbol has this code
 
-// Results of BuildDecodeTable.
-constexpr int TABLE_COMPLETE = 0;         // also a single code of length 1
-constexpr int TABLE_INCOMPLETE = 1;       // built all the same; the caller releases it
-constexpr int TABLE_OVERSUBSCRIBED = 2;   // nothing allocated
+// Results of BuildDecodeTable (0, 1 and 2), numbered as the verdicts they
+// give a block (see CodeVerdict).
+constexpr int TABLE_COMPLETE = INFLATE_OK;                  // also a single code of length 1
+constexpr int TABLE_INCOMPLETE = INFLATE_BAD_DATA;          // built all the same; the caller releases it
+constexpr int TABLE_OVERSUBSCRIBED = INFLATE_BAD_BLOCK;     // nothing allocated
 
 // The inflater's one way to turn its input down. Every check that finds
 // the stream impossible returns one of these, and the result goes up
@@ -48,14 +49,9 @@ inline int RejectBlock() { return INFLATE_BAD_BLOCK; }   // block type 3, or an 
 // decoded on, an incomplete one is bad data, and an over-subscribed one a
 // bad block. (The incomplete codes a stream may use are a single code of
 // length 1, which the builder counts as complete, and the fixed distance
-// code, accepted where it is built.)
-inline int CodeVerdict(int tableResult) {
-  switch (tableResult) {
-    case TABLE_COMPLETE: return INFLATE_OK;
-    case TABLE_INCOMPLETE: return RejectStream();
-    default: return RejectBlock();   // TABLE_OVERSUBSCRIBED
-  }
-}
+// code, accepted where it is built.) The results are numbered so that
+// each is its verdict.
+inline int CodeVerdict(int tableResult) { return tableResult; }
 
 // Code limits of RFC 1951 section 3.2.
 constexpr uint32_t MAX_CODE_BITS = 16;             // lengths are counted up to this
@@ -79,13 +75,20 @@ constexpr uint32_t FixedDistLookupBits = 5;
 constexpr uint32_t CodeLengthLookupBits = 7;
 
 // Base values and extra-bit counts of the length symbols 257..287 and of
-// the distance symbols 0..31; the symbols that only the fixed code has
-// (286, 287, and distances 30 and 31) are marked invalid.
+// the distance symbols 0..31, made by their rule at the start of every
+// stream (MakeSymbolBases, smaller than the stored tables) and read by
+// the block decoders when they build their codes; the symbols that only
+// the fixed code has (286, 287, and distances 30 and 31) are marked
+// invalid.
 constexpr uint32_t LENGTH_SYMBOL_COUNT = FIXED_LITLEN_CODES - LITLEN_SIMPLE_COUNT;
-extern const uint16_t LengthBase[LENGTH_SYMBOL_COUNT];
-extern const uint8_t LengthExtra[LENGTH_SYMBOL_COUNT];
-extern const uint16_t DistBase[FIXED_DIST_CODES];
-extern const uint8_t DistExtra[FIXED_DIST_CODES];
+struct SymbolBases {
+  uint16_t base[FIXED_DIST_CODES];   // room for either list
+  uint8_t extra[FIXED_DIST_CODES];
+};
+static_assert(LENGTH_SYMBOL_COUNT <= FIXED_DIST_CODES, "the length symbols fit the lists");
+extern SymbolBases LengthSymbols;
+extern SymbolBases DistanceSymbols;
+void MakeSymbolBases();
 // Where the lengths of the code-length code go, in the order they arrive.
 extern const uint8_t CodeLengthOrder[CODE_LENGTH_CODES];
 

@@ -81,7 +81,9 @@ TEST(TableEntries, LengthSymbolsTakeBaseAndExtraBits) {
   for (int s = 0; s < 288; ++s) lengths[s] = s < 144 ? 8 : s < 256 ? 9 : s < 280 ? 7 : 8;
   DecodeEntry* table;
   uint32_t bits = FixedLitLenLookupBits;
-  ASSERT_EQ(BuildDecodeTable(lengths.data(), 288, LITLEN_SIMPLE_COUNT, LengthBase, LengthExtra, &table, &bits),
+  MakeSymbolBases();
+  ASSERT_EQ(BuildDecodeTable(lengths.data(), 288, LITLEN_SIMPLE_COUNT, LengthSymbols.base,
+                             LengthSymbols.extra, &table, &bits),
             TABLE_COMPLETE);
   EXPECT_EQ(bits, 7u);
   // 256 has code 0000000, 257 0000001 (bit-reversed: index 64), 269 is
@@ -93,6 +95,30 @@ TEST(TableEntries, LengthSymbolsTakeBaseAndExtraBits) {
   EXPECT_EQ(table[0x58].op, 2);
   EXPECT_EQ(table[0x58].value, 19);
   FreeDecodeTables(table);
+}
+
+// The bases and extra bits made by rule are RFC 1951's tables, symbol 285
+// (length 258, no extra bits) included; the symbols only the fixed code
+// has are invalid.
+TEST(SymbolBases, AreTheFormatsLengthAndDistanceTables) {
+  const std::vector<uint16_t> lengthBase = {3,  4,  5,  6,  7,  8,  9,   10,  11,  13,  15,  17,  19,  23, 27,
+                                            31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+  const std::vector<uint8_t> lengthExtra = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                            2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+  const std::vector<uint16_t> distBase = {1,    2,    3,    4,    5,    7,     9,     13,    17,   25,
+                                          33,   49,   65,   97,   129,  193,   257,   385,   513,  769,
+                                          1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+  const std::vector<uint8_t> distExtra = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
+                                          6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+  MakeSymbolBases();
+  const SymbolBases& length = LengthSymbols;
+  const SymbolBases& distance = DistanceSymbols;
+  EXPECT_EQ(std::vector<uint16_t>(length.base, length.base + 29), lengthBase);
+  EXPECT_EQ(std::vector<uint8_t>(length.extra, length.extra + 29), lengthExtra);
+  EXPECT_EQ(std::vector<uint8_t>(length.extra + 29, length.extra + 31), std::vector<uint8_t>(2, OP_INVALID));
+  EXPECT_EQ(std::vector<uint16_t>(distance.base, distance.base + 30), distBase);
+  EXPECT_EQ(std::vector<uint8_t>(distance.extra, distance.extra + 30), distExtra);
+  EXPECT_EQ(std::vector<uint8_t>(distance.extra + 30, distance.extra + 32), std::vector<uint8_t>(2, OP_INVALID));
 }
 
 // A random complete code of n symbols with lengths up to 15: leaves split
