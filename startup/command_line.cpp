@@ -49,15 +49,12 @@ static void UpperCaseWord(char* word) {
 static void TakeFolder(char* p) {
   while (*p == ' ') ++p;
   if (*p == 0) return;
-  bool quoted = (*p == '"');
-  CopyText(UnzipFolder, quoted ? p + 1 : p, FOLDER_CAPACITY);
-  if (!quoted) return;
-  for (char* q = UnzipFolder; *q != 0; ++q) {
-    if (*q == '"') {
-      *q = 0;
-      break;
-    }
-  }
+  char end = 0;   // what ends the folder: the closing quote, or the zero alone
+  if (*p == '"') end = *p++;
+  CopyText(UnzipFolder, p, FOLDER_CAPACITY);
+  char* q = UnzipFolder;
+  while (*q != 0 && *q != end) ++q;
+  *q = 0;
 }
 
 void ParseCommandLine(char* commandTail) {
