@@ -61,7 +61,7 @@ void ParseCommandLine(char* commandTail) {
   char* p = FindSwitchCharacter(commandTail);
   if (p == nullptr) return;
   ++p;
-  if (TextLength(p) < SHORTER_SWITCH_LENGTH) return;
+  // A word shorter than a switch meets the zero before it could match.
   UpperCaseWord(p);
   if (StartsWith(p, GetMessageText(MSG_SWITCH_NOAUTO), LONGER_SWITCH_LENGTH)) {
     AutoMode = 0;
