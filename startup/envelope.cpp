@@ -34,8 +34,7 @@ static void RefuseEnvelope(EnvelopeFault fault) {
 
 static bool FindMarker(const uint8_t* block, uint32_t length, const uint8_t* marker,
                        uint32_t* position) {
-  if (length < SFX_MARKER_SIZE) return false;
-  for (uint32_t p = 0; p <= length - SFX_MARKER_SIZE; ++p) {
+  for (uint32_t p = 0; p + SFX_MARKER_SIZE <= length; ++p) {
     if (SameBytes(block + p, marker, SFX_MARKER_SIZE)) {
       *position = p;
       return true;
