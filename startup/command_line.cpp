@@ -22,7 +22,7 @@ const char* SkipProgramName(const char* commandLine) {
   char delimiter = (*p == '"') ? '"' : ' ';
   if (*p != 0) ++p;
   while (*p != 0 && *p != delimiter) ++p;
-  if (*p == delimiter) ++p;
+  if (*p != 0) ++p;   // the delimiter that ends the name
   return p;
 }
 
