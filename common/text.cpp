@@ -13,11 +13,12 @@ uint32_t TextLength(const char* text) {
 }
 
 uint32_t CopyText(char* destination, const char* source, uint32_t capacity) {
-  if (capacity == 0) return 0;
   char* cursor = destination;
-  char* const last = destination + capacity - 1;   // where the zero goes when the text is cut
-  while (cursor < last && *source != 0) *cursor++ = *source++;
-  *cursor = 0;
+  if (capacity != 0) {   // no room even for the zero: nothing is written
+    char* const last = destination + capacity - 1;   // where the zero goes when the text is cut
+    while (cursor < last && *source != 0) *cursor++ = *source++;
+    *cursor = 0;
+  }
   return static_cast<uint32_t>(cursor - destination);
 }
 
