@@ -8,8 +8,9 @@
 // in groups of equal extra-bit counts (4 length symbols, 2 distance
 // symbols), the first two groups with none and each later group with one
 // more, and each symbol's base follows the range of the one before it.
-// Length symbol 285 alone breaks it: 258 with no extra bits, where the
-// rule would give 259 and 6 bits.
+// Length symbol 285 alone breaks it: the rule would give 259 and 6 bits,
+// past the longest match, and the format ends the list at 258 with no
+// extra bits instead. No valid distance symbol goes past the window.
 constexpr uint32_t LENGTH_GROUP_SHIFT = 2;   // 4 length symbols a group
 constexpr uint32_t DIST_GROUP_SHIFT = 1;     // 2 distance symbols a group
 constexpr uint32_t MIN_MATCH_LENGTH = 3;     // symbol 257's length
@@ -18,7 +19,7 @@ constexpr uint32_t LENGTH_SYMBOLS_VALID = MAX_LITLEN_CODES - LITLEN_SIMPLE_COUNT
 
 const SymbolRule LengthRule = {MIN_MATCH_LENGTH, LENGTH_GROUP_SHIFT, LENGTH_SYMBOLS_VALID,
                                MAX_MATCH_LENGTH};
-const SymbolRule DistanceRule = {MIN_DISTANCE, DIST_GROUP_SHIFT, MAX_DIST_CODES, 0};
+const SymbolRule DistanceRule = {MIN_DISTANCE, DIST_GROUP_SHIFT, MAX_DIST_CODES, WINDOW_SIZE};
 
 // Symbol k's place in its group, plus the group's size, is its offset in
 // units of its extra bits' range: the first two groups count one by one
@@ -33,13 +34,14 @@ __attribute__((noinline)) DecodeEntry RuleSymbol(const SymbolRule& rule, uint32_
     extra = group - 1;
     offset = ((k & BitMask(rule.groupShift)) | (1u << rule.groupShift)) << extra;
   }
+  uint32_t base = rule.first + offset;
+  if (base > rule.largest) {
+    base = rule.largest;
+    extra = 0;
+  }
   DecodeEntry entry;
   entry.op = static_cast<uint8_t>(k < rule.valid ? extra : OP_INVALID);
-  entry.value = static_cast<uint16_t>(rule.first + offset);
-  if (k == rule.valid - 1u && rule.lastBase != 0) {
-    entry.op = 0;
-    entry.value = rule.lastBase;
-  }
+  entry.value = static_cast<uint16_t>(base);
   return entry;
 }
 

@@ -83,8 +83,9 @@ struct SymbolRule {
   uint16_t first;       // the base of the list's first symbol
   uint8_t groupShift;   // the symbols of one extra-bit count, as a power of 2
   uint8_t valid;        // the symbols from here on are invalid
-  uint16_t lastBase;    // the last valid symbol's base where it breaks the
-                        // rule (with no extra bits), else 0
+  uint16_t largest;     // the longest length or distance: a symbol whose
+                        // base the rule puts past it has this base and no
+                        // extra bits
 };
 extern const SymbolRule LengthRule;     // symbols 257..287, as 0..30
 extern const SymbolRule DistanceRule;   // symbols 0..31
