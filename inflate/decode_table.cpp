@@ -32,12 +32,13 @@
 #include "inflate/inflater.h"
 #include "platform/platform.h"
 
-// The first-level width: the one asked for, raised to the shortest code
-// and lowered to the longest.
-static uint32_t FirstLevelWidth(uint32_t wanted, uint32_t shortest, uint32_t longest) {
-  if (wanted < shortest) return shortest;
-  if (wanted > longest) return longest;
-  return wanted;
+// The first-level width: the one asked for, lowered to the longest code.
+// (It is not raised to the shortest: a code whose codes are all longer
+// than the width asked for is never complete, apart from the fixed ones,
+// which are asked their shortest; an incomplete one is only built to be
+// turned down.)
+static uint32_t FirstLevelWidth(uint32_t wanted, uint32_t longest) {
+  return wanted < longest ? wanted : longest;
 }
 
 // The entry of a symbol whose code has length bits; the walk sets the
@@ -126,11 +127,9 @@ int BuildDecodeTable(const uint16_t* lengths, uint32_t count, uint32_t simpleCou
     return TABLE_COMPLETE;
   }
 
-  uint32_t shortest = 1;
-  while (lengthCount[shortest] == 0) ++shortest;
   uint32_t longest = MAX_CODE_BITS;
   while (lengthCount[longest] == 0) --longest;
-  const uint32_t levelBits = FirstLevelWidth(*lookupBits, shortest, longest);
+  const uint32_t levelBits = FirstLevelWidth(*lookupBits, longest);
   *lookupBits = levelBits;
 
   // The Kraft balance, length by length in units of that length's codes:

@@ -49,7 +49,7 @@ const ResultCase ResultCases[] = {
     {"SingleCodeOfLengthOne", {0, 1, 0}, 6, TABLE_COMPLETE, true, 1},
     {"SingleCodeOfLengthTwo", {0, 2}, 6, TABLE_INCOMPLETE, true, 2},
     {"WidthLoweredToTheLongest", {1, 2, 3, 3}, 9, TABLE_COMPLETE, true, 3},
-    {"WidthRaisedToTheShortest", {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4}, 2, TABLE_COMPLETE, true, 4},
+    {"WidthKeptBelowTheShortest", {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4}, 2, TABLE_COMPLETE, true, 2},
 };
 
 class TableResult : public ::testing::TestWithParam<ResultCase> {};
