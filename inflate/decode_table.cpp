@@ -32,27 +32,27 @@
 #include "inflate/inflater.h"
 #include "platform/platform.h"
 
-// The first-level width: the one asked for, raised to the shortest code
-// and lowered to the longest.
-static uint32_t FirstLevelWidth(uint32_t wanted, uint32_t shortest, uint32_t longest) {
-  if (wanted < shortest) return shortest;
-  if (wanted > longest) return longest;
-  return wanted;
+// The first-level width: the one asked for, lowered to the longest code.
+// (It is not raised to the shortest: a code whose codes are all longer
+// than the width asked for is never complete, apart from the fixed ones,
+// which are asked their shortest; an incomplete one is only built to be
+// turned down.)
+static uint32_t FirstLevelWidth(uint32_t wanted, uint32_t longest) {
+  return wanted < longest ? wanted : longest;
 }
 
 // The entry of a symbol whose code has length bits; the walk sets the
 // bits it uses at its level.
 static DecodeEntry SymbolEntry(uint32_t symbol, uint32_t length, uint32_t simpleCount,
-                               const uint16_t* bases, const uint8_t* extraBits) {
+                               const SymbolRule* rule) {
   DecodeEntry entry;
-  entry.bits = static_cast<uint8_t>(length);
   if (symbol < simpleCount) {
     entry.op = symbol < LITERAL_COUNT ? OP_LITERAL : OP_END_OF_BLOCK;
     entry.value = static_cast<uint16_t>(symbol);
   } else {
-    entry.op = extraBits[symbol - simpleCount];
-    entry.value = bases[symbol - simpleCount];
+    entry = RuleSymbol(*rule, symbol - simpleCount);
   }
+  entry.bits = static_cast<uint8_t>(length);
   return entry;
 }
 
@@ -118,8 +118,7 @@ static void FillTables(const CodeWalk& c, DecodeEntry* block) {
 }
 
 int BuildDecodeTable(const uint16_t* lengths, uint32_t count, uint32_t simpleCount,
-                     const uint16_t* bases, const uint8_t* extraBits, DecodeEntry** table,
-                     uint32_t* lookupBits) {
+                     const SymbolRule* rule, DecodeEntry** table, uint32_t* lookupBits) {
   uint32_t lengthCount[MAX_CODE_BITS + 1] = {};   // symbols of each length, 0 = no code
   for (uint32_t symbol = 0; symbol < count; ++symbol) ++lengthCount[lengths[symbol]];
   *table = nullptr;
@@ -128,11 +127,9 @@ int BuildDecodeTable(const uint16_t* lengths, uint32_t count, uint32_t simpleCou
     return TABLE_COMPLETE;
   }
 
-  uint32_t shortest = 1;
-  while (lengthCount[shortest] == 0) ++shortest;
   uint32_t longest = MAX_CODE_BITS;
   while (lengthCount[longest] == 0) --longest;
-  const uint32_t levelBits = FirstLevelWidth(*lookupBits, shortest, longest);
+  const uint32_t levelBits = FirstLevelWidth(*lookupBits, longest);
   *lookupBits = levelBits;
 
   // The Kraft balance, length by length in units of that length's codes:
@@ -163,7 +160,7 @@ int BuildDecodeTable(const uint16_t* lengths, uint32_t count, uint32_t simpleCou
   for (uint32_t symbol = 0; symbol < count; ++symbol) {
     uint32_t length = lengths[symbol];
     if (length != 0)
-      sorted[next[length]++] = SymbolEntry(symbol, length, simpleCount, bases, extraBits);
+      sorted[next[length]++] = SymbolEntry(symbol, length, simpleCount, rule);
   }
 
   DecodeEntry* block = static_cast<DecodeEntry*>(PlatformLocalAlloc(entries * sizeof(DecodeEntry)));

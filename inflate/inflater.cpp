@@ -99,7 +99,6 @@ void FlushWindow(uint32_t count) {
 }
 
 int Inflate() {
-  MakeSymbolBases();
   StreamState stream = {};
   int last;
   do {
@@ -183,11 +182,11 @@ static int BuildBlockCodes(const uint16_t* lengths, uint32_t nl, uint32_t nd, ui
   codes->distTable = nullptr;
   codes->litBits = litBits;
   codes->distBits = distBits;
-  int result = CodeVerdict(BuildDecodeTable(lengths, nl, LITLEN_SIMPLE_COUNT, LengthSymbols.base,
-                                            LengthSymbols.extra, &codes->litTable, &codes->litBits));
+  int result = CodeVerdict(BuildDecodeTable(lengths, nl, LITLEN_SIMPLE_COUNT, &LengthRule,
+                                            &codes->litTable, &codes->litBits));
   if (result == INFLATE_OK)
-    result = CodeVerdict(BuildDecodeTable(lengths + nl, nd, 0, DistanceSymbols.base,
-                                          DistanceSymbols.extra, &codes->distTable, &codes->distBits));
+    result = CodeVerdict(BuildDecodeTable(lengths + nl, nd, 0, &DistanceRule,
+                                          &codes->distTable, &codes->distBits));
   return result;
 }
 
@@ -268,7 +267,7 @@ int InflateDynamic(StreamState& stream) {
   DecodeEntry* lengthTable;
   uint32_t lengthBits = CodeLengthLookupBits;
   int result = CodeVerdict(BuildDecodeTable(lengths, CODE_LENGTH_CODES, CODE_LENGTH_CODES, nullptr,
-                                            nullptr, &lengthTable, &lengthBits));
+                                            &lengthTable, &lengthBits));
   if (result == INFLATE_OK) result = ReadCodeLengths(bits, lengthTable, lengthBits, lengths, nl + nd);
   FreeDecodeTables(lengthTable);
   if (result != INFLATE_OK) return result;

@@ -75,20 +75,23 @@ constexpr uint32_t FixedDistLookupBits = 5;
 constexpr uint32_t CodeLengthLookupBits = 7;
 
 // Base values and extra-bit counts of the length symbols 257..287 and of
-// the distance symbols 0..31, made by their rule at the start of every
-// stream (MakeSymbolBases, smaller than the stored tables) and read by
-// the block decoders when they build their codes; the symbols that only
-// the fixed code has (286, 287, and distances 30 and 31) are marked
-// invalid.
-constexpr uint32_t LENGTH_SYMBOL_COUNT = FIXED_LITLEN_CODES - LITLEN_SIMPLE_COUNT;
-struct SymbolBases {
-  uint16_t base[FIXED_DIST_CODES];   // room for either list
-  uint8_t extra[FIXED_DIST_CODES];
+// the distance symbols 0..31 follow one rule (see deflate_tables.cpp), so
+// the table builder works each out when it enters the symbol (smaller than
+// stored tables); the symbols that only the fixed code has (286, 287, and
+// distances 30 and 31) are invalid.
+struct SymbolRule {
+  uint16_t first;       // the base of the list's first symbol
+  uint8_t groupShift;   // the symbols of one extra-bit count, as a power of 2
+  uint8_t valid;        // the symbols from here on are invalid
+  uint16_t largest;     // the longest length or distance: a symbol whose
+                        // base the rule puts past it has this base and no
+                        // extra bits
 };
-static_assert(LENGTH_SYMBOL_COUNT <= FIXED_DIST_CODES, "the length symbols fit the lists");
-extern SymbolBases LengthSymbols;
-extern SymbolBases DistanceSymbols;
-void MakeSymbolBases();
+extern const SymbolRule LengthRule;     // symbols 257..287, as 0..30
+extern const SymbolRule DistanceRule;   // symbols 0..31
+// The entry of symbol k of a list (its bits left to the builder): op is
+// its extra bits or OP_INVALID, value its base.
+DecodeEntry RuleSymbol(const SymbolRule& rule, uint32_t k);
 // Where the lengths of the code-length code go, in the order they arrive.
 extern const uint8_t CodeLengthOrder[CODE_LENGTH_CODES];
 
@@ -117,14 +120,12 @@ int DecodeCodes(StreamState& stream, const BlockCodes& codes);
 const DecodeEntry* DecodeExact(BitReader& bits, const DecodeEntry* table, uint32_t tableBits);
 
 // Builds the tables of the code given by count lengths (one per symbol).
-// Symbols below simpleCount decode to themselves; the others take their
-// base from bases[] and their op from extraBits[] (both null for the
-// code-length code). lookupBits: in, the wanted first-level width; out,
+// Symbols below simpleCount decode to themselves; symbol simpleCount + k
+// is entry k of rule (null for a code of simple symbols only). lookupBits: in, the wanted first-level width; out,
 // the width used. A code of no codes at all gives a null table. Lengths
 // are at most 15 bits, and at most 288 symbols.
 int BuildDecodeTable(const uint16_t* lengths, uint32_t count, uint32_t simpleCount,
-                     const uint16_t* bases, const uint8_t* extraBits, DecodeEntry** table,
-                     uint32_t* lookupBits);
+                     const SymbolRule* rule, DecodeEntry** table, uint32_t* lookupBits);
 void FreeDecodeTables(DecodeEntry* table);
 
 // Hands the first count bytes of SlideWindow to the output staging.

@@ -25,7 +25,7 @@ Built Build(const std::vector<uint16_t>& lengths, uint32_t wanted) {
   Built b{};
   b.bits = wanted;
   b.result = BuildDecodeTable(lengths.data(), static_cast<uint32_t>(lengths.size()),
-                              static_cast<uint32_t>(lengths.size()), nullptr, nullptr, &b.table, &b.bits);
+                              static_cast<uint32_t>(lengths.size()), nullptr, &b.table, &b.bits);
   return b;
 }
 
@@ -49,7 +49,7 @@ const ResultCase ResultCases[] = {
     {"SingleCodeOfLengthOne", {0, 1, 0}, 6, TABLE_COMPLETE, true, 1},
     {"SingleCodeOfLengthTwo", {0, 2}, 6, TABLE_INCOMPLETE, true, 2},
     {"WidthLoweredToTheLongest", {1, 2, 3, 3}, 9, TABLE_COMPLETE, true, 3},
-    {"WidthRaisedToTheShortest", {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4}, 2, TABLE_COMPLETE, true, 4},
+    {"WidthKeptBelowTheShortest", {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4}, 2, TABLE_COMPLETE, true, 2},
 };
 
 class TableResult : public ::testing::TestWithParam<ResultCase> {};
@@ -76,14 +76,12 @@ TEST(TableEntries, SingleCodeOfLengthOneLeavesItsOtherCodeInvalid) {
 }
 
 TEST(TableEntries, LengthSymbolsTakeBaseAndExtraBits) {
-  // Symbols 0..256 simple, 257.. from the length tables; the fixed code.
+  // Symbols 0..256 simple, 257.. by the length rule; the fixed code.
   std::vector<uint16_t> lengths(288);
   for (int s = 0; s < 288; ++s) lengths[s] = s < 144 ? 8 : s < 256 ? 9 : s < 280 ? 7 : 8;
   DecodeEntry* table;
   uint32_t bits = FixedLitLenLookupBits;
-  MakeSymbolBases();
-  ASSERT_EQ(BuildDecodeTable(lengths.data(), 288, LITLEN_SIMPLE_COUNT, LengthSymbols.base,
-                             LengthSymbols.extra, &table, &bits),
+  ASSERT_EQ(BuildDecodeTable(lengths.data(), 288, LITLEN_SIMPLE_COUNT, &LengthRule, &table, &bits),
             TABLE_COMPLETE);
   EXPECT_EQ(bits, 7u);
   // 256 has code 0000000, 257 0000001 (bit-reversed: index 64), 269 is
@@ -110,15 +108,28 @@ TEST(SymbolBases, AreTheFormatsLengthAndDistanceTables) {
                                           1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
   const std::vector<uint8_t> distExtra = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
                                           6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
-  MakeSymbolBases();
-  const SymbolBases& length = LengthSymbols;
-  const SymbolBases& distance = DistanceSymbols;
-  EXPECT_EQ(std::vector<uint16_t>(length.base, length.base + 29), lengthBase);
-  EXPECT_EQ(std::vector<uint8_t>(length.extra, length.extra + 29), lengthExtra);
-  EXPECT_EQ(std::vector<uint8_t>(length.extra + 29, length.extra + 31), std::vector<uint8_t>(2, OP_INVALID));
-  EXPECT_EQ(std::vector<uint16_t>(distance.base, distance.base + 30), distBase);
-  EXPECT_EQ(std::vector<uint8_t>(distance.extra, distance.extra + 30), distExtra);
-  EXPECT_EQ(std::vector<uint8_t>(distance.extra + 30, distance.extra + 32), std::vector<uint8_t>(2, OP_INVALID));
+  struct List {
+    const SymbolRule& rule;
+    uint32_t symbols;   // all the code has, the invalid ones included
+    std::vector<uint16_t> base;
+    std::vector<uint8_t> extra;
+  };
+  const List lists[] = {{LengthRule, 31, lengthBase, lengthExtra}, {DistanceRule, 32, distBase, distExtra}};
+  for (const List& list : lists) {
+    std::vector<uint16_t> base;
+    std::vector<uint8_t> extra;
+    for (uint32_t k = 0; k < list.symbols; ++k) {
+      DecodeEntry entry = RuleSymbol(list.rule, k);
+      if (k < list.base.size()) {
+        base.push_back(entry.value);
+        extra.push_back(entry.op);
+      } else {
+        EXPECT_EQ(entry.op, OP_INVALID) << "symbol " << k;
+      }
+    }
+    EXPECT_EQ(base, list.base);
+    EXPECT_EQ(extra, list.extra);
+  }
 }
 
 // A random complete code of n symbols with lengths up to 15: leaves split
@@ -167,13 +178,9 @@ TEST(TableEntries, RandomCompleteCodesDecodeEverySymbol) {
     uint32_t codes = 2 + random() % (symbols - 1);
     std::vector<uint16_t> lengths = RandomCompleteCode(random, symbols, codes);
     uint32_t wanted = 1 + random() % 9;
-    std::vector<uint16_t> values(symbols);
-    for (uint32_t s = 0; s < symbols; ++s) values[s] = static_cast<uint16_t>(1000 + s);
-    std::vector<uint8_t> ops(symbols, 3);
     DecodeEntry* table;
     uint32_t bits = wanted;
-    ASSERT_EQ(BuildDecodeTable(lengths.data(), symbols, 0, values.data(), ops.data(), &table, &bits),
-              TABLE_COMPLETE);
+    ASSERT_EQ(BuildDecodeTable(lengths.data(), symbols, symbols, nullptr, &table, &bits), TABLE_COMPLETE);
     std::map<uint32_t, uint32_t> reached;
     CheckFilled(table, 0, bits, &reached);
     // The tables lie one after another in the block, none left out between.
@@ -195,8 +202,8 @@ TEST(TableEntries, RandomCompleteCodesDecodeEverySymbol) {
         entry = &table[entry->value + ((input >> used) & BitMask(entry->op - OP_LINK_BASE))];
       }
       used += entry->bits;
-      ASSERT_EQ(entry->value, 1000 + s) << "round " << round;
-      ASSERT_EQ(entry->op, 3);
+      ASSERT_EQ(entry->value, s) << "round " << round;
+      ASSERT_EQ(entry->op, s < LITERAL_COUNT ? OP_LITERAL : OP_END_OF_BLOCK);
       ASSERT_EQ(used, lengths[s]);
     }
     FreeDecodeTables(table);
