@@ -33,8 +33,12 @@ uint16_t ReadVolumeNumber(const char* drive) {
   while (*c != 0 && *c != '.' && *c != ' ') ++c;
   if (*c == 0) return NO_VOLUME_NUMBER;
   while (*c != 0 && !IsDigit(*c)) ++c;
+  // A character's distance from '0', taken unsigned, is below ten for the
+  // digits alone.
   uint32_t number = 0;
-  for (; IsDigit(*c); ++c) number = number * DECIMAL_BASE + static_cast<uint32_t>(*c - '0');
+  for (uint32_t digit; (digit = static_cast<uint8_t>(*c - '0')) < DECIMAL_BASE; ++c) {
+    number = number * DECIMAL_BASE + digit;
+  }
   return static_cast<uint16_t>(number);
 }
 
