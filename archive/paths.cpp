@@ -42,19 +42,25 @@ static const char* SkipSeparators(const char* text) {
   return text;
 }
 
+// The message of each verdict, in the order of MemberNameVerdict; the
+// invalid-header text has no place for the name.
+static const uint8_t NameVerdictMessages[] = {
+    0,                      // NAME_ACCEPTABLE: nothing to show
+    MSG_INVALID_HEADER,     // NAME_PARENT_COMPONENT
+    MSG_INVALID_HEADER,     // NAME_DRIVE
+    MSG_NAME_NOT_ALLOWED,   // NAME_RESERVED_CHARACTER
+    MSG_NAME_NOT_ALLOWED,   // NAME_DEVICE
+};
+static_assert(sizeof(NameVerdictMessages) == NAME_DEVICE + 1, "one message for every verdict");
+
 // A name that leads out of the target folder (a ".." component, a drive
 // in front) keeps the invalid-header message: the archive is taken as
 // damaged, as it always was. A name that only cannot be a file on Windows
 // (a device, a colon past the drive, a reserved character) is named in a
 // message of its own, in CurrentFileName's form, as messages show members.
 static void RefuseUnwritableName(const char* name) {
-  switch (ClassifyMemberName(name)) {
-    case NAME_ACCEPTABLE: return;
-    case NAME_PARENT_COMPONENT:
-    case NAME_DRIVE: FatalMessage(MSG_INVALID_HEADER);
-    case NAME_RESERVED_CHARACTER:
-    case NAME_DEVICE: ReportMemberFault(MSG_NAME_NOT_ALLOWED);
-  }
+  MemberNameVerdict verdict = ClassifyMemberName(name);
+  if (verdict != NAME_ACCEPTABLE) ReportMemberFault(NameVerdictMessages[verdict]);
 }
 
 // Appends the stored name to the text in work: leading separators dropped,
