@@ -93,8 +93,11 @@ void JoinOutputPath() {
   if (OutputPath[0] == 0) FatalMessage(MSG_INVALID_HEADER);
   char work[PATH_WORK_SIZE];
   JoinMemberPath(work, sizeof(work));
-  for (char* p = work; *p != 0; ++p) {
-    if (*p == '/') *p = '\\';
+  // Copied back with every "/" made a backslash; the join always fits
+  // OutputPath (the size check at the top).
+  char* out = OutputPath;
+  for (const char* p = work;; ++p, ++out) {
+    *out = *p == '/' ? '\\' : *p;
+    if (*p == 0) return;
   }
-  CopyText(OutputPath, work, OUTPUT_PATH_SIZE);
 }
