@@ -17,12 +17,15 @@ static_assert(PATH_WORK_SIZE >= FOLDER_MAX_LENGTH + 1 + MEMBER_NAME_MAX * PLATFO
                   OUTPUT_PATH_SIZE >= FOLDER_MAX_LENGTH + 1 + MEMBER_NAME_MAX * PLATFORM_NAME_EXPANSION + 1,
               "a target folder, a separator and the longest member name fit every path buffer");
 
+// What follows the last separator; a separator in the first place does not
+// count.
 const char* FileNamePart(const char* path) {
-  uint32_t length = TextLength(path);
-  for (uint32_t i = length; i > 1; --i) {
-    if (IsSeparator(path[i - 1])) return path + i;
+  const char* part = path;
+  if (*path == 0) return part;
+  for (const char* p = path + 1; *p != 0; ++p) {
+    if (IsSeparator(*p)) part = p + 1;
   }
-  return path;
+  return part;
 }
 
 void AppendSeparator(char* path, uint32_t capacity) {
