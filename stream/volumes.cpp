@@ -45,10 +45,12 @@ uint16_t ReadVolumeNumber(const char* drive) {
 // The program's own path with its extension (from the last full stop on)
 // replaced; a path without any full stop has the extension appended.
 static void VolumeFileName(char* name, uint32_t capacity, bool exeVolumes) {
-  uint32_t length = CopyText(name, ArchivePath, capacity);
-  uint32_t stop = length;
-  while (stop > 0 && name[stop - 1] != '.') --stop;
-  if (stop > 0) name[stop - 1] = 0;
+  CopyText(name, ArchivePath, capacity);
+  char* stop = nullptr;
+  for (char* p = name; *p != 0; ++p) {
+    if (*p == '.') stop = p;
+  }
+  if (stop != nullptr) *stop = 0;
   AppendText(name, exeVolumes ? VOLUME_EXE_EXTENSION : VOLUME_ZIP_EXTENSION, capacity);
 }
 
