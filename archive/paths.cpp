@@ -17,12 +17,15 @@ static_assert(PATH_WORK_SIZE >= FOLDER_MAX_LENGTH + 1 + MEMBER_NAME_MAX * PLATFO
                   OUTPUT_PATH_SIZE >= FOLDER_MAX_LENGTH + 1 + MEMBER_NAME_MAX * PLATFORM_NAME_EXPANSION + 1,
               "a target folder, a separator and the longest member name fit every path buffer");
 
+// What follows the last separator; a separator in the first place does not
+// count.
 const char* FileNamePart(const char* path) {
-  uint32_t length = TextLength(path);
-  for (uint32_t i = length; i > 1; --i) {
-    if (IsSeparator(path[i - 1])) return path + i;
+  const char* part = path;
+  if (*path == 0) return part;
+  for (const char* p = path + 1; *p != 0; ++p) {
+    if (IsSeparator(*p)) part = p + 1;
   }
-  return path;
+  return part;
 }
 
 void AppendSeparator(char* path, uint32_t capacity) {
@@ -42,19 +45,25 @@ static const char* SkipSeparators(const char* text) {
   return text;
 }
 
+// The message of each verdict, in the order of MemberNameVerdict; the
+// invalid-header text has no place for the name.
+static const uint8_t NameVerdictMessages[] = {
+    0,                      // NAME_ACCEPTABLE: nothing to show
+    MSG_INVALID_HEADER,     // NAME_PARENT_COMPONENT
+    MSG_INVALID_HEADER,     // NAME_DRIVE
+    MSG_NAME_NOT_ALLOWED,   // NAME_RESERVED_CHARACTER
+    MSG_NAME_NOT_ALLOWED,   // NAME_DEVICE
+};
+static_assert(sizeof(NameVerdictMessages) == NAME_DEVICE + 1, "one message for every verdict");
+
 // A name that leads out of the target folder (a ".." component, a drive
 // in front) keeps the invalid-header message: the archive is taken as
 // damaged, as it always was. A name that only cannot be a file on Windows
 // (a device, a colon past the drive, a reserved character) is named in a
 // message of its own, in CurrentFileName's form, as messages show members.
 static void RefuseUnwritableName(const char* name) {
-  switch (ClassifyMemberName(name)) {
-    case NAME_ACCEPTABLE: return;
-    case NAME_PARENT_COMPONENT:
-    case NAME_DRIVE: FatalMessage(MSG_INVALID_HEADER);
-    case NAME_RESERVED_CHARACTER:
-    case NAME_DEVICE: ReportMemberFault(MSG_NAME_NOT_ALLOWED);
-  }
+  MemberNameVerdict verdict = ClassifyMemberName(name);
+  if (verdict != NAME_ACCEPTABLE) ReportMemberFault(NameVerdictMessages[verdict]);
 }
 
 // Appends the stored name to the text in work: leading separators dropped,
@@ -87,8 +96,11 @@ void JoinOutputPath() {
   if (OutputPath[0] == 0) FatalMessage(MSG_INVALID_HEADER);
   char work[PATH_WORK_SIZE];
   JoinMemberPath(work, sizeof(work));
-  for (char* p = work; *p != 0; ++p) {
-    if (*p == '/') *p = '\\';
+  // Copied back with every "/" made a backslash; the join always fits
+  // OutputPath (the size check at the top).
+  char* out = OutputPath;
+  for (const char* p = work;; ++p, ++out) {
+    *out = *p == '/' ? '\\' : *p;
+    if (*p == 0) return;
   }
-  CopyText(OutputPath, work, OUTPUT_PATH_SIZE);
 }

@@ -27,11 +27,11 @@
 // forward, also for counts beyond the reach of one signed seek.
 static void SkipForward(uint32_t count) {
   constexpr uint32_t LONGEST_SEEK = 0x7FFFFFFF;
-  while (count > LONGEST_SEEK) {
-    PlatformSeek(ArchiveFile, static_cast<int32_t>(LONGEST_SEEK), SEEK_FROM_CURRENT);
-    count -= LONGEST_SEEK;
+  while (count != 0) {
+    uint32_t step = count < LONGEST_SEEK ? count : LONGEST_SEEK;
+    PlatformSeek(ArchiveFile, static_cast<int32_t>(step), SEEK_FROM_CURRENT);
+    count -= step;
   }
-  if (count != 0) PlatformSeek(ArchiveFile, static_cast<int32_t>(count), SEEK_FROM_CURRENT);
 }
 
 // A record part that may begin on the next disk of a spanned set: a short

@@ -55,10 +55,10 @@ void ReportReadError(int code) {
 void ReportMemberFault(int number) { FatalMessage(number, CurrentFileName); }
 
 static void DecryptBlock(uint8_t* block, int32_t length) {
-  for (int32_t i = 0; i < length; ++i) {
-    uint8_t plain = static_cast<uint8_t>(block[i] ^ DecryptByte());
+  for (uint8_t* end = block + length; block < end; ++block) {
+    uint8_t plain = static_cast<uint8_t>(*block ^ DecryptByte());
     UpdateKeys(plain);
-    block[i] = plain;
+    *block = plain;
   }
 }
 

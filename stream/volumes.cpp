@@ -33,18 +33,24 @@ uint16_t ReadVolumeNumber(const char* drive) {
   while (*c != 0 && *c != '.' && *c != ' ') ++c;
   if (*c == 0) return NO_VOLUME_NUMBER;
   while (*c != 0 && !IsDigit(*c)) ++c;
+  // A character's distance from '0', taken unsigned, is below ten for the
+  // digits alone.
   uint32_t number = 0;
-  for (; IsDigit(*c); ++c) number = number * DECIMAL_BASE + static_cast<uint32_t>(*c - '0');
+  for (uint32_t digit; (digit = static_cast<uint8_t>(*c - '0')) < DECIMAL_BASE; ++c) {
+    number = number * DECIMAL_BASE + digit;
+  }
   return static_cast<uint16_t>(number);
 }
 
 // The program's own path with its extension (from the last full stop on)
 // replaced; a path without any full stop has the extension appended.
 static void VolumeFileName(char* name, uint32_t capacity, bool exeVolumes) {
-  uint32_t length = CopyText(name, ArchivePath, capacity);
-  uint32_t stop = length;
-  while (stop > 0 && name[stop - 1] != '.') --stop;
-  if (stop > 0) name[stop - 1] = 0;
+  CopyText(name, ArchivePath, capacity);
+  char* stop = nullptr;
+  for (char* p = name; *p != 0; ++p) {
+    if (*p == '.') stop = p;
+  }
+  if (stop != nullptr) *stop = 0;
   AppendText(name, exeVolumes ? VOLUME_EXE_EXTENSION : VOLUME_ZIP_EXTENSION, capacity);
 }
 
