@@ -9,3 +9,7 @@
 BOOL ITEM_CALL SetItemText(HWND dialog, int item, const char* text) { return SetDlgItemTextA(dialog, item, text); }
 
 HWND ITEM_CALL GetItem(HWND dialog, int item) { return GetDlgItem(dialog, item); }
+
+LRESULT ITEM_CALL SendItemMessage(HWND dialog, int item, UINT message, WPARAM wParam, LPARAM lParam) {
+  return SendDlgItemMessageA(dialog, item, message, wParam, lParam);
+}

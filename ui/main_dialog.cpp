@@ -60,11 +60,11 @@ static void ShowTargetFolder(HWND dialog) {
 static void StartDialog(HWND dialog) {
   CentreOnScreen(dialog);
   RemoveBrowseWithoutShell(dialog);
-  SendDlgItemMessageA(dialog, ID_OVERWRITE_CHECK, BM_SETCHECK, OverwriteDefault, 0);
+  SendItemMessage(dialog, ID_OVERWRITE_CHECK, BM_SETCHECK, OverwriteDefault, 0);
   ShowItem(dialog, ID_METER, SW_HIDE);
   UnzipRunning = 0;
   ShowIntroductionAndTitle(dialog);
-  SendDlgItemMessageA(dialog, ID_FOLDER_EDIT, EM_LIMITTEXT, FOLDER_MAX_LENGTH, 0);
+  SendItemMessage(dialog, ID_FOLDER_EDIT, EM_LIMITTEXT, FOLDER_MAX_LENGTH, 0);
   ShowTargetFolder(dialog);
   MainWindow = dialog;
   ShowItem(dialog, ID_HIDDEN_CHECK, SW_HIDE);

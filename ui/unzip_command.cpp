@@ -21,8 +21,8 @@ constexpr uint32_t METER_LATE_SHARE = 3;   // a third of TotalSize
 
 static void MakeCloseTheDefault(HWND dialog) {
   SendMessageA(dialog, DM_SETDEFID, ID_CLOSE_BUTTON, 0);
-  SendDlgItemMessageA(dialog, ID_UNZIP_BUTTON, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
-  SendDlgItemMessageA(dialog, ID_CLOSE_BUTTON, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+  SendItemMessage(dialog, ID_UNZIP_BUTTON, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+  SendItemMessage(dialog, ID_CLOSE_BUTTON, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
   EnableWindow(GetItem(dialog, ID_UNZIP_BUTTON), FALSE);
 }
 
@@ -73,7 +73,7 @@ static void StopProgressTimer(HWND dialog) {
 
 static void EndProgress(HWND dialog) {
   StopProgressTimer(dialog);
-  SendDlgItemMessageA(dialog, ID_METER, MTR_SETPOS, METER_FULL_RANGE, 0);
+  SendItemMessage(dialog, ID_METER, MTR_SETPOS, METER_FULL_RANGE, 0);
   Repaint(dialog);
   // MeterVisible is only ever set once the meter was found.
   if (MeterVisible) ShowItem(dialog, ID_METER, SW_HIDE);
@@ -99,7 +99,7 @@ static void ReportResult(HWND dialog, int code) {
 
 void RunUnzip(HWND dialog) {
   MakeCloseTheDefault(dialog);
-  OverwriteDefault = static_cast<uint32_t>(SendDlgItemMessageA(dialog, ID_OVERWRITE_CHECK, BM_GETCHECK, 0, 0));
+  OverwriteDefault = static_cast<uint32_t>(SendItemMessage(dialog, ID_OVERWRITE_CHECK, BM_GETCHECK, 0, 0));
   if (TakeTargetFolder(dialog)) {
     PrepareProgress(dialog);
     if (AskPassword(dialog) != 0) {
