@@ -41,6 +41,13 @@ set(STUB_LINK_OPTIONS
 option(FARDEL_BENCH_NO_CANCEL_CHECK "Benchmark-only stub without the check after each write" OFF)
 
 fardel_sources(UI_SOURCES ui)
+# The window procedures and dialog handlers are straight runs of calls to
+# the system: splitting a function to inline its head into callers, and
+# pushing register saves past an early return, each copy code there without
+# making the common path shorter (20 bytes together). Value-range
+# propagation gains nothing in these files and leaves them 4 bytes larger.
+set(UI_COMPILE_OPTIONS -fno-partial-inlining -fno-shrink-wrap -fno-tree-vrp)
+set_source_files_properties(${UI_SOURCES} PROPERTIES COMPILE_OPTIONS "${UI_COMPILE_OPTIONS}")
 add_executable(sfxstub WIN32
   ${CORE_SOURCES} ${PLATFORM_SOURCES} ${UI_SOURCES} ${FARDEL_GENERATED_SOURCES}
   ${FARDEL_STUB_RESOURCES})

@@ -26,7 +26,7 @@ void BrowseForFolder(HWND dialog) {
   LPITEMIDLIST picked = reinterpret_cast<BrowseEntry>(ShellBrowseForFolder)(&info);
   if (picked != nullptr) {
     if (reinterpret_cast<PathFromListEntry>(ShellGetPathFromIdList)(picked, UnzipFolder)) {
-      SetDlgItemTextA(dialog, ID_FOLDER_EDIT, UnzipFolder);
+      SetItemText(dialog, ID_FOLDER_EDIT, UnzipFolder);
     }
     allocator->Free(picked);
   }

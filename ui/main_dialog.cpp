@@ -21,14 +21,14 @@ void RunMainDialog() {
 
 // Controls that a template lacks are left alone.
 void ShowItem(HWND dialog, int item, int how) {
-  HWND control = GetDlgItem(dialog, item);
+  HWND control = GetItem(dialog, item);
   if (control != nullptr) ShowWindow(control, how);
 }
 
 static void RemoveBrowseWithoutShell(HWND dialog) {
   bool browser = ShellBrowseForFolder != nullptr && ShellGetMalloc != nullptr &&
                  ShellGetPathFromIdList != nullptr;
-  if (!browser || NewShell == 0) DestroyWindow(GetDlgItem(dialog, ID_BROWSE_BUTTON));
+  if (!browser || NewShell == 0) DestroyWindow(GetItem(dialog, ID_BROWSE_BUTTON));
 }
 
 static void ShowIntroductionAndTitle(HWND dialog) {
@@ -36,7 +36,7 @@ static void ShowIntroductionAndTitle(HWND dialog) {
   const char* name = FileNamePart(ArchivePath);
   const char* shown = TextLength(name) <= INTRODUCTION_NAME_MAX ? name : GetMessageText(MSG_THIS_FILE);
   FormatText(text, sizeof(text), GetMessageText(MSG_INTRODUCTION), shown);
-  SetDlgItemTextA(dialog, ID_INTRODUCTION, text);
+  SetItemText(dialog, ID_INTRODUCTION, text);
 
   FormatText(text, sizeof(text), "%s - %s", DefaultTitle, name);
   const char* title = text;
@@ -54,21 +54,21 @@ static void ShowTargetFolder(HWND dialog) {
   } else if (UnzipFolder[0] == '.' && UnzipFolder[1] == 0) {
     GetCurrentFolder(UnzipFolder, FOLDER_CAPACITY);
   }
-  SetDlgItemTextA(dialog, ID_FOLDER_EDIT, UnzipFolder);
+  SetItemText(dialog, ID_FOLDER_EDIT, UnzipFolder);
 }
 
 static void StartDialog(HWND dialog) {
   CentreOnScreen(dialog);
   RemoveBrowseWithoutShell(dialog);
-  SendDlgItemMessageA(dialog, ID_OVERWRITE_CHECK, BM_SETCHECK, OverwriteDefault, 0);
+  SendItemMessage(dialog, ID_OVERWRITE_CHECK, BM_SETCHECK, OverwriteDefault, 0);
   ShowItem(dialog, ID_METER, SW_HIDE);
   UnzipRunning = 0;
   ShowIntroductionAndTitle(dialog);
-  SendDlgItemMessageA(dialog, ID_FOLDER_EDIT, EM_LIMITTEXT, FOLDER_MAX_LENGTH, 0);
+  SendItemMessage(dialog, ID_FOLDER_EDIT, EM_LIMITTEXT, FOLDER_MAX_LENGTH, 0);
   ShowTargetFolder(dialog);
   MainWindow = dialog;
   ShowItem(dialog, ID_HIDDEN_CHECK, SW_HIDE);
-  SetDlgItemTextA(dialog, ID_STATUS_LINE, "");
+  SetItemText(dialog, ID_STATUS_LINE, "");
   if (AutoMode) PostMessageA(dialog, WM_COMMAND, ID_UNZIP_BUTTON, 0);
 }
 

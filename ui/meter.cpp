@@ -77,7 +77,8 @@ static void Paint(HWND meter) {
   RECT part = {0, 0, static_cast<int>(position) * client.right / static_cast<int>(range), client.bottom};
   SIZE letter;
   bool measured = GetTextExtentPoint32A(dc, "X", 1, &letter) != 0;
-  int x = client.right / 2;
+  // A client rectangle starts at 0, 0: its right edge is never negative.
+  int x = static_cast<int>(static_cast<uint32_t>(client.right) / 2);
   int y = measured ? (client.bottom - letter.cy) / CAPTION_TOP_DIVISOR : 0;
 
   // The filled part in the selection's colours, then the rest inverted;

@@ -30,6 +30,10 @@ INT_PTR CALLBACK PasswordDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 // the dialog's result, or 0 when there is no memory for the copy.
 INT_PTR RunTemplateDialog(const void* source, uint32_t size, HWND owner, DLGPROC procedure);
 void CentreOnScreen(HWND window);
+// SetDlgItemTextA, GetDlgItem and SendDlgItemMessageA, kept out of line (ui/item_calls.cpp).
+BOOL WINAPI SetItemText(HWND dialog, int item, const char* text);
+HWND WINAPI GetItem(HWND dialog, int item);
+LRESULT WINAPI SendItemMessage(HWND dialog, int item, UINT message, WPARAM wParam, LPARAM lParam);
 // Invalidates the whole window without erasing and paints it at once.
 void Repaint(HWND window);
 // Shows or hides (ShowWindow's how) one control of dialog, if it exists.

@@ -21,12 +21,12 @@ constexpr uint32_t METER_LATE_SHARE = 3;   // a third of TotalSize
 
 static void MakeCloseTheDefault(HWND dialog) {
   SendMessageA(dialog, DM_SETDEFID, ID_CLOSE_BUTTON, 0);
-  SendDlgItemMessageA(dialog, ID_UNZIP_BUTTON, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
-  SendDlgItemMessageA(dialog, ID_CLOSE_BUTTON, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
-  EnableWindow(GetDlgItem(dialog, ID_UNZIP_BUTTON), FALSE);
+  SendItemMessage(dialog, ID_UNZIP_BUTTON, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+  SendItemMessage(dialog, ID_CLOSE_BUTTON, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+  EnableWindow(GetItem(dialog, ID_UNZIP_BUTTON), FALSE);
 }
 
-static void EnableUnzip(HWND dialog) { EnableWindow(GetDlgItem(dialog, ID_UNZIP_BUTTON), TRUE); }
+static void EnableUnzip(HWND dialog) { EnableWindow(GetItem(dialog, ID_UNZIP_BUTTON), TRUE); }
 
 // Reads the folder box; false (after telling the user) when it cannot be used.
 static bool TakeTargetFolder(HWND dialog) {
@@ -49,9 +49,9 @@ static void ShowMeterInsteadOfStatus(HWND dialog) {
 }
 
 static void PrepareProgress(HWND dialog) {
-  SetDlgItemTextA(dialog, ID_STATUS_LINE, "");
+  SetItemText(dialog, ID_STATUS_LINE, "");
   MeterVisible = 0;
-  HWND meter = GetDlgItem(dialog, ID_METER);
+  HWND meter = GetItem(dialog, ID_METER);
   if (meter != nullptr) {
     SendMessageA(meter, MTR_SETPOS, 0, 0);
     SendMessageA(meter, MTR_SETRANGE, METER_FULL_RANGE, 0);
@@ -73,23 +73,23 @@ static void StopProgressTimer(HWND dialog) {
 
 static void EndProgress(HWND dialog) {
   StopProgressTimer(dialog);
-  SendDlgItemMessageA(dialog, ID_METER, MTR_SETPOS, METER_FULL_RANGE, 0);
+  SendItemMessage(dialog, ID_METER, MTR_SETPOS, METER_FULL_RANGE, 0);
   Repaint(dialog);
   // MeterVisible is only ever set once the meter was found.
   if (MeterVisible) ShowItem(dialog, ID_METER, SW_HIDE);
   Repaint(dialog);
-  SetDlgItemTextA(dialog, ID_STATUS_LINE, "");
+  SetItemText(dialog, ID_STATUS_LINE, "");
 }
 
 static void ReportResult(HWND dialog, int code) {
   if (code != RUN_COMPLETED) {
-    SetDlgItemTextA(dialog, ID_STATUS_LINE, GetMessageText(MSG_UNZIP_ABORTED));
+    SetItemText(dialog, ID_STATUS_LINE, GetMessageText(MSG_UNZIP_ABORTED));
     EndDialog(dialog, 1);
     return;
   }
   char text[DIALOG_TEXT_SIZE];
   FormatText(text, sizeof(text), GetMessageText(MSG_FILES_UNZIPPED), FileCount);
-  SetDlgItemTextA(dialog, ID_STATUS_LINE, text);
+  SetItemText(dialog, ID_STATUS_LINE, text);
   if (AutoMode) {
     PostMessageA(dialog, WM_COMMAND, ID_CLOSE_BUTTON, 0);
   } else {
@@ -99,7 +99,7 @@ static void ReportResult(HWND dialog, int code) {
 
 void RunUnzip(HWND dialog) {
   MakeCloseTheDefault(dialog);
-  OverwriteDefault = static_cast<uint32_t>(SendDlgItemMessageA(dialog, ID_OVERWRITE_CHECK, BM_GETCHECK, 0, 0));
+  OverwriteDefault = static_cast<uint32_t>(SendItemMessage(dialog, ID_OVERWRITE_CHECK, BM_GETCHECK, 0, 0));
   if (TakeTargetFolder(dialog)) {
     PrepareProgress(dialog);
     if (AskPassword(dialog) != 0) {
@@ -115,7 +115,7 @@ void RunUnzip(HWND dialog) {
 void OnMeterTimer(HWND dialog) {
   if (GetLastActivePopup(dialog) != dialog) return;
   StopProgressTimer(dialog);
-  if (GetDlgItem(dialog, ID_METER) == nullptr || !UnzipRunning) return;
+  if (GetItem(dialog, ID_METER) == nullptr || !UnzipRunning) return;
   if (BytesDone >= SfxHeader.TotalSize / METER_LATE_SHARE) return;
   ShowMeterInsteadOfStatus(dialog);
   PlatformInvalidateItem(dialog, ID_METER);
