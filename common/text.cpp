@@ -107,7 +107,8 @@ uint32_t FormatTextList(char* out, uint32_t capacity, const char* format,
       piece = p;
       char conversion = *p;
       if (conversion == 0) {
-        --p;   // a lone % at the end: stop at the terminator
+        --p;   // a lone % (or width) at the end shows nothing: stop at the terminator
+        pieceLength = 0;
       } else if (conversion == 'c') {
         field[0] = static_cast<char>(__builtin_va_arg(arguments, int));
         piece = field;

@@ -27,6 +27,11 @@ TEST(FormatText, Conversions) {
   EXPECT_STREQ(out, "[-0042][  -42][-1234][beef]");
   FormatText(out, sizeof(out), "[%20d][%020x]", -7, 1u);
   EXPECT_STREQ(out, "[             -7][000000000000001]");
+  // A conversion cut off by the end of the format shows nothing.
+  EXPECT_EQ(FormatText(out, sizeof(out), "100%"), 3u);
+  EXPECT_STREQ(out, "100");
+  EXPECT_EQ(FormatText(out, sizeof(out), "at %05"), 3u);
+  EXPECT_STREQ(out, "at ");
 }
 
 TEST(FormatText, NeverWritesPastCapacity) {
