@@ -96,11 +96,10 @@ void JoinOutputPath() {
   if (OutputPath[0] == 0) FatalMessage(MSG_INVALID_HEADER);
   char work[PATH_WORK_SIZE];
   JoinMemberPath(work, sizeof(work));
-  // Copied back with every "/" made a backslash; the join always fits
-  // OutputPath (the size check at the top).
-  char* out = OutputPath;
-  for (const char* p = work;; ++p, ++out) {
-    *out = *p == '/' ? '\\' : *p;
-    if (*p == 0) return;
+  for (char* p = work; *p != 0; ++p) {
+    if (*p == '/') *p = '\\';
   }
+  // The copy back is bounded by OutputPath itself, not by what the join
+  // is expected to hold: the name comes from the archive.
+  CopyText(OutputPath, work, OUTPUT_PATH_SIZE);
 }
