@@ -44,15 +44,6 @@ int CompareText(const char* a, const char* b) {
 
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
 
-int CompareTextIgnoringCase(const char* a, const char* b) {
-  while (*a != 0 && LowerAscii(*a) == LowerAscii(*b)) {
-    ++a;
-    ++b;
-  }
-  return static_cast<int>(static_cast<uint8_t>(LowerAscii(*a))) -
-         static_cast<int>(static_cast<uint8_t>(LowerAscii(*b)));
-}
-
 bool StartsWith(const char* text, const char* prefix, uint32_t length) {
   for (uint32_t i = 0; i < length; ++i) {
     if (text[i] != prefix[i]) return false;

@@ -13,7 +13,6 @@ uint32_t CopyText(char* destination, const char* source, uint32_t capacity);
 // Appends source to the text already in destination (capacity bytes in all).
 uint32_t AppendText(char* destination, const char* source, uint32_t capacity);
 int CompareText(const char* a, const char* b);            // lstrcmpA-like: 0 when equal
-int CompareTextIgnoringCase(const char* a, const char* b); // ASCII letters only
 // A-Z as a-z, every other byte as it is: the same in every locale and code page.
 char LowerAscii(char c);
 bool StartsWith(const char* text, const char* prefix, uint32_t length);

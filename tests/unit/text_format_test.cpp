@@ -58,7 +58,4 @@ TEST(TextCopies, AreBounded) {
   EXPECT_EQ(AppendText(out, "more", 7), 6u);
   EXPECT_EQ(CompareText("abc", "abc"), 0);
   EXPECT_LT(CompareText("abc", "abd"), 0);
-  EXPECT_EQ(CompareTextIgnoringCase(".", "."), 0);
-  EXPECT_EQ(CompareTextIgnoringCase("TeMp", "temp"), 0);
-  EXPECT_NE(CompareTextIgnoringCase("temp", "temps"), 0);
 }
