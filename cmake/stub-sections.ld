@@ -4,9 +4,9 @@
    fit one such block only for few sections.
 
      read and execute: code, constants (the header record among them),
-       import tables, resources (the icon and the manifest), base
-       relocations, and last the import name table, which the folding step
-       drops;
+       import descriptors and address tables, resources (the icon and the
+       manifest), base relocations, the import names, and last the import
+       name table, which the folding step drops;
      read and write: variables, then zero-filled data (no file space).
 
    Within a run each section follows the one before it directly; each run
@@ -29,8 +29,8 @@ SECTIONS
   }
   /* The import directory points at the start of this section: the import
      descriptors come first, with their terminating null entry; then the
-     address tables, hint/name entries and DLL names, each group sorted by
-     its library so that every library's entries stay together. */
+     address tables, sorted by library so that every library's entries
+     stay together. */
   .idata ALIGN(4) :
   {
     KEEP (SORT(*)(.idata$2))
@@ -39,8 +39,6 @@ SECTIONS
     __IAT_start__ = .;
     KEEP (SORT(*)(.idata$5))
     __IAT_end__ = .;
-    KEEP (SORT(*)(.idata$6))
-    KEEP (SORT(*)(.idata$7))
   }
   .rsrc ALIGN(4) : SUBALIGN(4)
   {
@@ -50,6 +48,14 @@ SECTIONS
   .reloc ALIGN(4) :
   {
     *(.reloc)
+  }
+  /* Hint/name entries and DLL names, with the import libraries' other
+     .idata$7 words among them; the folding step writes the names afresh,
+     packed, in this section's place and drops the rest. */
+  .inames :
+  {
+    KEEP (SORT(*)(.idata$6))
+    KEEP (SORT(*)(.idata$7))
   }
   .ilt ALIGN(4) :
   {

@@ -82,6 +82,52 @@ class FoldingRuns(unittest.TestCase):
                 self.assertEqual(self.runs(layout), expected)
 
 
+class PackingImportNames(unittest.TestCase):
+    """The import names as folding writes them: DLL names, then function
+    names, each with its zero and nothing between, every address-table
+    entry two bytes before its name."""
+
+    START, TABLES, NAMES = 0x1000, 0x1040, 0x1060
+
+    def test_the_names_are_written_back_to_back_and_the_run_ends_behind_them(self):
+        memory = bytearray(self.NAMES - self.START)
+        names = bytearray()
+
+        def entry(data):
+            rva = self.NAMES + len(names)
+            names.extend(data)
+            return rva
+
+        alpha, be = entry(b"\x01\x00Alpha\0"), entry(b"\x02\x00Be\0\0")
+        entry(b"\x60\x10\x00\x00")                       # a library's link-time word
+        gamma = entry(b"\x03\x00Gamma\0")
+        first, second = entry(b"ONE.dll\0"), entry(b"TWO.dll\0")
+        memory += names
+        tables = self.TABLES - self.START
+        struct.pack_into("<6I", memory, tables, alpha, be, 0, gamma, 0, 0)
+        pe.IMPORT_DESCRIPTOR.pack_into(memory, 0, 0, 0, 0, first, self.TABLES)
+        pe.IMPORT_DESCRIPTOR.pack_into(memory, pe.IMPORT_DESCRIPTOR.size, 0, 0, 0, second,
+                                       self.TABLES + 12)
+        section = types.SimpleNamespace(name=fold_sections.IMPORT_NAMES_SECTION,
+                                        virtual_address=self.NAMES, virtual_size=len(names))
+        run = fold_sections.Run(types.SimpleNamespace(name=".text", virtual_address=self.START,
+                                                      virtual_size=self.NAMES - self.START))
+        run.sections.append(section)
+        image = types.SimpleNamespace(directory=lambda number: (self.START, 60))
+
+        fold_sections.pack_import_names(image, [run], [memory])
+
+        packed = b"ONE.dll\0TWO.dll\0Alpha\0Be\0Gamma\0"
+        self.assertEqual(bytes(memory[self.NAMES - self.START:]), packed)
+        self.assertEqual(section.virtual_size, len(packed))
+        self.assertEqual(run.end, self.NAMES + len(packed))
+        self.assertEqual([pe.IMPORT_DESCRIPTOR.unpack_from(memory, at)[3] for at in (0, 20)],
+                         [self.NAMES, self.NAMES + 8])
+        self.assertEqual(struct.unpack_from("<6I", memory, tables),
+                         tuple(self.NAMES + at - fold_sections.HINT_SIZE for at in (16, 22))
+                         + (0, self.NAMES + 25 - fold_sections.HINT_SIZE, 0, 0))
+
+
 class StubImage(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -183,6 +229,28 @@ class StubImage(unittest.TestCase):
             self.assertIn(call, names)
         rva, size = self.image.directory(pe.DIR_IMPORT_ADDRESS_TABLE)
         self.assertEqual(size, 4 * (len(names) + len(SYSTEM_DLLS)))
+
+    def test_import_names_lie_packed_at_the_end_of_the_code_run(self):
+        image = self.image
+        rva, _ = image.directory(pe.DIR_IMPORT)
+        libraries = []
+        while True:
+            descriptor = pe.IMPORT_DESCRIPTOR.unpack(image.read(rva, pe.IMPORT_DESCRIPTOR.size))
+            if descriptor[3] == 0:
+                break
+            libraries.append(descriptor)
+            rva += pe.IMPORT_DESCRIPTOR.size
+        start = libraries[0][3]
+        expected = b"".join(pe.text_at(image, dll).encode("ascii") + b"\0"
+                            for _, _, _, dll, _ in libraries)
+        for _, _, _, _, thunks in libraries:
+            while (thunk := struct.unpack("<I", image.read(thunks, 4))[0]) != 0:
+                self.assertEqual(thunk + fold_sections.HINT_SIZE, start + len(expected))
+                expected += pe.text_at(image, thunk + fold_sections.HINT_SIZE).encode("ascii") + b"\0"
+                thunks += 4
+        code = image.sections[0]
+        self.assertEqual(start + len(expected), code.virtual_address + code.virtual_size)
+        self.assertEqual(image.read(start, len(expected)), expected)
 
     def test_resources_are_the_icon_and_the_manifest(self):
         found = pe.resources(self.image)

@@ -24,6 +24,10 @@ layout are rewritten:
     checked against the address tables and their pointers zeroed; the
     linker script places them last in their run, as a section of their
     own, which is left out of the image;
+  - the import names are written afresh, packed, where the section the
+    linker script gathers them in starts, and the run ends behind them
+    (see pack_import_names); this is the one step that moves anything, and
+    only data nothing but the import tables points to;
   - the headers shrink to one file-alignment block when they fit, the file
     data of the runs follows back to back, and the sizes in the optional
     header and the checksum are computed afresh.
@@ -37,6 +41,9 @@ import sys
 import pe_image as pe
 
 IMPORT_THUNK = struct.Struct("<I")
+IMPORT_NAMES_SECTION = ".inames"
+DESCRIPTOR_DLL_NAME, DESCRIPTOR_ADDRESS_TABLE = 3, 4   # fields of pe.IMPORT_DESCRIPTOR
+HINT_SIZE = 2                   # the hint in front of each imported function's name
 CONTENT_KINDS = pe.SCN_CODE | pe.SCN_INITIALIZED_DATA | pe.SCN_UNINITIALIZED_DATA
 
 
@@ -87,15 +94,22 @@ def memory_of(image, run):
     return memory
 
 
-def drop_import_name_tables(image, runs, memories):
-    """Zeroes each descriptor's OriginalFirstThunk, after checking that the
-    name table it points to lists what the address table does, and takes
-    the section of the name tables off the end of its run."""
+def locator(runs, memories):
+    """A function from an RVA to the run memory holding it and the offset
+    there."""
     def locate(rva):
         for run, memory in zip(runs, memories):
             if run.start <= rva < run.end:
                 return memory, rva - run.start
         raise pe.ImageError(f"import table RVA {rva:#x} lies in no section")
+    return locate
+
+
+def drop_import_name_tables(image, runs, memories):
+    """Zeroes each descriptor's OriginalFirstThunk, after checking that the
+    name table it points to lists what the address table does, and takes
+    the section of the name tables off the end of its run."""
+    locate = locator(runs, memories)
 
     descriptors, _ = image.directory(pe.DIR_IMPORT)
     memory, at = locate(descriptors)
@@ -126,6 +140,72 @@ def drop_import_name_tables(image, runs, memories):
             del memory[run.end - run.start:]
     if name_tables:
         raise pe.ImageError(f"the import name tables are not a run's last section: {name_tables}")
+
+
+def text_in(memory, at):
+    end = memory.index(b"\0", at)
+    return bytes(memory[at:end + 1])
+
+
+def pack_import_names(image, runs, memories):
+    """Writes the DLL names, then the imported functions' names, back to
+    back where the import names section starts, points the descriptors and
+    the address tables at them, and ends the run behind the last one.
+
+    The import libraries give every function a hint/name entry padded to an
+    even length and a word of their own in .idata$7 that only ties the
+    object to its library's descriptor at link time; nothing of that is
+    needed once the image is linked. A hint/name entry is a 16-bit hint
+    followed by the name: the loader looks at the export with the hint's
+    number first and, when its name differs, searches the DLL's export
+    names for the name. Each entry here therefore starts two bytes before
+    its name, so that its hint is the end of the name before it; it is
+    never the right export, and the search finds the name, as it does for
+    a hint from another version of the DLL. Nothing in the run's code or
+    data points into the section, so shortening it moves nothing else."""
+    run, memory = next((run, memory) for run, memory in zip(runs, memories)
+                       if run.sections[-1].name == IMPORT_NAMES_SECTION)
+    section = run.sections[-1]
+    locate = locator(runs, memories)
+    descriptors, _ = image.directory(pe.DIR_IMPORT)
+    table, at = locate(descriptors)
+    libraries = []
+    while True:
+        fields = pe.IMPORT_DESCRIPTOR.unpack_from(table, at)
+        if fields[DESCRIPTOR_DLL_NAME] == 0:
+            break
+        libraries.append((at, fields))
+        at += pe.IMPORT_DESCRIPTOR.size
+
+    packed = bytearray()
+    start = section.virtual_address
+
+    def place(name):
+        rva = start + len(packed)
+        packed.extend(name)
+        return rva
+
+    for at, fields in libraries:
+        fields = list(fields)
+        fields[DESCRIPTOR_DLL_NAME] = place(text_in(*locate(fields[DESCRIPTOR_DLL_NAME])))
+        pe.IMPORT_DESCRIPTOR.pack_into(table, at, *fields)
+    for _, fields in libraries:
+        addresses = fields[DESCRIPTOR_ADDRESS_TABLE]
+        thunks, thunk_at = locate(addresses)
+        while True:
+            thunk = IMPORT_THUNK.unpack_from(thunks, thunk_at)[0]
+            if thunk == 0:
+                break
+            if thunk & pe.IMPORT_ORDINAL_FLAG:
+                raise pe.ImageError(f"an import by ordinal at RVA {addresses:#x}")
+            name = text_in(*locate(thunk + HINT_SIZE))
+            IMPORT_THUNK.pack_into(thunks, thunk_at, place(name) - HINT_SIZE)
+            thunk_at += IMPORT_THUNK.size
+    if len(packed) > section.virtual_size:
+        raise pe.ImageError("the packed import names are longer than the linker's")
+    offset = start - run.start
+    memory[offset:] = packed
+    section.virtual_size = len(packed)
 
 
 def run_characteristics(run, has_file_data):
@@ -163,6 +243,7 @@ def fold(data):
     runs = runs_of(image)
     memories = [memory_of(image, run) for run in runs]
     drop_import_name_tables(image, runs, memories)
+    pack_import_names(image, runs, memories)
 
     file_alignment = image.optional("<I", pe.OPT_FILE_ALIGNMENT)
     section_alignment = image.optional("<I", pe.OPT_SECTION_ALIGNMENT)
