@@ -5,7 +5,7 @@
 // would change them, and that is treated like a corrupt header, since the
 // stored block is part of the CRC-checked stub. The texts are then taken
 // from the OEM code page they are stored in to the system's ANSI code page
-// (the template after them holds 16-bit characters and is left alone), and
+// (the templates after them hold 16-bit characters and are left alone), and
 // the whole block is moved into a fixed global block that lives until exit.
 // The texts lie one after the other, each with its zero, so where each entry
 // starts is found on the way rather than stored.

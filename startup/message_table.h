@@ -1,11 +1,7 @@
-// The message table: every numbered text of the program and the main
-// dialog template, unpacked once at start-up from the deflated block in the
-// program's data (generated from startup/messages.txt and
+// The message table: every numbered text of the program and the two
+// dialog templates, unpacked once at start-up from the deflated block in
+// the program's data (generated from startup/messages.txt and
 // startup/dialogs.txt into message_data.h) and kept until exit.
-//
-// The same in-memory unpacking (inflate/stored_block.h) serves the password
-// dialog, whose template is a second deflated block unpacked afresh for
-// every showing.
 #pragma once
 
 #include <stdint.h>

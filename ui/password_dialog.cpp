@@ -1,6 +1,6 @@
 // The password prompt shown before an unpacking run of an encrypted
-// archive. Its template is stored deflated in the program's data and
-// unpacked afresh for every showing. What the user confirms becomes the
+// archive. Its template lies in the message table, behind the main
+// dialog's, and is copied into a buffer of its own for every showing. What the user confirms becomes the
 // stored password; the memory of every copy of it is wiped before it is
 // released, so no password lingers in freed memory.
 #include "archive/archive_state.h"
@@ -9,7 +9,6 @@
 #include "common/process_state.h"
 #include "common/recovery.h"
 #include "common/text.h"
-#include "inflate/stored_block.h"
 #include "ui/password_template.h"
 #include "ui/ui_state.h"
 
@@ -56,11 +55,10 @@ INT_PTR CALLBACK PasswordDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 
 uint8_t AskPassword(HWND owner) {
   if (!EntryEncrypted) return 1;
-  uint8_t* unpacked = static_cast<uint8_t*>(PlatformLocalAlloc(PASSWORD_TEMPLATE_BUFFER_SIZE));
-  if (unpacked == nullptr) FatalError(NoMemoryForResourcesText);
-  InflateStoredBlock(PasswordTemplateBlob, PasswordTemplateStoredSize, unpacked);
-  INT_PTR result = RunTemplateDialog(unpacked, PASSWORD_TEMPLATE_BUFFER_SIZE, owner, PasswordDlgProc);
-  OutputCursor = nullptr;
-  PlatformLocalFree(unpacked);
+  uint8_t* buffer = static_cast<uint8_t*>(PlatformLocalAlloc(PASSWORD_TEMPLATE_BUFFER_SIZE));
+  if (buffer == nullptr) FatalError(NoMemoryForResourcesText);
+  __builtin_memcpy(buffer, MessageBlock + PasswordTemplateOffset, PasswordTemplateSize);
+  INT_PTR result = RunTemplateDialog(buffer, PASSWORD_TEMPLATE_BUFFER_SIZE, owner, PasswordDlgProc);
+  PlatformLocalFree(buffer);
   return static_cast<uint8_t>(result);
 }

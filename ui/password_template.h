@@ -1,4 +1,4 @@
-// The buffer size in which the password dialog's template is unpacked and
+// The buffer size into which the password dialog's template is copied and
 // handed over (password_dialog.cpp).
 #pragma once
 

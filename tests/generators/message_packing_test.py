@@ -153,7 +153,7 @@ class Encoding(unittest.TestCase):
         streams = gen_messages.candidate_streams(data)
         self.assertGreater(len(streams), 1)
         self.assertEqual([len(s) for s in streams], sorted(len(s) for s in streams))
-        self.assertEqual(gen_messages.encode_clean(data, b""), streams[0])
+        self.assertEqual(gen_messages.encode_clean(data), streams[0])
 
     def test_an_unlucky_encoding_is_passed_over(self):
         data = self.sample()
@@ -161,19 +161,10 @@ class Encoding(unittest.TestCase):
         middle = len(best) // 2
         pattern = best[middle:middle + 6]
         stream = self.with_forbidden("test pattern", pattern,
-                                     lambda: gen_messages.encode_clean(data, b""))
+                                     lambda: gen_messages.encode_clean(data))
         self.assertNotIn(pattern, stream)
         self.assertGreaterEqual(len(stream), len(best))
         self.assertEqual(zlib.decompress(stream, -15), data)
-
-    def test_a_seam_with_the_preceding_data_counts(self):
-        data = self.sample()
-        best = gen_messages.candidate_streams(data)[0]
-        before = b"\xAA"
-        stream = self.with_forbidden("seam", before + best[:3],
-                                     lambda: gen_messages.encode_clean(data, before))
-        self.assertNotEqual(stream[:3], best[:3])
-        self.assertEqual(gen_messages.encode_clean(data, before), best)
 
 
 class GeneratorRun(unittest.TestCase):
@@ -184,7 +175,8 @@ class GeneratorRun(unittest.TestCase):
             with open(header) as generated:
                 text = generated.read()
         for line in ["MessageTextsSize = 3583;", "MainTemplateSize = 650;",
-                     "MessageBlockUnpackedSize = 4233;", "PasswordTemplateSize = 414;",
+                     "PasswordTemplateOffset = 4233;", "PasswordTemplateSize = 414;",
+                     "MessageBlockUnpackedSize = 4647;",
                      "MessageOffsetCount = 52;"]:
             self.assertIn(line, text)
 

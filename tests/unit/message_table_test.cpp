@@ -1,5 +1,5 @@
 // The message table and the two dialog templates as the stub carries them:
-// the generated blocks are unpacked through the program's own inflater in
+// the generated block is unpacked through the program's own inflater in
 // in-memory mode, then the texts are compared byte for byte and both
 // templates are walked field by field.
 #include <gtest/gtest.h>
@@ -17,13 +17,12 @@
 #include "inflate/stored_block.h"
 #include "startup/message_table.h"
 #include "support/host_fixture.h"
-#include "ui/password_template.h"
 
 namespace {
 
 constexpr uint32_t EXPECTED_TEXTS_SIZE = 3583;
 constexpr uint32_t EXPECTED_MAIN_TEMPLATE_SIZE = 650;
-constexpr uint32_t EXPECTED_UNPACKED_SIZE = 4233;
+constexpr uint32_t EXPECTED_UNPACKED_SIZE = 4647;
 constexpr uint32_t EXPECTED_PASSWORD_TEMPLATE_SIZE = 414;
 constexpr uint32_t DIALOG_STYLE = 0x90C800C4;
 constexpr uint16_t ATOM_BUTTON = 0x0080;
@@ -61,12 +60,9 @@ TEST_F(MessageTable, GeneratedLayoutHasItsFixedFigures) {
   EXPECT_EQ(PasswordTemplateSize, EXPECTED_PASSWORD_TEMPLATE_SIZE);
   EXPECT_EQ(MessageOffsets[0], 0u);
   EXPECT_EQ(MessageOffsets[MSG_MAIN_DIALOG_TEMPLATE], EXPECTED_TEXTS_SIZE);
-  // The two stored blocks lie back to back, in this order, and are all
-  // the record holds: the entry starts are found, not stored.
-  const uint8_t* record = reinterpret_cast<const uint8_t*>(&StoredMessages);
-  EXPECT_EQ(MessageBlockStored, record);
-  EXPECT_EQ(PasswordTemplateBlob, MessageBlockStored + MessageBlockStoredSize);
-  EXPECT_EQ(sizeof(StoredMessages), MessageBlockStoredSize + PasswordTemplateStoredSize);
+  // The password template follows the main one; it ends the block.
+  EXPECT_EQ(PasswordTemplateOffset, EXPECTED_TEXTS_SIZE + EXPECTED_MAIN_TEMPLATE_SIZE);
+  EXPECT_EQ(PasswordTemplateOffset + EXPECTED_PASSWORD_TEMPLATE_SIZE, EXPECTED_UNPACKED_SIZE);
 }
 
 TEST_F(MessageTable, InflatesToExactlyTheUnpackedSizeAndLeavesTheRestAlone) {
@@ -196,8 +192,7 @@ TEST_F(MessageTable, MessageZeroIsTwoLines) {
 }
 
 TEST(StoredMessages, HoldNoMarkerAndNoZipSignature) {
-  const uint8_t* record = reinterpret_cast<const uint8_t*>(&StoredMessages);
-  std::string bytes(reinterpret_cast<const char*>(record), sizeof(StoredMessages));
+  std::string bytes(reinterpret_cast<const char*>(MessageBlockStored), MessageBlockStoredSize);
   const std::string patterns[] = {
       std::string("XQT\x01sfx\x02", 8), std::string("PK\x03\x04", 4), std::string("PK\x01\x02", 4),
       std::string("PK\x05\x06", 4),     std::string("PK\x07\x08", 4), std::string("PK00", 4),
@@ -337,28 +332,11 @@ TEST_F(MessageTable, MainTemplateIsEntry51WithItsFourteenControls) {
   CheckTemplate(main, dialog);
 }
 
-class PasswordTemplate : public ::testing::Test {
- protected:
-  void SetUp() override { PrepareInflater(); }
-};
-
-TEST_F(PasswordTemplate, FillsTheStartOfItsBufferAndNothingBehind) {
-  std::vector<uint8_t> buffer(PASSWORD_TEMPLATE_BUFFER_SIZE, 0);
-  InflateStoredBlock(PasswordTemplateBlob, PasswordTemplateStoredSize, buffer.data());
-  EXPECT_EQ(OutputCursor - buffer.data(), static_cast<ptrdiff_t>(EXPECTED_PASSWORD_TEMPLATE_SIZE));
-  for (uint32_t i = EXPECTED_PASSWORD_TEMPLATE_SIZE; i < PASSWORD_TEMPLATE_BUFFER_SIZE; ++i)
-    ASSERT_EQ(buffer[i], 0) << "byte " << i;
+TEST_F(MessageTable, PasswordTemplateFollowsTheMainOneWithItsFourControls) {
+  const uint8_t* block = reinterpret_cast<const uint8_t*>(MessageBlock);
   ExpectedDialog dialog = {71, 71, 186, 76, "Fardel Self-Extractor - Password",
                            PASSWORD_CONTROLS, 4, EXPECTED_PASSWORD_TEMPLATE_SIZE};
-  CheckTemplate(buffer.data(), dialog);
-}
-
-TEST_F(PasswordTemplate, UnpacksTheSameEveryTime) {
-  std::vector<uint8_t> first(PASSWORD_TEMPLATE_BUFFER_SIZE, 0);
-  std::vector<uint8_t> second(PASSWORD_TEMPLATE_BUFFER_SIZE, 0);
-  InflateStoredBlock(PasswordTemplateBlob, PasswordTemplateStoredSize, first.data());
-  InflateStoredBlock(PasswordTemplateBlob, PasswordTemplateStoredSize, second.data());
-  EXPECT_EQ(first, second);
+  CheckTemplate(block + PasswordTemplateOffset, dialog);
 }
 
 }  // namespace
