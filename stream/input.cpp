@@ -55,11 +55,7 @@ void ReportReadError(int code) {
 void ReportMemberFault(int number) { FatalMessage(number, CurrentFileName); }
 
 static void DecryptBlock(uint8_t* block, int32_t length) {
-  for (uint8_t* end = block + length; block < end; ++block) {
-    uint8_t plain = static_cast<uint8_t>(*block ^ DecryptByte());
-    UpdateKeys(plain);
-    *block = plain;
-  }
+  for (uint8_t* end = block + length; block < end; ++block) *block = DecryptNext(*block);
 }
 
 static int32_t ReadInputBlock(int32_t want) {

@@ -126,6 +126,9 @@ extern char* Password;                // last confirmed password, or null; owned
 void InitKeys(const char* password);
 void UpdateKeys(uint8_t plain);
 uint8_t DecryptByte();
+// One byte of member data decrypted: the key stream byte taken, the keys
+// moved on by the plain byte; the plain byte.
+uint8_t DecryptNext(uint8_t cipher);
 // True when the member may be unpacked: no password asked for, or the
 // header matches it.
 bool CheckEncryptionHeader();
