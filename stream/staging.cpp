@@ -49,9 +49,12 @@ void RefreshMeter(bool movePosition) {
 }
 
 void WriteStaged() {
-  Crc32Update(StagingBuffer, static_cast<uint32_t>(StagedCount));
-  CheckWrite(PlatformWrite(OutputFile, StagingBuffer, static_cast<uint32_t>(StagedCount)));
-  OutputCursor = StagingBuffer;
+  uint8_t* buffer = StagingBuffer;
+  int32_t count = StagedCount;
+  Crc32Update(buffer, static_cast<uint32_t>(count));
+  // A failed write gives FILE_ERROR, which is never a count of staged bytes.
+  CheckWrite(PlatformWrite(OutputFile, buffer, static_cast<uint32_t>(count)) == count);
+  OutputCursor = buffer;
   StagedCount = 0;
 }
 
