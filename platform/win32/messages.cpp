@@ -10,18 +10,17 @@ PLATFORM_OUT_OF_LINE int PlatformMessageBox(WindowHandle owner, const char* text
   return MessageBoxA(static_cast<HWND>(owner), text, caption, type);
 }
 
+static_assert(sizeof(PendingMessage) == sizeof(MSG) && offsetof(PendingMessage, window) == offsetof(MSG, hwnd) &&
+                  offsetof(PendingMessage, message) == offsetof(MSG, message) &&
+                  offsetof(PendingMessage, lParam) == offsetof(MSG, lParam),
+              "a pending message is the system's record");
+
 int PlatformPeekMessage(PendingMessage* pending) {
-  static MSG message;
-  if (!PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) return 0;
-  pending->message = message.message;
-  pending->window = message.hwnd;
-  pending->lParam = static_cast<uint32_t>(message.lParam);
-  pending->native = &message;
-  return 1;
+  return PeekMessageA(reinterpret_cast<MSG*>(pending), nullptr, 0, 0, PM_REMOVE) ? 1 : 0;
 }
 
 void PlatformDispatchMessage(PendingMessage* pending) {
-  MSG* message = static_cast<MSG*>(pending->native);
+  MSG* message = reinterpret_cast<MSG*>(pending);
   TranslateMessage(message);
   DispatchMessageA(message);
 }
