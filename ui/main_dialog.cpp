@@ -25,6 +25,8 @@ void ShowItem(HWND dialog, int item, int how) {
   if (control != nullptr) ShowWindow(control, how);
 }
 
+void ClearStatusLine(HWND dialog) { SetItemText(dialog, ID_STATUS_LINE, ""); }
+
 static void RemoveBrowseWithoutShell(HWND dialog) {
   bool browser = ShellBrowseForFolder != nullptr && ShellGetMalloc != nullptr &&
                  ShellGetPathFromIdList != nullptr;
@@ -68,7 +70,7 @@ static void StartDialog(HWND dialog) {
   ShowTargetFolder(dialog);
   MainWindow = dialog;
   ShowItem(dialog, ID_HIDDEN_CHECK, SW_HIDE);
-  SetItemText(dialog, ID_STATUS_LINE, "");
+  ClearStatusLine(dialog);
   if (AutoMode) PostMessageA(dialog, WM_COMMAND, ID_UNZIP_BUTTON, 0);
 }
 

@@ -38,6 +38,8 @@ LRESULT WINAPI SendItemMessage(HWND dialog, int item, UINT message, WPARAM wPara
 void Repaint(HWND window);
 // Shows or hides (ShowWindow's how) one control of dialog, if it exists.
 void ShowItem(HWND dialog, int item, int how);
+// Empties the main dialog's status line: at the start, and before and after a run.
+void ClearStatusLine(HWND dialog);
 void ShowHelp();
 void ShowAbout();
 void BrowseForFolder(HWND dialog);

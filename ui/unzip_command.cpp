@@ -49,7 +49,7 @@ static void ShowMeterInsteadOfStatus(HWND dialog) {
 }
 
 static void PrepareProgress(HWND dialog) {
-  SetItemText(dialog, ID_STATUS_LINE, "");
+  ClearStatusLine(dialog);
   MeterVisible = 0;
   HWND meter = GetItem(dialog, ID_METER);
   if (meter != nullptr) {
@@ -78,7 +78,7 @@ static void EndProgress(HWND dialog) {
   // MeterVisible is only ever set once the meter was found.
   if (MeterVisible) ShowItem(dialog, ID_METER, SW_HIDE);
   Repaint(dialog);
-  SetItemText(dialog, ID_STATUS_LINE, "");
+  ClearStatusLine(dialog);
 }
 
 static void ReportResult(HWND dialog, int code) {
