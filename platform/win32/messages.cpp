@@ -27,8 +27,8 @@ void PlatformDispatchMessage(PendingMessage* pending) {
 
 WindowHandle PlatformParentWindow(WindowHandle window) { return GetParent(static_cast<HWND>(window)); }
 
-PLATFORM_OUT_OF_LINE uint32_t PlatformSendItemMessage(WindowHandle dialog, int item, uint32_t message,
-                                                      uint32_t wParam, uint32_t lParam) {
+uint32_t PlatformSendItemMessage(WindowHandle dialog, int item, uint32_t message, uint32_t wParam,
+                                 uint32_t lParam) {
   if (dialog == nullptr) return 0;
   return static_cast<uint32_t>(SendDlgItemMessageA(static_cast<HWND>(dialog), item, message, wParam, lParam));
 }
