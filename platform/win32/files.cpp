@@ -21,7 +21,7 @@ PLATFORM_OUT_OF_LINE int32_t PlatformSeek(FileHandle file, int32_t offset, int o
   return _llseek(file, offset, origin);
 }
 
-PLATFORM_OUT_OF_LINE void PlatformClose(FileHandle file) { _lclose(file); }
+void PlatformClose(FileHandle file) { _lclose(file); }
 
 void PlatformSetFileTime(FileHandle file, uint16_t dosDate, uint16_t dosTime) {
   FILETIME local;
