@@ -3,10 +3,8 @@
 #include <windows.h>
 
 #include "platform/platform.h"
-#include "platform/win32/out_of_line.h"
 
-PLATFORM_OUT_OF_LINE int PlatformMessageBox(WindowHandle owner, const char* text, const char* caption,
-                                            uint32_t type) {
+int PlatformMessageBox(WindowHandle owner, const char* text, const char* caption, uint32_t type) {
   return MessageBoxA(static_cast<HWND>(owner), text, caption, type);
 }
 
@@ -38,7 +36,7 @@ void PlatformInvalidateItem(WindowHandle dialog, int item) {
   InvalidateRect(GetDlgItem(static_cast<HWND>(dialog), item), nullptr, FALSE);
 }
 
-PLATFORM_OUT_OF_LINE void PlatformUpdateWindow(WindowHandle window) {
+void PlatformUpdateWindow(WindowHandle window) {
   if (window != nullptr) UpdateWindow(static_cast<HWND>(window));
 }
 
