@@ -85,7 +85,8 @@ static bool IsUserInput(uint32_t message) {
 }
 
 static bool IsAimedAtDialog(WindowHandle window) {
-  return window == MainWindow || PlatformParentWindow(window) == MainWindow;
+  WindowHandle dialog = MainWindow;
+  return window == dialog || PlatformParentWindow(window) == dialog;
 }
 
 bool CheckForCancel() {
