@@ -101,7 +101,7 @@ static void Paint(HWND meter) {
 
 void Repaint(HWND window) {
   InvalidateRect(window, nullptr, FALSE);
-  PlatformUpdateWindow(window);
+  UpdateWindow(window);
 }
 
 static void StoreWord(HWND meter, int offset, WPARAM value) {
