@@ -87,8 +87,7 @@ static void ReportResult(HWND dialog, int code) {
     EndDialog(dialog, 1);
     return;
   }
-  char text[DIALOG_TEXT_SIZE];
-  FormatText(text, sizeof(text), GetMessageText(MSG_FILES_UNZIPPED), FileCount);
+  const char* text = FormatMessageText(MSG_FILES_UNZIPPED, FileCount);
   SetItemText(dialog, ID_STATUS_LINE, text);
   if (AutoMode) {
     PostMessageA(dialog, WM_COMMAND, ID_CLOSE_BUTTON, 0);
