@@ -18,10 +18,12 @@
 // Appended to the read error text: the code of the read that failed.
 static const char ReadErrorCodeFormat[] = " <%d>";
 
-void OpenArchive() {
-  ArchiveFile = PlatformOpenRead(ArchivePath);
+void OpenArchiveFile(const char* path) {
+  ArchiveFile = PlatformOpenRead(path);
   if (ArchiveFile == FILE_ERROR) ReportHeaderCorrupt();
 }
+
+void OpenArchive() { OpenArchiveFile(ArchivePath); }
 
 void CloseFileIfOpen(FileHandle* file) {
   if (*file != 0) PlatformClose(*file);

@@ -29,7 +29,10 @@ extern uint8_t* InputBuffer;          // 2048 bytes of member data read ahead
 extern const uint8_t* InputCursor;    // next byte to deliver (InputBuffer or an in-memory block)
 extern int32_t InputAvailable;        // bytes left at InputCursor; never negative
 
+// Opens ArchivePath (OpenArchive) or a volume file at path as ArchiveFile;
+// a file that cannot be opened ends the program with the header message.
 void OpenArchive();
+void OpenArchiveFile(const char* path);
 // Closes *file when it is open and leaves it 0.
 void CloseFileIfOpen(FileHandle* file);
 // Seeks ArchiveFile to offset from the start of the file; true only when it
