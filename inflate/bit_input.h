@@ -45,7 +45,7 @@ struct BitReader {
 // Makes n bits (n <= 16) available the exact way.
 inline void FillBits(BitReader& bits, uint32_t n) {
   while (bits.count < n) {
-    uint16_t slot = 0;
+    uint16_t slot;   // written by NextByte whenever it delivers
     if (bits.missing == 0 && NextByte(&slot) != 0) {
       bits.buffer |= static_cast<BitWord>(slot) << bits.count;
     } else {

@@ -42,8 +42,11 @@ static uint32_t FirstLevelWidth(uint32_t wanted, uint32_t longest) {
 }
 
 // The entry of a symbol whose code has length bits; the walk sets the
-// bits it uses at its level.
-static DecodeEntry SymbolEntry(uint32_t symbol, uint32_t length, uint32_t simpleCount,
+// bits it uses at its level. Kept out of line: the builder's loop then
+// stores each entry whole, and the rule, read here, is not read again
+// after every store the builder makes (28 bytes in the stub; a call per
+// symbol, a few hundred a block).
+__attribute__((noinline)) static DecodeEntry SymbolEntry(uint32_t symbol, uint32_t length, uint32_t simpleCount,
                                const SymbolRule* rule) {
   DecodeEntry entry;
   if (symbol < simpleCount) {

@@ -24,10 +24,8 @@ const SymbolRule DistanceRule = {MIN_DISTANCE, DIST_GROUP_SHIFT, MAX_DIST_CODES,
 // Symbol k's place in its group, plus the group's size, is its offset in
 // units of its extra bits' range: the first two groups count one by one
 // from the list's first base, and each later group covers twice the range
-// of the one before. Kept out of line: inlined into the table builder,
-// it reads the rule again after every store the builder makes (20 bytes
-// in the stub), and it runs only a few dozen times a block.
-__attribute__((noinline)) DecodeEntry RuleSymbol(const SymbolRule& rule, uint32_t k) {
+// of the one before.
+DecodeEntry RuleSymbol(const SymbolRule& rule, uint32_t k) {
   uint32_t group = k >> rule.groupShift;
   uint32_t extra = 0, offset = k;
   if (group > 1) {

@@ -150,12 +150,16 @@ int PlatformUtf8ToAnsi(const char* source, char* destination, uint32_t capacity)
 int PlatformMessageBox(WindowHandle owner, const char* text, const char* caption,
                        uint32_t type);
 
-// One waiting window message, as the cancellation check sees it.
+// One waiting window message. On Win32 it has the layout of the system's
+// own record (MSG), which is filled and dispatched in place; the check reads
+// the window, the message and lParam.
 struct PendingMessage {
-  uint32_t message;
   WindowHandle window;
+  uint32_t message;
+  uint32_t wParam;
   uint32_t lParam;
-  void* native;        // the system's own record, for dispatching
+  uint32_t time;
+  int32_t x, y;        // the pointer's position
 };
 // Removes the next message from the thread's queue (PeekMessageA with
 // PM_REMOVE); 0 when the queue is empty.

@@ -51,9 +51,8 @@ static void EndRunIfCancelled() {
   if (CANCEL_CHECK_IN_RUN && CheckForCancel()) Unwind(UNWIND_FAILED);
 }
 
-void CheckWrite(int32_t result) {
-  // A failed write gives FILE_ERROR, which is never a count of staged bytes.
-  if (result != StagedCount) ReportMemberFault(MSG_WRITE_ERROR);
+void CheckWrite(bool complete) {
+  if (!complete) ReportMemberFault(MSG_WRITE_ERROR);
   ReadsSinceWrite = 0;
   EndRunIfCancelled();
 }
@@ -86,7 +85,8 @@ static bool IsUserInput(uint32_t message) {
 }
 
 static bool IsAimedAtDialog(WindowHandle window) {
-  return window == MainWindow || PlatformParentWindow(window) == MainWindow;
+  WindowHandle dialog = MainWindow;
+  return window == dialog || PlatformParentWindow(window) == dialog;
 }
 
 bool CheckForCancel() {

@@ -5,8 +5,9 @@
 #include <stdint.h>
 
 // Ends the run with the write-error message when a write did not take all
-// StagedCount bytes, and with code 2 when the user gives up at the check.
-void CheckWrite(int32_t result);
+// the staged bytes (complete is false), and with code 2 when the user gives
+// up at the check.
+void CheckWrite(bool complete);
 // After each read of member data: the cancellation check, once reads have
 // kept coming without a write (a stream of blocks without output).
 void CheckRead();

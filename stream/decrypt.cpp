@@ -22,6 +22,14 @@ uint8_t DecryptByte() {
   return static_cast<uint8_t>((temp * (temp ^ 1)) >> 8);
 }
 
+// Kept out of line: the encryption header and the member data decrypt
+// through this one step.
+__attribute__((noinline)) uint8_t DecryptNext(uint8_t cipher) {
+  uint8_t plain = static_cast<uint8_t>(cipher ^ DecryptByte());
+  UpdateKeys(plain);
+  return plain;
+}
+
 void InitKeys(const char* password) {
   Key0 = KEY0_START;
   Key1 = KEY1_START;
@@ -40,10 +48,7 @@ static uint8_t ExpectedCheckByte() {
 int DecryptEncryptionHeader(const uint8_t* header) {
   InitKeys(Password);
   uint8_t plain = 0;
-  for (uint32_t i = 0; i < ENCRYPTION_HEADER_SIZE; ++i) {
-    plain = static_cast<uint8_t>(header[i] ^ DecryptByte());
-    UpdateKeys(plain);
-  }
+  for (uint32_t i = 0; i < ENCRYPTION_HEADER_SIZE; ++i) plain = DecryptNext(header[i]);
   return plain == ExpectedCheckByte() ? 0 : -1;
 }
 

@@ -18,10 +18,12 @@
 // Appended to the read error text: the code of the read that failed.
 static const char ReadErrorCodeFormat[] = " <%d>";
 
-void OpenArchive() {
-  ArchiveFile = PlatformOpenRead(ArchivePath);
+void OpenArchiveFile(const char* path) {
+  ArchiveFile = PlatformOpenRead(path);
   if (ArchiveFile == FILE_ERROR) ReportHeaderCorrupt();
 }
+
+void OpenArchive() { OpenArchiveFile(ArchivePath); }
 
 void CloseFileIfOpen(FileHandle* file) {
   if (*file != 0) PlatformClose(*file);
@@ -55,11 +57,7 @@ void ReportReadError(int code) {
 void ReportMemberFault(int number) { FatalMessage(number, CurrentFileName); }
 
 static void DecryptBlock(uint8_t* block, int32_t length) {
-  for (uint8_t* end = block + length; block < end; ++block) {
-    uint8_t plain = static_cast<uint8_t>(*block ^ DecryptByte());
-    UpdateKeys(plain);
-    *block = plain;
-  }
+  for (uint8_t* end = block + length; block < end; ++block) *block = DecryptNext(*block);
 }
 
 static int32_t ReadInputBlock(int32_t want) {

@@ -13,33 +13,31 @@
 #include "stream/stream_state.h"
 
 constexpr uint32_t PERCENT = 100;
-constexpr int PRODUCT_BITS = 64;
-
-// BytesDone * 100 exceeds 32 bits beyond 42,949,672 bytes, so the product
-// is taken in 64 bits. It is divided bit by bit, its top bit shifted into
-// the remainder at each step: a 64-bit division would pull a helper routine
-// of the compiler's library into the stub, while shifts and compares stay
-// inline. The remainder stays below TotalSize, so it is kept in 32 bits,
-// with the bit that doubling it pushes out as its carry. A TotalSize of 0
-// (a header that promises nothing) reads as 0 percent rather than dividing
-// by zero.
+// BytesDone * 100 exceeds 32 bits beyond 42,949,672 bytes, and a 64-bit
+// division would pull a helper routine of the compiler's library into the
+// stub. So each whole TotalSize in BytesDone counts 100 percent (a 32-bit
+// division, which stays inline), and the rest, less than one total, is
+// added up 100 times: each time the sum reaches the total, it drops by the
+// total and gives one percent more. The sum stays below the total, so an
+// addition that carries out of 32 bits has passed it too. The result is
+// the percentage rounded down, in 16 bits (a count past the total gives
+// more than 100). A TotalSize of 0 (a header that promises nothing) reads
+// as 0 percent rather than dividing by zero.
 uint16_t ProgressPercent() {
   uint32_t total = SfxHeader.TotalSize;
   if (total == 0) return 0;
-  uint64_t product = static_cast<uint64_t>(BytesDone) * PERCENT;
-  uint32_t remainder = 0;
-  uint32_t quotient = 0;
-  for (int step = 0; step < PRODUCT_BITS; ++step) {
-    bool carry = (remainder >> 31) != 0;
-    remainder = (remainder << 1) | static_cast<uint32_t>(product >> (PRODUCT_BITS - 1));
-    product <<= 1;
-    quotient <<= 1;
-    if (carry || remainder >= total) {
-      remainder -= total;
-      quotient |= 1;
+  uint32_t rest = BytesDone % total;
+  uint32_t percent = BytesDone / total * PERCENT;
+  uint32_t sum = 0;
+  for (uint32_t step = 0; step < PERCENT; ++step) {
+    uint32_t before = sum;
+    sum += rest;
+    if (sum < before || sum >= total) {
+      sum -= total;
+      ++percent;
     }
   }
-  return static_cast<uint16_t>(quotient);
+  return static_cast<uint16_t>(percent);
 }
 
 void RefreshMeter(bool movePosition) {
@@ -49,9 +47,12 @@ void RefreshMeter(bool movePosition) {
 }
 
 void WriteStaged() {
-  Crc32Update(StagingBuffer, static_cast<uint32_t>(StagedCount));
-  CheckWrite(PlatformWrite(OutputFile, StagingBuffer, static_cast<uint32_t>(StagedCount)));
-  OutputCursor = StagingBuffer;
+  uint8_t* buffer = StagingBuffer;
+  int32_t count = StagedCount;
+  Crc32Update(buffer, static_cast<uint32_t>(count));
+  // A failed write gives FILE_ERROR, which is never a count of staged bytes.
+  CheckWrite(PlatformWrite(OutputFile, buffer, static_cast<uint32_t>(count)) == count);
+  OutputCursor = buffer;
   StagedCount = 0;
 }
 

@@ -29,7 +29,10 @@ extern uint8_t* InputBuffer;          // 2048 bytes of member data read ahead
 extern const uint8_t* InputCursor;    // next byte to deliver (InputBuffer or an in-memory block)
 extern int32_t InputAvailable;        // bytes left at InputCursor; never negative
 
+// Opens ArchivePath (OpenArchive) or a volume file at path as ArchiveFile;
+// a file that cannot be opened ends the program with the header message.
 void OpenArchive();
+void OpenArchiveFile(const char* path);
 // Closes *file when it is open and leaves it 0.
 void CloseFileIfOpen(FileHandle* file);
 // Seeks ArchiveFile to offset from the start of the file; true only when it
@@ -126,6 +129,9 @@ extern char* Password;                // last confirmed password, or null; owned
 void InitKeys(const char* password);
 void UpdateKeys(uint8_t plain);
 uint8_t DecryptByte();
+// One byte of member data decrypted: the key stream byte taken, the keys
+// moved on by the plain byte; the plain byte.
+uint8_t DecryptNext(uint8_t cipher);
 // True when the member may be unpacked: no password asked for, or the
 // header matches it.
 bool CheckEncryptionHeader();

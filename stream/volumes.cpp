@@ -82,8 +82,7 @@ void SwitchVolume(uint16_t number, bool exeVolumes) {
   WaitForDisk(number, drive);
   char name[FOLDER_CAPACITY + EXTENSION_LENGTH];
   VolumeFileName(name, sizeof(name), exeVolumes);
-  ArchiveFile = PlatformOpenRead(name);
-  if (ArchiveFile == FILE_ERROR) ReportHeaderCorrupt();
+  OpenArchiveFile(name);
 }
 
 void SwitchToNextVolume() { SwitchVolume(static_cast<uint16_t>(CurrentVolume + 1), ExeVolumes != 0); }

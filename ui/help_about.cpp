@@ -10,10 +10,7 @@
 #include "common/text.h"
 #include "ui/ui_state.h"
 
-void ShowHelp() {
-  char text[HELP_TEXT_SIZE];
-  FormatText(text, sizeof(text), GetMessageText(MSG_HELP), FileNamePart(ArchivePath));
-  ShowMessageBox(text, MB_OK_ONLY);
-}
+// The 500-byte MessageBuffer is the help text's buffer.
+void ShowHelp() { ShowMessageBox(FormatMessageText(MSG_HELP, FileNamePart(ArchivePath)), MB_OK_ONLY); }
 
 void ShowAbout() { ShowMessageBox(GetMessageText(MSG_ABOUT), MB_OK_ONLY); }

@@ -21,8 +21,11 @@ constexpr LONG REGISTRY_VALUE_LIMIT = 261;
 constexpr uint32_t REGISTRY_VALUE_SIZE = 264;
 // Quoted program, a blank and the quoted archive path.
 constexpr uint32_t COMMAND_LINE_SIZE = 2 * (REGISTRY_VALUE_SIZE + 2) + 1;
-constexpr uint32_t EXTENSION_LENGTH = 3;
-static const char VOLUME_EXTENSION[] = "zip";
+// A volume's extension and the closing quote of the command after it: the
+// archive's own extension is replaced with one copy of both. (The command
+// always ends with that quote: COMMAND_LINE_SIZE holds the longest one.)
+static const char VOLUME_EXTENSION_AND_QUOTE[] = "zip\"";
+constexpr uint32_t EXTENSION_AND_QUOTE_LENGTH = sizeof(VOLUME_EXTENSION_AND_QUOTE) - 1;
 
 // Cuts the program part out of a registered command, in place; returns it.
 static char* ProgramPart(char* value) {
@@ -57,9 +60,8 @@ bool RunArchiver() {
   uint32_t length = FormatText(command, sizeof(command), "\"%s\" \"%s\"", ProgramPart(value), ArchivePath);
   uint32_t flags = SfxHeader.Flags;
   bool zipVolumes = (flags & SFX_FLAG_SPANNED) && !(flags & SFX_FLAG_EXE_VOLUMES);
-  if (zipVolumes && length > EXTENSION_LENGTH + 1) {
-    char* extension = command + length - 1 - EXTENSION_LENGTH;
-    for (uint32_t i = 0; i < EXTENSION_LENGTH; ++i) extension[i] = VOLUME_EXTENSION[i];
+  if (zipVolumes && length > EXTENSION_AND_QUOTE_LENGTH) {
+    memcpy(command + length - EXTENSION_AND_QUOTE_LENGTH, VOLUME_EXTENSION_AND_QUOTE, EXTENSION_AND_QUOTE_LENGTH);
   }
   return WinExec(command, SW_SHOWNORMAL) != 0;
 }

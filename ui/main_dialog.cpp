@@ -7,6 +7,7 @@
 #include "common/message_numbers.h"
 #include "common/message_text.h"
 #include "common/process_state.h"
+#include "common/recovery.h"
 #include "common/sfx_header.h"
 #include "common/text.h"
 #include "ui/ui_state.h"
@@ -25,6 +26,8 @@ void ShowItem(HWND dialog, int item, int how) {
   if (control != nullptr) ShowWindow(control, how);
 }
 
+void ClearStatusLine(HWND dialog) { SetItemText(dialog, ID_STATUS_LINE, ""); }
+
 static void RemoveBrowseWithoutShell(HWND dialog) {
   bool browser = ShellBrowseForFolder != nullptr && ShellGetMalloc != nullptr &&
                  ShellGetPathFromIdList != nullptr;
@@ -32,14 +35,15 @@ static void RemoveBrowseWithoutShell(HWND dialog) {
 }
 
 static void ShowIntroductionAndTitle(HWND dialog) {
-  char text[DIALOG_TEXT_SIZE];
   const char* name = FileNamePart(ArchivePath);
   const char* shown = TextLength(name) <= INTRODUCTION_NAME_MAX ? name : GetMessageText(MSG_THIS_FILE);
-  FormatText(text, sizeof(text), GetMessageText(MSG_INTRODUCTION), shown);
-  SetItemText(dialog, ID_INTRODUCTION, text);
+  SetItemText(dialog, ID_INTRODUCTION, FormatMessageText(MSG_INTRODUCTION, shown));
 
-  FormatText(text, sizeof(text), "%s - %s", DefaultTitle, name);
-  const char* title = text;
+  // The system has taken its copy of the line: the title is formatted in
+  // MessageBuffer too. (The longest, a name of 260 characters behind the
+  // program's title, takes 285 of its 500 bytes.)
+  const char* title = MessageBuffer;
+  FormatText(MessageBuffer, MESSAGE_BUFFER_SIZE, "%s - %s", DefaultTitle, name);
   if (SfxHeader.Flags & SFX_FLAG_SETUP_TITLE) {
     title = CustomTitle[0] != 0 ? CustomTitle : GetMessageText(MSG_SETUP_TITLE);
   }
@@ -68,7 +72,7 @@ static void StartDialog(HWND dialog) {
   ShowTargetFolder(dialog);
   MainWindow = dialog;
   ShowItem(dialog, ID_HIDDEN_CHECK, SW_HIDE);
-  SetItemText(dialog, ID_STATUS_LINE, "");
+  ClearStatusLine(dialog);
   if (AutoMode) PostMessageA(dialog, WM_COMMAND, ID_UNZIP_BUTTON, 0);
 }
 

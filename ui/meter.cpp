@@ -72,14 +72,17 @@ static void Paint(HWND meter) {
   HFONT earlierFont = SelectMeterFont(dc, nullptr, true);
   SetTextAlign(dc, TA_CENTER | TA_TOP);
 
-  RECT client;
-  GetClientRect(meter, &client);
-  RECT part = {0, 0, static_cast<int>(position) * client.right / static_cast<int>(range), client.bottom};
+  // The client rectangle, which starts at 0, 0, becomes the filled part by
+  // its right edge alone.
+  RECT part;
+  GetClientRect(meter, &part);
+  const int width = part.right;
+  part.right = static_cast<int>(position) * width / static_cast<int>(range);
   SIZE letter;
   bool measured = GetTextExtentPoint32A(dc, "X", 1, &letter) != 0;
-  // A client rectangle starts at 0, 0: its right edge is never negative.
-  int x = static_cast<int>(static_cast<uint32_t>(client.right) / 2);
-  int y = measured ? (client.bottom - letter.cy) / CAPTION_TOP_DIVISOR : 0;
+  // The width is never negative.
+  int x = static_cast<int>(static_cast<uint32_t>(width) / 2);
+  int y = measured ? (part.bottom - letter.cy) / CAPTION_TOP_DIVISOR : 0;
 
   // The filled part in the selection's colours, then the rest inverted;
   // the filled part is left out when the caption could not be measured.
@@ -89,7 +92,7 @@ static void Paint(HWND meter) {
     SetTextColor(dc, colours[METER_PARTS - 1 - pass]);
     if (measured || pass != 0) ExtTextOutA(dc, x, y, ETO_CLIPPED | ETO_OPAQUE, &part, caption, length, nullptr);
     part.left = part.right;
-    part.right = client.right;
+    part.right = width;
   }
 
   SelectMeterFont(dc, earlierFont, false);
@@ -98,7 +101,7 @@ static void Paint(HWND meter) {
 
 void Repaint(HWND window) {
   InvalidateRect(window, nullptr, FALSE);
-  PlatformUpdateWindow(window);
+  UpdateWindow(window);
 }
 
 static void StoreWord(HWND meter, int offset, WPARAM value) {

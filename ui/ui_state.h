@@ -14,8 +14,6 @@ constexpr UINT METER_TIMER_DELAY = 500;           // ms before a small run shows
 // once: they are large enough for the run to take a while.
 constexpr int32_t METER_AT_ONCE_OFFSET = 0x80000;
 constexpr uint32_t INTRODUCTION_NAME_MAX = 24;    // longer names read "this self-extractor file"
-constexpr uint32_t DIALOG_TEXT_SIZE = 300;        // introduction line, title, result line
-constexpr uint32_t HELP_TEXT_SIZE = 500;
 constexpr uint32_t METER_CAPTION_SIZE = 100;
 constexpr uint32_t PASSWORD_FIELD_SIZE = 256;     // the edit box gives at most 254 characters
 constexpr uint32_t PASSWORD_FIELD_LIMIT = 255;
@@ -38,6 +36,8 @@ LRESULT WINAPI SendItemMessage(HWND dialog, int item, UINT message, WPARAM wPara
 void Repaint(HWND window);
 // Shows or hides (ShowWindow's how) one control of dialog, if it exists.
 void ShowItem(HWND dialog, int item, int how);
+// Empties the main dialog's status line: at the start, and before and after a run.
+void ClearStatusLine(HWND dialog);
 void ShowHelp();
 void ShowAbout();
 void BrowseForFolder(HWND dialog);

@@ -49,7 +49,7 @@ static void ShowMeterInsteadOfStatus(HWND dialog) {
 }
 
 static void PrepareProgress(HWND dialog) {
-  SetItemText(dialog, ID_STATUS_LINE, "");
+  ClearStatusLine(dialog);
   MeterVisible = 0;
   HWND meter = GetItem(dialog, ID_METER);
   if (meter != nullptr) {
@@ -78,7 +78,7 @@ static void EndProgress(HWND dialog) {
   // MeterVisible is only ever set once the meter was found.
   if (MeterVisible) ShowItem(dialog, ID_METER, SW_HIDE);
   Repaint(dialog);
-  SetItemText(dialog, ID_STATUS_LINE, "");
+  ClearStatusLine(dialog);
 }
 
 static void ReportResult(HWND dialog, int code) {
@@ -87,8 +87,7 @@ static void ReportResult(HWND dialog, int code) {
     EndDialog(dialog, 1);
     return;
   }
-  char text[DIALOG_TEXT_SIZE];
-  FormatText(text, sizeof(text), GetMessageText(MSG_FILES_UNZIPPED), FileCount);
+  const char* text = FormatMessageText(MSG_FILES_UNZIPPED, FileCount);
   SetItemText(dialog, ID_STATUS_LINE, text);
   if (AutoMode) {
     PostMessageA(dialog, WM_COMMAND, ID_CLOSE_BUTTON, 0);

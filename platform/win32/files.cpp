@@ -3,13 +3,12 @@
 #include <windows.h>
 
 #include "platform/platform.h"
-#include "platform/win32/out_of_line.h"
 
 FileHandle PlatformOpenRead(const char* path) { return _lopen(path, OF_READ | OF_SHARE_DENY_WRITE); }
 
 FileHandle PlatformCreate(const char* path) { return _lcreat(path, 0); }
 
-PLATFORM_OUT_OF_LINE int32_t PlatformRead(FileHandle file, void* buffer, uint32_t count) {
+int32_t PlatformRead(FileHandle file, void* buffer, uint32_t count) {
   return static_cast<int32_t>(_lread(file, buffer, count));
 }
 
@@ -17,11 +16,11 @@ int32_t PlatformWrite(FileHandle file, const void* buffer, uint32_t count) {
   return static_cast<int32_t>(_lwrite(file, static_cast<LPCCH>(buffer), count));
 }
 
-PLATFORM_OUT_OF_LINE int32_t PlatformSeek(FileHandle file, int32_t offset, int origin) {
+int32_t PlatformSeek(FileHandle file, int32_t offset, int origin) {
   return _llseek(file, offset, origin);
 }
 
-PLATFORM_OUT_OF_LINE void PlatformClose(FileHandle file) { _lclose(file); }
+void PlatformClose(FileHandle file) { _lclose(file); }
 
 void PlatformSetFileTime(FileHandle file, uint16_t dosDate, uint16_t dosTime) {
   FILETIME local;

@@ -3,33 +3,30 @@
 #include <windows.h>
 
 #include "platform/platform.h"
-#include "platform/win32/out_of_line.h"
 
-PLATFORM_OUT_OF_LINE int PlatformMessageBox(WindowHandle owner, const char* text, const char* caption,
-                                            uint32_t type) {
+int PlatformMessageBox(WindowHandle owner, const char* text, const char* caption, uint32_t type) {
   return MessageBoxA(static_cast<HWND>(owner), text, caption, type);
 }
 
+static_assert(sizeof(PendingMessage) == sizeof(MSG) && offsetof(PendingMessage, window) == offsetof(MSG, hwnd) &&
+                  offsetof(PendingMessage, message) == offsetof(MSG, message) &&
+                  offsetof(PendingMessage, lParam) == offsetof(MSG, lParam),
+              "a pending message is the system's record");
+
 int PlatformPeekMessage(PendingMessage* pending) {
-  static MSG message;
-  if (!PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) return 0;
-  pending->message = message.message;
-  pending->window = message.hwnd;
-  pending->lParam = static_cast<uint32_t>(message.lParam);
-  pending->native = &message;
-  return 1;
+  return PeekMessageA(reinterpret_cast<MSG*>(pending), nullptr, 0, 0, PM_REMOVE) ? 1 : 0;
 }
 
 void PlatformDispatchMessage(PendingMessage* pending) {
-  MSG* message = static_cast<MSG*>(pending->native);
+  MSG* message = reinterpret_cast<MSG*>(pending);
   TranslateMessage(message);
   DispatchMessageA(message);
 }
 
 WindowHandle PlatformParentWindow(WindowHandle window) { return GetParent(static_cast<HWND>(window)); }
 
-PLATFORM_OUT_OF_LINE uint32_t PlatformSendItemMessage(WindowHandle dialog, int item, uint32_t message,
-                                                      uint32_t wParam, uint32_t lParam) {
+uint32_t PlatformSendItemMessage(WindowHandle dialog, int item, uint32_t message, uint32_t wParam,
+                                 uint32_t lParam) {
   if (dialog == nullptr) return 0;
   return static_cast<uint32_t>(SendDlgItemMessageA(static_cast<HWND>(dialog), item, message, wParam, lParam));
 }
@@ -39,7 +36,7 @@ void PlatformInvalidateItem(WindowHandle dialog, int item) {
   InvalidateRect(GetDlgItem(static_cast<HWND>(dialog), item), nullptr, FALSE);
 }
 
-PLATFORM_OUT_OF_LINE void PlatformUpdateWindow(WindowHandle window) {
+void PlatformUpdateWindow(WindowHandle window) {
   if (window != nullptr) UpdateWindow(static_cast<HWND>(window));
 }
 

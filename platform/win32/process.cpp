@@ -30,7 +30,7 @@ ModuleHandle PlatformLoadShell() {
   char path[MAX_PATH + sizeof(SHELL_FILE)];
   UINT length = GetSystemDirectoryA(path, MAX_PATH);
   if (length == 0 || length >= MAX_PATH) return nullptr;
-  for (UINT i = 0; i < sizeof(SHELL_FILE); ++i) path[length + i] = SHELL_FILE[i];
+  memcpy(path + length, SHELL_FILE, sizeof(SHELL_FILE));
   return LoadLibraryA(path);
 }
 

@@ -27,12 +27,15 @@ int PlatformUtf8ToAnsi(const char* source, char* destination, uint32_t capacity)
   constexpr int WIDE_CAPACITY = UTF8_NAME_MAX + 1;   // UTF-16 needs no more units than UTF-8 bytes
   WCHAR wide[WIDE_CAPACITY];
   wide[0] = 0;
-  int valid = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, source, -1, wide, WIDE_CAPACITY);
-  if (valid == 0) MultiByteToWideChar(CP_UTF8, 0, source, -1, wide, WIDE_CAPACITY);
+  // One call site for both passes: the flag is dropped for the second, and
+  // still standing afterwards it tells that the first went through.
+  DWORD strict = MB_ERR_INVALID_CHARS;
+  while (MultiByteToWideChar(CP_UTF8, strict, source, -1, wide, WIDE_CAPACITY) == 0 && strict != 0) strict = 0;
+  bool valid = strict != 0;
   bool utf8System = GetACP() == CP_UTF8;
   BOOL usedDefault = FALSE;
   int written = WideCharToMultiByte(CP_ACP, utf8System ? 0 : WC_NO_BEST_FIT_CHARS, wide, -1, destination,
                                     static_cast<int>(capacity), nullptr, utf8System ? nullptr : &usedDefault);
   if (written == 0) destination[0] = 0;
-  return valid != 0 && written != 0 && !usedDefault;
+  return valid && written != 0 && !usedDefault;
 }

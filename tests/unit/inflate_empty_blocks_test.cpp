@@ -176,7 +176,7 @@ uint32_t ClickAtPeek;   // 0: never
 int ScriptedQueue(PendingMessage* pending) {
   ++Peeks;
   if (Peeks != ClickAtPeek) return 0;
-  *pending = {WM_LBUTTONDOWN, &DialogWindow, 0, nullptr};
+  *pending = {&DialogWindow, WM_LBUTTONDOWN, 0, 0, 0, 0, 0};
   return 1;
 }
 

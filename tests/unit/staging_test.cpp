@@ -40,6 +40,9 @@ const PercentCase PercentCases[] = {
     {4294967295u, 4294967295u, 100},
     {42949673u, 42949673u, 100},           // just past the 32-bit product
     {200u, 100u, 200},                     // more than the header promised
+    {4294967294u, 4294967295u, 99},        // the sum of the rests carries out of 32 bits
+    {3000000001u, 1000000000u, 300},
+    {4294967295u, 1u, 65436},              // kept in 16 bits
     {12345u, 0u, 0},                       // a header with no total
 };
 
