@@ -199,10 +199,11 @@ static void ProcessFileEntry() {
 
 // Passes over the rest of the member's data: its remaining compressed
 // size, all of it for a folder or a member passed over, what a deflate
-// stream that ended early left unread. Bytes already in the input buffer
-// lie behind the file position and are dropped. On a spanned set the rest
-// may go on on the next disks, so it is read through as member data is
-// read; elsewhere one forward seek passes it.
+// stream that ended early left unread. Bytes still in the input buffer
+// lie behind the file position; they are never used, since a member's
+// data starts with an empty buffer (ExtractEntry). On a spanned set the
+// rest may go on on the next disks, so it is read through as member data
+// is read; elsewhere one forward seek passes it.
 static void SkipMemberData() {
   if (SpannedArchive) {
     while (RefillInput() != 0) {
@@ -211,7 +212,6 @@ static void SkipMemberData() {
     SkipForward(CurrentLocalHeader.CompressedSize);
   }
   CurrentLocalHeader.CompressedSize = 0;
-  InputAvailable = 0;
 }
 
 void ProcessLocalHeader() {
