@@ -97,8 +97,7 @@ void ReadTrailer() {
   CopyText(UnzipFolder, folder, FOLDER_CAPACITY);
   StartupMessage = nullptr;
   if (message[0] != 0) {
-    StartupMessage = static_cast<char*>(PlatformLocalAlloc(STARTUP_MESSAGE_SIZE));
-    if (StartupMessage == nullptr) ReportHeaderCorrupt();
+    StartupMessage = static_cast<char*>(AllocateStartupBlock(STARTUP_MESSAGE_SIZE));
     CopyText(StartupMessage, message, STARTUP_MESSAGE_SIZE);
   }
   if (flags & SFX_FLAG_CUSTOM_TITLE) CopyText(CustomTitle, title, CUSTOM_TITLE_SIZE);
@@ -128,10 +127,8 @@ void OpenEnvelope() {
   uint32_t flags = SfxHeader.Flags;
   SpannedArchive = (flags & SFX_FLAG_SPANNED) ? 1 : 0;
   ExeVolumes = (flags & SFX_FLAG_EXE_VOLUMES) ? 1 : 0;
-  uint8_t* window = static_cast<uint8_t*>(PlatformLocalAlloc(WINDOW_ALLOCATION));
-  SlideWindow = window;
+  SlideWindow = static_cast<uint8_t*>(AllocateStartupBlock(WINDOW_ALLOCATION));
   AllocateIoBuffers();
-  if (window == nullptr || InputBuffer == nullptr || StagingBuffer == nullptr) ReportHeaderCorrupt();
   LoadMessageTable();
   if (SpannedArchive) SwitchVolume(1, true);
   ReadTrailer();

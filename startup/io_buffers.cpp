@@ -4,12 +4,19 @@
 // tables among them).
 #include "archive/archive_state.h"
 #include "common/process_state.h"
+#include "common/recovery.h"
 #include "inflate/inflate_state.h"
 #include "startup/io_buffers.h"
 
+void* AllocateStartupBlock(uint32_t size) {
+  void* block = PlatformLocalAlloc(size);
+  if (block == nullptr) ReportHeaderCorrupt();
+  return block;
+}
+
 void AllocateIoBuffers() {
-  InputBuffer = static_cast<uint8_t*>(PlatformLocalAlloc(IO_BUFFER_ALLOCATION));
-  StagingBuffer = static_cast<uint8_t*>(PlatformLocalAlloc(IO_BUFFER_ALLOCATION));
+  InputBuffer = static_cast<uint8_t*>(AllocateStartupBlock(IO_BUFFER_ALLOCATION));
+  StagingBuffer = static_cast<uint8_t*>(AllocateStartupBlock(IO_BUFFER_ALLOCATION));
 }
 
 static void ReleaseBlock(uint8_t** block) {
