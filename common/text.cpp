@@ -62,17 +62,19 @@ constexpr uint32_t MAX_FIELD = 15;
 static char* RenderNumber(char* field, uint32_t value, uint32_t base, bool negative,
                           uint32_t width, char pad) {
   if (width > MAX_FIELD) width = MAX_FIELD;
-  char* start = field + MAX_FIELD;
-  uint32_t shown = negative ? 1 : 0;
+  char* const end = field + MAX_FIELD;
+  char* const padded = end - width;   // where a number padded to width starts
+  char* start = end;
   do {
     uint32_t digit = value % base;
     *--start = static_cast<char>(digit < 10 ? '0' + digit : 'a' + digit - 10);
     value /= base;
-    ++shown;
   } while (value != 0);
-  for (; shown < width && pad == '0'; ++shown) *--start = '0';   // zeros go after the sign
+  if (pad == '0') {   // zeros go after the sign
+    while (start - padded > (negative ? 1 : 0)) *--start = '0';
+  }
   if (negative) *--start = '-';
-  for (; shown < width; ++shown) *--start = ' ';
+  while (start > padded) *--start = ' ';
   return start;
 }
 
