@@ -27,15 +27,6 @@ static const char PLAIN_DEVICES[] = "con\0prn\0aux\0nul\0conin$\0conout$\0";
 // Devices with a number 1 to 9 after them.
 static const char NUMBERED_DEVICES[] = "com\0lpt\0";
 
-// The component [start, end) is the lower-case text word, letters in any
-// case.
-static bool IsWord(const char* start, const char* end, const char* word) {
-  for (; start < end; ++start, ++word) {
-    if (*word == 0 || LowerAscii(*start) != *word) return false;
-  }
-  return *word == 0;
-}
-
 // ".." alone or followed by dots and blanks only.
 static bool IsParentComponent(const char* start, const char* end) {
   if (end - start < 2 || start[0] != '.' || start[1] != '.') return false;
@@ -69,10 +60,15 @@ static const char* DeviceStemEnd(const char* start, const char* end) {
   return p;
 }
 
-// The component [start, end) is one of the words of list.
+// The component [start, end) is one of the lower-case words of list,
+// letters in any case. A word is compared up to its zero (no byte of a
+// component lowers to 0), and what is left of it is passed over.
 static bool IsListedWord(const char* start, const char* end, const char* list) {
-  for (const char* word = list; *word != 0; word += TextLength(word) + 1) {
-    if (IsWord(start, end, word)) return true;
+  for (const char* word = list; *word != 0; ++word) {
+    const char* p = start;
+    for (; p < end && LowerAscii(*p) == *word; ++p) ++word;
+    if (p == end && *word == 0) return true;
+    while (*word != 0) ++word;
   }
   return false;
 }
