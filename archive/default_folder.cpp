@@ -14,11 +14,13 @@ constexpr uint32_t WINDOWS_FOLDER_CAPACITY = 250;
 // Where a candidate is gathered.
 constexpr uint32_t CANDIDATE_SIZE = 264;
 
+// Only a second byte can be a separator: the first byte of a double-byte
+// character is never below 0x80, in any code page.
 bool HasDbcsSeparator(const char* path) {
   if (path == nullptr) return false;
   for (const char* p = path; *p != 0;) {
     const char* next = PlatformCharNext(p);
-    if (next - p > 1 && (IsSeparator(p[0]) || IsSeparator(p[1]))) return true;
+    if (next - p > 1 && IsSeparator(p[1])) return true;
     p = next;
   }
   return false;
