@@ -61,8 +61,9 @@ static bool AcceptStartupMessage(uint32_t flags) {
   if (flags & SFX_FLAG_STARTUP_QUESTION) {
     buttons = (flags & SFX_FLAG_STARTUP_OKCANCEL) ? MB_OKCANCEL_BUTTONS : MB_YESNO_BUTTONS;
   }
-  const char* caption = DefaultTitle;
-  if ((flags & SFX_FLAG_CUSTOM_TITLE) && CustomTitle[0] != 0) caption = CustomTitle;
+  // The title block holds a text only with SFX_FLAG_CUSTOM_TITLE: the
+  // envelope copies the title into the zero-filled block only then.
+  const char* caption = CustomTitle[0] != 0 ? CustomTitle : DefaultTitle;
   int answer = PlatformMessageBox(nullptr, StartupMessage, caption, buttons);
   if (answer == ANSWER_NO || answer == ANSWER_CANCEL) return false;
   PlatformLocalFree(StartupMessage);
