@@ -104,7 +104,7 @@ static void RunProgram(char* commandTail, uint32_t version) {
   EntryEncrypted = (flags & SFX_FLAG_PASSWORD) ? 1 : 0;
   RegisterMeterClass(ProgramInstance);
   if (!AcceptStartupMessage(flags)) return;
-  if (flags & SFX_FLAG_AUTO) AutoMode = 1;
+  AutoMode = (flags & SFX_FLAG_AUTO) ? 1 : 0;   // until the command line says otherwise
   ParseCommandLine(commandTail);
   RunMainDialog();
   Teardown();
