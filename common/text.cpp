@@ -29,9 +29,11 @@ uint32_t AppendText(char* destination, const char* source, uint32_t capacity) {
   return used + CopyText(destination + used, source, capacity - used);
 }
 
+// One forward pass, keeping the last character seen (none: the zero).
 bool EndsWithSeparator(const char* text) {
-  uint32_t length = TextLength(text);
-  return length > 0 && IsSeparator(text[length - 1]);
+  char last = 0;
+  for (; *text != 0; ++text) last = *text;
+  return IsSeparator(last);
 }
 
 int CompareText(const char* a, const char* b) {
