@@ -47,8 +47,8 @@ int CompareText(const char* a, const char* b) {
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
 
 bool StartsWith(const char* text, const char* prefix, uint32_t length) {
-  for (uint32_t i = 0; i < length; ++i) {
-    if (text[i] != prefix[i]) return false;
+  for (; length != 0; --length) {
+    if (*text++ != *prefix++) return false;
   }
   return true;
 }
