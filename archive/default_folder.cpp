@@ -27,11 +27,12 @@ bool HasDbcsSeparator(const char* path) {
 }
 
 // A value that does not fit the buffer is not read (the call gives the
-// size it would need), and counts as not usable.
+// size it would need), and counts as not usable. Any other result is the
+// length of the value read, so a non-zero one is a value that is not empty.
 bool ReadFolderVariable(const char* name, char* buffer) {
   uint32_t result = PlatformEnvironment(name, buffer, FOLDER_CAPACITY);
   if (result == 0 || result >= FOLDER_CAPACITY) return false;
-  return buffer[0] != 0 && !HasDbcsSeparator(buffer);
+  return !HasDbcsSeparator(buffer);
 }
 
 bool EnsureWindowsTemp(char* buffer, uint32_t capacity) {
