@@ -1,7 +1,8 @@
 // The archive I/O state of the process: the two 2048-byte block buffers,
-// allocated during start-up, and the release of everything the envelope and
-// the unpacking left open when the program ends (the inflater's fixed-code
-// tables among them).
+// allocated during start-up like the start-up's other work blocks (each
+// through the one allocation that gives up when there is no memory), and
+// the release of everything the envelope and the unpacking left open when
+// the program ends (the inflater's fixed-code tables among them).
 #include "archive/archive_state.h"
 #include "common/process_state.h"
 #include "common/recovery.h"
