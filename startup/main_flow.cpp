@@ -88,13 +88,12 @@ static void Teardown() {
 
 // Steps after the start-up recovery point: everything here that fails
 // unwinds to SfxMain, which then ends the program without the teardown.
-static void RunProgram(char* commandTail, uint32_t version) {
+static void RunProgram(char* commandTail) {
   OpenEnvelope();
   if (HasInfoSwitch(commandTail)) {
     ShowMessageBox(InfoText, MB_OK_ONLY);   // no owner: the dialog does not exist yet
     return;
   }
-  NewShell = ((version & MAJOR_VERSION_MASK) >= FIRST_NEW_SHELL_VERSION) ? 1 : 0;
   if (SfxHeader.CompleteMark == 0) {
     ShowMessageBox(GetMessageText(MSG_INCOMPLETE_STUB), MB_STOP_ICON);
     return;
@@ -112,13 +111,15 @@ static void RunProgram(char* commandTail, uint32_t version) {
 
 int SfxMain(InstanceHandle instance, char* commandTail) {
   PrepareProcess(instance);
-  uint32_t version = PlatformVersion();
+  // Set as soon as the version is known, rather than kept until after the
+  // envelope: only the main dialog reads it.
+  NewShell = ((PlatformVersion() & MAJOR_VERSION_MASK) >= FIRST_NEW_SHELL_VERSION) ? 1 : 0;
   LoadShellBrowser();
   AllocateTextBlocks();
   PlatformModuleFileName(instance, ArchivePath, FOLDER_CAPACITY);
   ResolveLongName(ArchivePath);
   RecoveryContext startupRecovery;
-  if (ESTABLISH_RECOVERY_POINT(startupRecovery) == RUN_COMPLETED) RunProgram(commandTail, version);
+  if (ESTABLISH_RECOVERY_POINT(startupRecovery) == RUN_COMPLETED) RunProgram(commandTail);
   LeaveRecoveryPoint(&startupRecovery);
   return 0;
 }
