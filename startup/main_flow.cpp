@@ -31,11 +31,12 @@ static void PrepareProcess(InstanceHandle instance) {
 }
 
 static void LoadShellBrowser() {
-  ShellModule = PlatformLoadShell();
-  if (ShellModule == nullptr) return;
-  ShellBrowseForFolder = PlatformFindEntry(ShellModule, "SHBrowseForFolder");
-  ShellGetMalloc = PlatformFindEntry(ShellModule, "SHGetMalloc");
-  ShellGetPathFromIdList = PlatformFindEntry(ShellModule, "SHGetPathFromIDList");
+  ModuleHandle shell = PlatformLoadShell();
+  ShellModule = shell;
+  if (shell == nullptr) return;
+  ShellBrowseForFolder = PlatformFindEntry(shell, "SHBrowseForFolder");
+  ShellGetMalloc = PlatformFindEntry(shell, "SHGetMalloc");
+  ShellGetPathFromIdList = PlatformFindEntry(shell, "SHGetPathFromIDList");
 }
 
 static void AllocateTextBlocks() {
