@@ -91,26 +91,29 @@ static MemberNameVerdict ClassifyComponent(const char* start, const char* end) {
   return NAME_ACCEPTABLE;
 }
 
-// Calls judge on every component of name (the text between separators,
-// before the first and after the last) until one gives a verdict.
-static MemberNameVerdict FirstComponentVerdict(const char* name,
-                                               MemberNameVerdict (*judge)(const char*, const char*)) {
+static MemberNameVerdict ClimbsUp(const char* start, const char* end) {
+  return IsParentComponent(start, end) ? NAME_PARENT_COMPONENT : NAME_ACCEPTABLE;
+}
+
+// The rules are applied in two passes over the components of name (the
+// text between separators, before the first and after the last): first
+// whether one climbs up, then what Windows refuses in one. A pass stops at
+// the first component with a verdict.
+enum ComponentPass { PASS_CLIMBING, PASS_WINDOWS_RULES };
+
+static MemberNameVerdict FirstComponentVerdict(const char* name, ComponentPass pass) {
   const char* start = name;
   for (const char* p = name;; ++p) {
     if (*p != 0 && !IsSeparator(*p)) continue;
-    MemberNameVerdict verdict = judge(start, p);
+    MemberNameVerdict verdict = pass == PASS_CLIMBING ? ClimbsUp(start, p) : ClassifyComponent(start, p);
     if (verdict != NAME_ACCEPTABLE || *p == 0) return verdict;
     start = p + 1;
   }
 }
 
-static MemberNameVerdict ClimbsUp(const char* start, const char* end) {
-  return IsParentComponent(start, end) ? NAME_PARENT_COMPONENT : NAME_ACCEPTABLE;
-}
-
 MemberNameVerdict ClassifyMemberName(const char* name) {
-  MemberNameVerdict verdict = FirstComponentVerdict(name, ClimbsUp);
+  MemberNameVerdict verdict = FirstComponentVerdict(name, PASS_CLIMBING);
   if (verdict != NAME_ACCEPTABLE) return verdict;
   if (HasDrive(name)) return NAME_DRIVE;
-  return FirstComponentVerdict(name, ClassifyComponent);
+  return FirstComponentVerdict(name, PASS_WINDOWS_RULES);
 }
