@@ -81,7 +81,7 @@ static bool IsDeviceComponent(const char* start, const char* end) {
 }
 
 static bool HasDrive(const char* name) {
-  while (IsSeparator(*name)) ++name;
+  name = SkipSeparators(name);
   return name[0] != 0 && name[1] == ':';
 }
 

@@ -29,6 +29,11 @@ uint32_t AppendText(char* destination, const char* source, uint32_t capacity) {
   return used + CopyText(destination + used, source, capacity - used);
 }
 
+const char* SkipSeparators(const char* text) {
+  while (IsSeparator(*text)) ++text;
+  return text;
+}
+
 // One forward pass, keeping the last character seen (none: the zero).
 bool EndsWithSeparator(const char* text) {
   char last = 0;

@@ -22,6 +22,8 @@ inline bool SameBytes(const uint8_t* a, const uint8_t* b, uint32_t length) {
 }
 // Paths accept "\" and "/" as separators.
 inline bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+// The first character of text that is not a separator.
+const char* SkipSeparators(const char* text);
 // The text is not empty and its last character is a separator.
 bool EndsWithSeparator(const char* text);
 
