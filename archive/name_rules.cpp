@@ -102,12 +102,11 @@ static MemberNameVerdict ClimbsUp(const char* start, const char* end) {
 enum ComponentPass { PASS_CLIMBING, PASS_WINDOWS_RULES };
 
 static MemberNameVerdict FirstComponentVerdict(const char* name, ComponentPass pass) {
-  const char* start = name;
-  for (const char* p = name;; ++p) {
-    if (*p != 0 && !IsSeparator(*p)) continue;
-    MemberNameVerdict verdict = pass == PASS_CLIMBING ? ClimbsUp(start, p) : ClassifyComponent(start, p);
-    if (verdict != NAME_ACCEPTABLE || *p == 0) return verdict;
-    start = p + 1;
+  for (const char* start = name;;) {
+    const char* end = NextSeparator(start);
+    MemberNameVerdict verdict = pass == PASS_CLIMBING ? ClimbsUp(start, end) : ClassifyComponent(start, end);
+    if (verdict != NAME_ACCEPTABLE || *end == 0) return verdict;
+    start = end + 1;
   }
 }
 

@@ -29,6 +29,11 @@ uint32_t AppendText(char* destination, const char* source, uint32_t capacity) {
   return used + CopyText(destination + used, source, capacity - used);
 }
 
+const char* NextSeparator(const char* text) {
+  while (*text != 0 && !IsSeparator(*text)) ++text;
+  return text;
+}
+
 const char* SkipSeparators(const char* text) {
   while (IsSeparator(*text)) ++text;
   return text;
