@@ -78,7 +78,7 @@ void VerifyEnvelopeCrc(uint32_t length, uint32_t expected, const uint8_t* marker
   RefuseEnvelope(fault);
 }
 
-void ReadTrailer() {
+void ReadTrailer(uint32_t flags) {
   uint32_t trailerStart = SfxHeader.TrailerStart;
   if (trailerStart == 0) return;
   uint32_t zipStart = SfxHeader.ZipStart;
@@ -87,7 +87,6 @@ void ReadTrailer() {
   char scratch[TRAILER_MAX_SIZE];
   if (!ReadArchiveAt(trailerStart, scratch, length)) ReportHeaderCorrupt();
   TrailerSplit split;
-  uint32_t flags = SfxHeader.Flags;
   RefuseEnvelope(SplitTrailer(scratch, length, flags, &split));
   const char* folder = split.texts[0];
   const char* message = split.texts[2];
@@ -131,7 +130,7 @@ void OpenEnvelope() {
   AllocateIoBuffers();
   LoadMessageTable();
   if (SpannedArchive) SwitchVolume(1, true);
-  ReadTrailer();
+  ReadTrailer(flags);
   uint32_t endRecordOffset = SfxHeader.EndRecordOffset;
   if (EndRecordChecked(flags, endRecordOffset)) CheckEndRecord(endRecordOffset);
 }
