@@ -14,22 +14,25 @@ constexpr uint32_t WINDOWS_FOLDER_CAPACITY = 250;
 // Where a candidate is gathered.
 constexpr uint32_t CANDIDATE_SIZE = 264;
 
+// Only a second byte can be a separator: the first byte of a double-byte
+// character is never below 0x80, in any code page.
 bool HasDbcsSeparator(const char* path) {
   if (path == nullptr) return false;
   for (const char* p = path; *p != 0;) {
     const char* next = PlatformCharNext(p);
-    if (next - p > 1 && (IsSeparator(p[0]) || IsSeparator(p[1]))) return true;
+    if (next - p > 1 && IsSeparator(p[1])) return true;
     p = next;
   }
   return false;
 }
 
 // A value that does not fit the buffer is not read (the call gives the
-// size it would need), and counts as not usable.
+// size it would need), and counts as not usable. Any other result is the
+// length of the value read, so a non-zero one is a value that is not empty.
 bool ReadFolderVariable(const char* name, char* buffer) {
   uint32_t result = PlatformEnvironment(name, buffer, FOLDER_CAPACITY);
   if (result == 0 || result >= FOLDER_CAPACITY) return false;
-  return buffer[0] != 0 && !HasDbcsSeparator(buffer);
+  return !HasDbcsSeparator(buffer);
 }
 
 bool EnsureWindowsTemp(char* buffer, uint32_t capacity) {

@@ -10,13 +10,12 @@
 #include "common/text.h"
 #include "inflate/inflate_state.h"
 
+// OutputFile is 0 (closed) until the file exists.
 void CreateOutputFile() {
   CopyText(CurrentFileName, OutputPath, OUTPUT_PATH_SIZE);
-  OutputFile = PlatformCreate(CurrentFileName);
-  if (OutputFile == FILE_ERROR) {
-    OutputFile = 0;
-    ReportMemberFault(MSG_CANT_CREATE_FILE);
-  }
+  FileHandle file = PlatformCreate(CurrentFileName);
+  if (file == FILE_ERROR) ReportMemberFault(MSG_CANT_CREATE_FILE);
+  OutputFile = file;
 }
 
 void SetOutputFileTime() {

@@ -46,11 +46,6 @@ static void RefuseInvalidDrive(const char* work) {
   FatalMessage(MSG_INVALID_DRIVE, drive);
 }
 
-static char* NextSeparator(char* p) {
-  while (*p != 0 && !IsSeparator(*p)) ++p;
-  return p;
-}
-
 // Where the folder levels begin: after the server and share of a network
 // path, after a leading separator, else at the start.
 static char* FirstLevel(char* work) {

@@ -27,15 +27,6 @@ static const char PLAIN_DEVICES[] = "con\0prn\0aux\0nul\0conin$\0conout$\0";
 // Devices with a number 1 to 9 after them.
 static const char NUMBERED_DEVICES[] = "com\0lpt\0";
 
-// The component [start, end) is the lower-case text word, letters in any
-// case.
-static bool IsWord(const char* start, const char* end, const char* word) {
-  for (; start < end; ++start, ++word) {
-    if (*word == 0 || LowerAscii(*start) != *word) return false;
-  }
-  return *word == 0;
-}
-
 // ".." alone or followed by dots and blanks only.
 static bool IsParentComponent(const char* start, const char* end) {
   if (end - start < 2 || start[0] != '.' || start[1] != '.') return false;
@@ -69,10 +60,15 @@ static const char* DeviceStemEnd(const char* start, const char* end) {
   return p;
 }
 
-// The component [start, end) is one of the words of list.
+// The component [start, end) is one of the lower-case words of list,
+// letters in any case. A word is compared up to its zero (no byte of a
+// component lowers to 0), and what is left of it is passed over.
 static bool IsListedWord(const char* start, const char* end, const char* list) {
-  for (const char* word = list; *word != 0; word += TextLength(word) + 1) {
-    if (IsWord(start, end, word)) return true;
+  for (const char* word = list; *word != 0; ++word) {
+    const char* p = start;
+    for (; p < end && LowerAscii(*p) == *word; ++p) ++word;
+    if (p == end && *word == 0) return true;
+    while (*word != 0) ++word;
   }
   return false;
 }
@@ -85,7 +81,7 @@ static bool IsDeviceComponent(const char* start, const char* end) {
 }
 
 static bool HasDrive(const char* name) {
-  while (IsSeparator(*name)) ++name;
+  name = SkipSeparators(name);
   return name[0] != 0 && name[1] == ':';
 }
 
@@ -95,26 +91,28 @@ static MemberNameVerdict ClassifyComponent(const char* start, const char* end) {
   return NAME_ACCEPTABLE;
 }
 
-// Calls judge on every component of name (the text between separators,
-// before the first and after the last) until one gives a verdict.
-static MemberNameVerdict FirstComponentVerdict(const char* name,
-                                               MemberNameVerdict (*judge)(const char*, const char*)) {
-  const char* start = name;
-  for (const char* p = name;; ++p) {
-    if (*p != 0 && !IsSeparator(*p)) continue;
-    MemberNameVerdict verdict = judge(start, p);
-    if (verdict != NAME_ACCEPTABLE || *p == 0) return verdict;
-    start = p + 1;
-  }
-}
-
 static MemberNameVerdict ClimbsUp(const char* start, const char* end) {
   return IsParentComponent(start, end) ? NAME_PARENT_COMPONENT : NAME_ACCEPTABLE;
 }
 
+// The rules are applied in two passes over the components of name (the
+// text between separators, before the first and after the last): first
+// whether one climbs up, then what Windows refuses in one. A pass stops at
+// the first component with a verdict.
+enum ComponentPass { PASS_CLIMBING, PASS_WINDOWS_RULES };
+
+static MemberNameVerdict FirstComponentVerdict(const char* name, ComponentPass pass) {
+  for (const char* start = name;;) {
+    const char* end = NextSeparator(start);
+    MemberNameVerdict verdict = pass == PASS_CLIMBING ? ClimbsUp(start, end) : ClassifyComponent(start, end);
+    if (verdict != NAME_ACCEPTABLE || *end == 0) return verdict;
+    start = end + 1;
+  }
+}
+
 MemberNameVerdict ClassifyMemberName(const char* name) {
-  MemberNameVerdict verdict = FirstComponentVerdict(name, ClimbsUp);
+  MemberNameVerdict verdict = FirstComponentVerdict(name, PASS_CLIMBING);
   if (verdict != NAME_ACCEPTABLE) return verdict;
   if (HasDrive(name)) return NAME_DRIVE;
-  return FirstComponentVerdict(name, ClassifyComponent);
+  return FirstComponentVerdict(name, PASS_WINDOWS_RULES);
 }

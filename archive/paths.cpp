@@ -40,11 +40,6 @@ void StripTrailingSeparator(char* path) {
   path[length - 1] = 0;
 }
 
-static const char* SkipSeparators(const char* text) {
-  while (IsSeparator(*text)) ++text;
-  return text;
-}
-
 // The message of each verdict, in the order of MemberNameVerdict; the
 // invalid-header text has no place for the name.
 static const uint8_t NameVerdictMessages[] = {

@@ -4,8 +4,10 @@
 #include "common/text.h"
 #include "stream/stream_state.h"
 
+// Four bytes are compared as one 32-bit word.
 static bool IsSignature(const uint8_t* bytes, const uint8_t* signature) {
-  return SameBytes(bytes, signature, ZIP_SIGNATURE_SIZE);
+  static_assert(ZIP_SIGNATURE_SIZE == sizeof(uint32_t), "a signature is one 32-bit word");
+  return GetLe32(bytes) == GetLe32(signature);
 }
 
 // The step of each signature, in the order of ZipSignatureIndex: in an

@@ -34,13 +34,19 @@ static void SkipForward(uint32_t count) {
   }
 }
 
+// A failed read of a record part on the next volume has the code just
+// below the part's own.
+static_assert(READ_ERROR_SIGNATURE_NEXT_VOLUME == READ_ERROR_SIGNATURE - 1 &&
+                  READ_ERROR_LOCAL_HEADER_NEXT_VOLUME == READ_ERROR_LOCAL_HEADER - 1,
+              "each next-volume code lies just below its part's code");
+
 // A record part that may begin on the next disk of a spanned set: a short
 // read moves on to the next volume and reads the part again from its start.
-static void ReadAcrossVolumes(void* buffer, uint32_t size, int nextVolumeCode, int code) {
+static void ReadAcrossVolumes(void* buffer, uint32_t size, int code) {
   if (ReadArchive(buffer, size)) return;
   if (!SpannedArchive) ReportReadError(code);
   SwitchToNextVolume();
-  ReadArchiveOrReport(buffer, size, nextVolumeCode);
+  ReadArchiveOrReport(buffer, size, code - 1);
 }
 
 // The first record: a spanned set starts on volume 1, whose file is a plain
@@ -101,8 +107,7 @@ void RefuseRecord(RecordFault fault) {
 void WalkRecords() {
   for (;;) {
     uint8_t signature[ZIP_SIGNATURE_SIZE];
-    ReadAcrossVolumes(signature, ZIP_SIGNATURE_SIZE, READ_ERROR_SIGNATURE_NEXT_VOLUME,
-                      READ_ERROR_SIGNATURE);
+    ReadAcrossVolumes(signature, ZIP_SIGNATURE_SIZE, READ_ERROR_SIGNATURE);
     WalkStep step = WalkStepAt(signature, SpannedArchive != 0);
     if (step == STEP_LOCAL_HEADER) {
       ProcessLocalHeader();
@@ -199,10 +204,11 @@ static void ProcessFileEntry() {
 
 // Passes over the rest of the member's data: its remaining compressed
 // size, all of it for a folder or a member passed over, what a deflate
-// stream that ended early left unread. Bytes already in the input buffer
-// lie behind the file position and are dropped. On a spanned set the rest
-// may go on on the next disks, so it is read through as member data is
-// read; elsewhere one forward seek passes it.
+// stream that ended early left unread. Bytes still in the input buffer
+// lie behind the file position; they are never used, since a member's
+// data starts with an empty buffer (ExtractEntry). On a spanned set the
+// rest may go on on the next disks, so it is read through as member data
+// is read; elsewhere one forward seek passes it.
 static void SkipMemberData() {
   if (SpannedArchive) {
     while (RefillInput() != 0) {
@@ -211,12 +217,10 @@ static void SkipMemberData() {
     SkipForward(CurrentLocalHeader.CompressedSize);
   }
   CurrentLocalHeader.CompressedSize = 0;
-  InputAvailable = 0;
 }
 
 void ProcessLocalHeader() {
-  ReadAcrossVolumes(&CurrentLocalHeader, sizeof(CurrentLocalHeader),
-                    READ_ERROR_LOCAL_HEADER_NEXT_VOLUME, READ_ERROR_LOCAL_HEADER);
+  ReadAcrossVolumes(&CurrentLocalHeader, sizeof(CurrentLocalHeader), READ_ERROR_LOCAL_HEADER);
   EntryEncrypted = (CurrentLocalHeader.Flags & ZIP_FLAG_ENCRYPTED) ? 1 : 0;
   DataDescriptorFlag = (CurrentLocalHeader.Flags & ZIP_FLAG_DATA_DESCRIPTOR) ? 1 : 0;
   ReadRecordName(CurrentLocalHeader.NameLength);

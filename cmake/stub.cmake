@@ -48,6 +48,14 @@ fardel_sources(UI_SOURCES ui)
 # propagation gains nothing in these files and leaves them 4 bytes larger.
 set(UI_COMPILE_OPTIONS -fno-partial-inlining -fno-shrink-wrap -fno-tree-vrp)
 set_source_files_properties(${UI_SOURCES} PROPERTIES COMPILE_OPTIONS "${UI_COMPILE_OPTIONS}")
+# The start-up, the walk, the paths and the text routines run once per
+# program or per member: the same three options, and no if-conversion (a
+# conditional move that replaces a short branch takes more bytes there and
+# saves no time), leave them 24 bytes smaller. Their loops that run per
+# byte (the CRC-32 step, the stored copy) come out as before.
+fardel_sources(CORE_FLOW_SOURCES startup archive common)
+set(CORE_FLOW_COMPILE_OPTIONS ${UI_COMPILE_OPTIONS} -fno-if-conversion)
+set_source_files_properties(${CORE_FLOW_SOURCES} PROPERTIES COMPILE_OPTIONS "${CORE_FLOW_COMPILE_OPTIONS}")
 add_executable(sfxstub WIN32
   ${CORE_SOURCES} ${PLATFORM_SOURCES} ${UI_SOURCES} ${FARDEL_GENERATED_SOURCES}
   ${FARDEL_STUB_RESOURCES})

@@ -29,9 +29,21 @@ uint32_t AppendText(char* destination, const char* source, uint32_t capacity) {
   return used + CopyText(destination + used, source, capacity - used);
 }
 
+const char* NextSeparator(const char* text) {
+  while (*text != 0 && !IsSeparator(*text)) ++text;
+  return text;
+}
+
+const char* SkipSeparators(const char* text) {
+  while (IsSeparator(*text)) ++text;
+  return text;
+}
+
+// One forward pass, keeping the last character seen (none: the zero).
 bool EndsWithSeparator(const char* text) {
-  uint32_t length = TextLength(text);
-  return length > 0 && IsSeparator(text[length - 1]);
+  char last = 0;
+  for (; *text != 0; ++text) last = *text;
+  return IsSeparator(last);
 }
 
 int CompareText(const char* a, const char* b) {
@@ -45,8 +57,8 @@ int CompareText(const char* a, const char* b) {
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
 
 bool StartsWith(const char* text, const char* prefix, uint32_t length) {
-  for (uint32_t i = 0; i < length; ++i) {
-    if (text[i] != prefix[i]) return false;
+  for (; length != 0; --length) {
+    if (*text++ != *prefix++) return false;
   }
   return true;
 }
@@ -62,17 +74,19 @@ constexpr uint32_t MAX_FIELD = 15;
 static char* RenderNumber(char* field, uint32_t value, uint32_t base, bool negative,
                           uint32_t width, char pad) {
   if (width > MAX_FIELD) width = MAX_FIELD;
-  char* start = field + MAX_FIELD;
-  uint32_t shown = negative ? 1 : 0;
+  char* const end = field + MAX_FIELD;
+  char* const padded = end - width;   // where a number padded to width starts
+  char* start = end;
   do {
     uint32_t digit = value % base;
     *--start = static_cast<char>(digit < 10 ? '0' + digit : 'a' + digit - 10);
     value /= base;
-    ++shown;
   } while (value != 0);
-  for (; shown < width && pad == '0'; ++shown) *--start = '0';   // zeros go after the sign
+  if (pad == '0') {   // zeros go after the sign
+    while (start - padded > (negative ? 1 : 0)) *--start = '0';
+  }
   if (negative) *--start = '-';
-  for (; shown < width; ++shown) *--start = ' ';
+  while (start > padded) *--start = ' ';
   return start;
 }
 

@@ -22,6 +22,14 @@ inline bool SameBytes(const uint8_t* a, const uint8_t* b, uint32_t length) {
 }
 // Paths accept "\" and "/" as separators.
 inline bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+// The first separator of text, or its end (also for a text being cut
+// into levels in place).
+const char* NextSeparator(const char* text);
+inline char* NextSeparator(char* text) {
+  return const_cast<char*>(NextSeparator(static_cast<const char*>(text)));
+}
+// The first character of text that is not a separator.
+const char* SkipSeparators(const char* text);
 // The text is not empty and its last character is a separator.
 bool EndsWithSeparator(const char* text);
 

@@ -33,12 +33,7 @@ bool HasInfoSwitch(const char* commandTail) {
   return false;
 }
 
-static char* FindSwitchCharacter(char* text) {
-  for (; *text != 0; ++text) {
-    if (*text == '-' || *text == '/') return text;
-  }
-  return nullptr;
-}
+static bool IsSwitchCharacter(char c) { return c == '-' || c == '/'; }
 
 static void UpperCaseWord(char* word) {
   for (; *word != 0 && *word != ' '; ++word) *word = static_cast<char>(*word & ~CASE_BIT);
@@ -58,8 +53,10 @@ static void TakeFolder(char* p) {
 }
 
 void ParseCommandLine(char* commandTail) {
-  char* p = FindSwitchCharacter(commandTail);
-  if (p == nullptr) return;
+  char* p = commandTail;   // to the first switch character; a line without one changes nothing
+  for (; !IsSwitchCharacter(*p); ++p) {
+    if (*p == 0) return;
+  }
   ++p;
   // A word shorter than a switch meets the zero before it could match.
   UpperCaseWord(p);

@@ -78,7 +78,7 @@ void VerifyEnvelopeCrc(uint32_t length, uint32_t expected, const uint8_t* marker
   RefuseEnvelope(fault);
 }
 
-void ReadTrailer() {
+void ReadTrailer(uint32_t flags) {
   uint32_t trailerStart = SfxHeader.TrailerStart;
   if (trailerStart == 0) return;
   uint32_t zipStart = SfxHeader.ZipStart;
@@ -87,7 +87,6 @@ void ReadTrailer() {
   char scratch[TRAILER_MAX_SIZE];
   if (!ReadArchiveAt(trailerStart, scratch, length)) ReportHeaderCorrupt();
   TrailerSplit split;
-  uint32_t flags = SfxHeader.Flags;
   RefuseEnvelope(SplitTrailer(scratch, length, flags, &split));
   const char* folder = split.texts[0];
   const char* message = split.texts[2];
@@ -97,8 +96,7 @@ void ReadTrailer() {
   CopyText(UnzipFolder, folder, FOLDER_CAPACITY);
   StartupMessage = nullptr;
   if (message[0] != 0) {
-    StartupMessage = static_cast<char*>(PlatformLocalAlloc(STARTUP_MESSAGE_SIZE));
-    if (StartupMessage == nullptr) ReportHeaderCorrupt();
+    StartupMessage = static_cast<char*>(AllocateStartupBlock(STARTUP_MESSAGE_SIZE));
     CopyText(StartupMessage, message, STARTUP_MESSAGE_SIZE);
   }
   if (flags & SFX_FLAG_CUSTOM_TITLE) CopyText(CustomTitle, title, CUSTOM_TITLE_SIZE);
@@ -128,13 +126,11 @@ void OpenEnvelope() {
   uint32_t flags = SfxHeader.Flags;
   SpannedArchive = (flags & SFX_FLAG_SPANNED) ? 1 : 0;
   ExeVolumes = (flags & SFX_FLAG_EXE_VOLUMES) ? 1 : 0;
-  uint8_t* window = static_cast<uint8_t*>(PlatformLocalAlloc(WINDOW_ALLOCATION));
-  SlideWindow = window;
+  SlideWindow = static_cast<uint8_t*>(AllocateStartupBlock(WINDOW_ALLOCATION));
   AllocateIoBuffers();
-  if (window == nullptr || InputBuffer == nullptr || StagingBuffer == nullptr) ReportHeaderCorrupt();
   LoadMessageTable();
   if (SpannedArchive) SwitchVolume(1, true);
-  ReadTrailer();
+  ReadTrailer(flags);
   uint32_t endRecordOffset = SfxHeader.EndRecordOffset;
   if (EndRecordChecked(flags, endRecordOffset)) CheckEndRecord(endRecordOffset);
 }

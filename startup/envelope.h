@@ -7,4 +7,5 @@
 
 void OpenEnvelope();
 void VerifyEnvelopeCrc(uint32_t length, uint32_t expected, const uint8_t* marker);
-void ReadTrailer();
+// The trailer's texts into their buffers; flags are the header's.
+void ReadTrailer(uint32_t flags);

@@ -9,8 +9,9 @@
 #include "common/zip_format.h"
 
 // Capacities of the trailer's texts, in characters without the zero: the
-// buffers they are copied into.
-constexpr uint32_t TRAILER_TEXT_MAX[TRAILER_TEXT_COUNT] = {
+// buffers they are copied into. Each fits 16 bits (the initialiser would
+// not compile otherwise), which halves the table.
+constexpr uint16_t TRAILER_TEXT_MAX[TRAILER_TEXT_COUNT] = {
     FOLDER_CAPACITY - 1, TRAILER_MAX_SIZE, STARTUP_MESSAGE_SIZE - 1, CUSTOM_TITLE_SIZE - 1, INFO_TEXT_SIZE - 1};
 
 uint32_t SectionTableOffset(const uint8_t* image) {

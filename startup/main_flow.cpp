@@ -31,11 +31,12 @@ static void PrepareProcess(InstanceHandle instance) {
 }
 
 static void LoadShellBrowser() {
-  ShellModule = PlatformLoadShell();
-  if (ShellModule == nullptr) return;
-  ShellBrowseForFolder = PlatformFindEntry(ShellModule, "SHBrowseForFolder");
-  ShellGetMalloc = PlatformFindEntry(ShellModule, "SHGetMalloc");
-  ShellGetPathFromIdList = PlatformFindEntry(ShellModule, "SHGetPathFromIDList");
+  ModuleHandle shell = PlatformLoadShell();
+  ShellModule = shell;
+  if (shell == nullptr) return;
+  ShellBrowseForFolder = PlatformFindEntry(shell, "SHBrowseForFolder");
+  ShellGetMalloc = PlatformFindEntry(shell, "SHGetMalloc");
+  ShellGetPathFromIdList = PlatformFindEntry(shell, "SHGetPathFromIDList");
 }
 
 static void AllocateTextBlocks() {
@@ -61,8 +62,9 @@ static bool AcceptStartupMessage(uint32_t flags) {
   if (flags & SFX_FLAG_STARTUP_QUESTION) {
     buttons = (flags & SFX_FLAG_STARTUP_OKCANCEL) ? MB_OKCANCEL_BUTTONS : MB_YESNO_BUTTONS;
   }
-  const char* caption = DefaultTitle;
-  if ((flags & SFX_FLAG_CUSTOM_TITLE) && CustomTitle[0] != 0) caption = CustomTitle;
+  // The title block holds a text only with SFX_FLAG_CUSTOM_TITLE: the
+  // envelope copies the title into the zero-filled block only then.
+  const char* caption = CustomTitle[0] != 0 ? CustomTitle : DefaultTitle;
   int answer = PlatformMessageBox(nullptr, StartupMessage, caption, buttons);
   if (answer == ANSWER_NO || answer == ANSWER_CANCEL) return false;
   PlatformLocalFree(StartupMessage);
@@ -87,13 +89,12 @@ static void Teardown() {
 
 // Steps after the start-up recovery point: everything here that fails
 // unwinds to SfxMain, which then ends the program without the teardown.
-static void RunProgram(char* commandTail, uint32_t version) {
+static void RunProgram(char* commandTail) {
   OpenEnvelope();
   if (HasInfoSwitch(commandTail)) {
     ShowMessageBox(InfoText, MB_OK_ONLY);   // no owner: the dialog does not exist yet
     return;
   }
-  NewShell = ((version & MAJOR_VERSION_MASK) >= FIRST_NEW_SHELL_VERSION) ? 1 : 0;
   if (SfxHeader.CompleteMark == 0) {
     ShowMessageBox(GetMessageText(MSG_INCOMPLETE_STUB), MB_STOP_ICON);
     return;
@@ -103,7 +104,7 @@ static void RunProgram(char* commandTail, uint32_t version) {
   EntryEncrypted = (flags & SFX_FLAG_PASSWORD) ? 1 : 0;
   RegisterMeterClass(ProgramInstance);
   if (!AcceptStartupMessage(flags)) return;
-  if (flags & SFX_FLAG_AUTO) AutoMode = 1;
+  AutoMode = (flags & SFX_FLAG_AUTO) ? 1 : 0;   // until the command line says otherwise
   ParseCommandLine(commandTail);
   RunMainDialog();
   Teardown();
@@ -111,13 +112,15 @@ static void RunProgram(char* commandTail, uint32_t version) {
 
 int SfxMain(InstanceHandle instance, char* commandTail) {
   PrepareProcess(instance);
-  uint32_t version = PlatformVersion();
+  // Set as soon as the version is known, rather than kept until after the
+  // envelope: only the main dialog reads it.
+  NewShell = ((PlatformVersion() & MAJOR_VERSION_MASK) >= FIRST_NEW_SHELL_VERSION) ? 1 : 0;
   LoadShellBrowser();
   AllocateTextBlocks();
   PlatformModuleFileName(instance, ArchivePath, FOLDER_CAPACITY);
   ResolveLongName(ArchivePath);
   RecoveryContext startupRecovery;
-  if (ESTABLISH_RECOVERY_POINT(startupRecovery) == RUN_COMPLETED) RunProgram(commandTail, version);
+  if (ESTABLISH_RECOVERY_POINT(startupRecovery) == RUN_COMPLETED) RunProgram(commandTail);
   LeaveRecoveryPoint(&startupRecovery);
   return 0;
 }

@@ -16,6 +16,7 @@
 #include "common/recovery.h"
 #include "inflate/stored_block.h"
 #include "platform/platform.h"
+#include "startup/io_buffers.h"
 
 // Where each entry starts: the texts lie one after the other, each with
 // its zero, and the template follows the last one.
@@ -30,8 +31,7 @@ static void FindEntryStarts(const uint8_t* texts) {
 
 void LoadMessageTable() {
   constexpr uint16_t GUARDS = MESSAGE_GUARD_FIRST | (MESSAGE_GUARD_SECOND << 8);
-  uint8_t* scratch = static_cast<uint8_t*>(PlatformLocalAlloc(MESSAGE_BLOCK_SIZE));
-  if (scratch == nullptr) ReportHeaderCorrupt();
+  uint8_t* scratch = static_cast<uint8_t*>(AllocateStartupBlock(MESSAGE_BLOCK_SIZE));
   PutLe16(scratch + MESSAGE_GUARD_OFFSET, GUARDS);
 
   InflateStoredBlock(MessageBlockStored, MessageBlockStoredSize, scratch);
