@@ -105,19 +105,27 @@ def locator(runs, memories):
     return locate
 
 
+def import_descriptors(image, locate):
+    """The run memory holding the import descriptors, and each descriptor
+    before the null one as (offset there, fields)."""
+    memory, at = locate(image.directory(pe.DIR_IMPORT)[0])
+    found = []
+    while True:
+        fields = pe.IMPORT_DESCRIPTOR.unpack_from(memory, at)
+        if fields[DESCRIPTOR_DLL_NAME] == 0:
+            return memory, found
+        found.append((at, fields))
+        at += pe.IMPORT_DESCRIPTOR.size
+
+
 def drop_import_name_tables(image, runs, memories):
     """Zeroes each descriptor's OriginalFirstThunk, after checking that the
     name table it points to lists what the address table does, and takes
     the section of the name tables off the end of its run."""
     locate = locator(runs, memories)
-
-    descriptors, _ = image.directory(pe.DIR_IMPORT)
-    memory, at = locate(descriptors)
+    memory, descriptors = import_descriptors(image, locate)
     name_tables = set()
-    while True:
-        names, _, _, dll, addresses = pe.IMPORT_DESCRIPTOR.unpack_from(memory, at)
-        if dll == 0:
-            break
+    for at, (names, _, _, dll, addresses) in descriptors:
         if names != 0:
             name_tables.add(image.section_at(names).name)
             name_memory, name_at = locate(names)
@@ -131,7 +139,6 @@ def drop_import_name_tables(image, runs, memories):
                 if thunk == 0:
                     break
             pe.IMPORT_DESCRIPTOR.pack_into(memory, at, 0, 0, 0, dll, addresses)
-        at += pe.IMPORT_DESCRIPTOR.size
     for run, memory in zip(runs, memories):
         last = run.sections[-1]
         if last.name in name_tables and len(run.sections) > 1:
@@ -167,15 +174,7 @@ def pack_import_names(image, runs, memories):
                        if run.sections[-1].name == IMPORT_NAMES_SECTION)
     section = run.sections[-1]
     locate = locator(runs, memories)
-    descriptors, _ = image.directory(pe.DIR_IMPORT)
-    table, at = locate(descriptors)
-    libraries = []
-    while True:
-        fields = pe.IMPORT_DESCRIPTOR.unpack_from(table, at)
-        if fields[DESCRIPTOR_DLL_NAME] == 0:
-            break
-        libraries.append((at, fields))
-        at += pe.IMPORT_DESCRIPTOR.size
+    table, libraries = import_descriptors(image, locate)
 
     packed = bytearray()
     start = section.virtual_address
