@@ -5,6 +5,7 @@ Cancel returns to an idle dialog (a large archive's meter stays at 0);
 OK with an empty box does nothing; a wrong password ends the run.
 """
 import os
+import zipfile
 
 import events as ev
 from dialog_case import (CANCEL, CLOSE, FOLDER, METER, OK, OVERWRITE_CHECK, PASSWORD_EDIT,
@@ -20,6 +21,24 @@ PROMPT = "This self-extracting Zip file is password protected.\n\nPlease type th
 PROMPT_WINDOW = ev.window("#32770", PASSWORD_TITLE)
 MAIN_TITLE = "Fardel Self-Extractor - test.exe"
 LARGE_MEMBER = 0x80000 + 4096   # stored: the archive shows the meter at once
+WRONG_PASSWORDS = ("not it", "not it either", "still not it")
+
+
+def refused_password(program):
+    """A wrong password that the first encrypted member's check byte turns
+    away. The check is one byte of an encryption header drawn afresh for
+    every build, so one wrong password in 256 passes it by chance and the
+    run would end at the member's CRC instead; Python's zipfile makes the
+    same check."""
+    with zipfile.ZipFile(program) as archive:
+        encrypted = [info for info in archive.infolist() if info.flag_bits & 1]
+        first = min(encrypted, key=lambda info: info.header_offset)
+        for candidate in WRONG_PASSWORDS:
+            try:
+                archive.open(first, pwd=candidate.encode("ascii")).close()
+            except RuntimeError:
+                return candidate
+    raise AssertionError(f"{first.filename}: every wrong password passes the check byte")
 
 
 class PasswordTest(DialogCase):
@@ -113,8 +132,9 @@ class PasswordTest(DialogCase):
 
     def test_a_wrong_password(self):
         folder, source, program, target = self.setup_case("wrong")
-        script = (self.prompt_script(program, folder, target).type(PASSWORD_EDIT, "not it")
+        wrong = refused_password(program)
+        script = (self.prompt_script(program, folder, target).type(PASSWORD_EDIT, wrong)
                   .key(PASSWORD_EDIT, "Enter").expect_box().press("OK").expect_exit())
         self.assertRun(self.play(script, folder), self.prompt_events(target) + [
-            ev.typed(PASSWORD_EDIT, "not it"), ev.key(PASSWORD_EDIT, "Enter"),
+            ev.typed(PASSWORD_EDIT, wrong), ev.key(PASSWORD_EDIT, "Enter"),
             stop_box(WRONG_PASSWORD), ev.press("OK"), ev.exit(0)])
