@@ -49,7 +49,7 @@ void SetOutputFileTime();
 bool ConfirmOverwrite();
 void ShowUnzippingStatus();
 // "Unzipping NAME" with the name part of CurrentFileName; its length.
-constexpr uint32_t UNZIPPING_CAPTION_SIZE = 292;
+constexpr uint32_t UNZIPPING_CAPTION_SIZE = FOLDER_CAPACITY + 32;   // the text around the name fits 32 bytes
 uint32_t FormatUnzippingCaption(char* buffer, uint32_t capacity);
 constexpr uint32_t OVERWRITE_QUESTION_SIZE = 320;   // "File NAME already exists. ..."
 
@@ -69,7 +69,6 @@ PathProbe ProbePath(const char* path);
 bool MakeFolder(const char* path);
 char* GetCurrentFolder(char* buffer, uint32_t size);
 bool IsValidDrive(const char* path);
-bool HasDbcsSeparator(const char* path);
 bool ReadFolderVariable(const char* name, char* buffer);
 bool EnsureWindowsTemp(char* buffer, uint32_t capacity);
 bool WindowsTempFolder(char* buffer, uint32_t capacity);

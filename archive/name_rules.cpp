@@ -6,26 +6,29 @@
 // dot, blanks before it ignored, whatever follows ("Aux.", "nul .txt",
 // "lpt1.log"): the data of "nul.txt" or "sub/COM1" would go to the device,
 // not to a file.
-// Every byte the rules look for is ASCII. Letters are compared without
-// regard to case in ASCII only, never through a locale. Components are
-// split at single bytes, as the path join splits them; reserved characters
-// are looked for character by character, so that the second byte of a
-// double-byte character (0x7C, "|", is one in several code pages) is never
-// taken for one.
+// Names are UTF-8 here (the walker converts them first), so every byte
+// below 0x80 is the character it is and none is part of another
+// character: components are split, and reserved characters found, byte by
+// byte. Letters are compared without regard to case in ASCII only, never
+// through a locale; no other character is mapped to one of these (a
+// full-width colon is a colon to nobody).
 #include "archive/name_rules.h"
 
 #include <stdint.h>
 
 #include "common/text.h"
-#include "platform/platform.h"
 
 constexpr uint8_t FIRST_NAME_BYTE = 0x20;        // bytes below are control codes
 static const char RESERVED_CHARACTERS[] = ":<>\"|?*";   // besides the separators
 // Devices without a number, in lower case, one after the other, each with
 // its zero; an empty name ends the list.
 static const char PLAIN_DEVICES[] = "con\0prn\0aux\0nul\0conin$\0conout$\0";
-// Devices with a number 1 to 9 after them.
+// Devices with a digit after them: 0 to 9, or the superscript one, two
+// or three (U+00B9, U+00B2, U+00B3), which Windows takes as digits there.
 static const char NUMBERED_DEVICES[] = "com\0lpt\0";
+constexpr uint32_t NUMBERED_DEVICE_STEM = 3;                  // "com", "lpt"
+constexpr char UTF8_LATIN1_LEAD = static_cast<char>(0xC2);    // U+0080..U+00BF take C2 and one byte
+static const char SUPERSCRIPT_DIGITS[] = "\xB9\xB2\xB3";      // their second bytes
 
 // ".." alone or followed by dots and blanks only.
 static bool IsParentComponent(const char* start, const char* end) {
@@ -45,7 +48,7 @@ static bool IsReservedCharacter(char c) {
 }
 
 static bool HasReservedCharacter(const char* start, const char* end) {
-  for (const char* p = start; p < end; p = PlatformCharNext(p)) {
+  for (const char* p = start; p < end; ++p) {
     if (IsReservedCharacter(*p)) return true;
   }
   return false;
@@ -73,11 +76,22 @@ static bool IsListedWord(const char* start, const char* end, const char* list) {
   return false;
 }
 
+// The digit of a numbered device at [p, end): its length in bytes, or 0.
+static uint32_t DeviceDigitLength(const char* p, const char* end) {
+  if (end - p == 1 && *p >= '0' && *p <= '9') return 1;
+  if (end - p != 2 || p[0] != UTF8_LATIN1_LEAD) return 0;
+  for (const char* d = SUPERSCRIPT_DIGITS; *d != 0; ++d) {
+    if (p[1] == *d) return 2;
+  }
+  return 0;
+}
+
 static bool IsDeviceComponent(const char* start, const char* end) {
   const char* stemEnd = DeviceStemEnd(start, end);
   if (IsListedWord(start, stemEnd, PLAIN_DEVICES)) return true;
-  if (stemEnd - start != 4 || stemEnd[-1] < '1' || stemEnd[-1] > '9') return false;
-  return IsListedWord(start, stemEnd - 1, NUMBERED_DEVICES);
+  if (stemEnd - start <= static_cast<int>(NUMBERED_DEVICE_STEM)) return false;
+  const char* digit = start + NUMBERED_DEVICE_STEM;
+  return DeviceDigitLength(digit, stemEnd) != 0 && IsListedWord(start, digit, NUMBERED_DEVICES);
 }
 
 static bool HasDrive(const char* name) {

@@ -12,10 +12,10 @@ enum MemberNameVerdict {
   NAME_PARENT_COMPONENT,     // a component climbs up: "..", or ".." with dots and blanks after it
   NAME_DRIVE,                // "x:" in front, after any leading separators
   NAME_RESERVED_CHARACTER,   // : < > " | ? * or a byte below 0x20 (a colon past the drive opens a data stream)
-  NAME_DEVICE,               // a component names a device (CON, NUL, COM1, ...), with any extension
+  NAME_DEVICE,               // a component names a device (CON, NUL, COM0-COM9, COM¹, ...), with any extension
 };
 
-// The verdict on a zero-terminated stored name, whose components are
+// The verdict on a zero-terminated member name in UTF-8, whose components are
 // separated by "/" or "\". The verdicts are tried in the order above: a
 // climbing component anywhere, then the drive form (so its colon is not
 // counted as a reserved character), then, component by component, the

@@ -13,8 +13,8 @@
 #include "common/recovery.h"
 #include "common/text.h"
 
-static_assert(PATH_WORK_SIZE >= FOLDER_MAX_LENGTH + 1 + MEMBER_NAME_MAX * PLATFORM_NAME_EXPANSION + 1 &&
-                  OUTPUT_PATH_SIZE >= FOLDER_MAX_LENGTH + 1 + MEMBER_NAME_MAX * PLATFORM_NAME_EXPANSION + 1,
+static_assert(PATH_WORK_SIZE >= FOLDER_MAX_LENGTH + 1 + MEMBER_NAME_MAX * UTF8_PER_UNIT + 1 &&
+                  OUTPUT_PATH_SIZE >= FOLDER_MAX_LENGTH + 1 + MEMBER_NAME_MAX * UTF8_PER_UNIT + 1,
               "a target folder, a separator and the longest member name fit every path buffer");
 
 // What follows the last separator; a separator in the first place does not

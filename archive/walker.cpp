@@ -22,6 +22,7 @@
 #include "common/recovery.h"
 #include "common/sfx_header.h"
 #include "common/text.h"
+#include "platform/utf8.h"
 
 // Passes over count bytes of the open volume file. The seek only ever goes
 // forward, also for counts beyond the reach of one signed seek.
@@ -160,27 +161,21 @@ static void PassExtraField() {
   }
 }
 
-// Member names are stored in the OEM code page unless flagged as UTF-8.
-// CurrentFileName gets the system's form for messages; the output path
-// uses it too when it converts back unchanged, else the raw bytes.
-// A name flagged as UTF-8 must come through whole into the system's code
-// page: a name that is not UTF-8, or that the code page cannot hold, ends
-// the run before anything is created for it, never written under another
-// name. The message shows it as far as the system can.
+// Member names are stored in the OEM code page unless flagged as UTF-8;
+// both become the UTF-8 the program works in before anything is made of
+// them, so that a separator or reserved character is only ever what it is
+// (the second byte of a double-byte character can be 0x5C, "\\"). A name
+// flagged as UTF-8 is taken exactly as stored, whatever the system's code
+// page; one that is not valid UTF-8 ends the run before anything is
+// created for it. CurrentFileName names the member from here on.
 static void ConvertNameCodePage() {
-  static_assert(MEMBER_NAME_MAX <= UTF8_NAME_MAX, "every member name fits the conversion");
-  bool adopt = true;
   if (CurrentLocalHeader.Flags & ZIP_FLAG_UTF8_NAME) {
-    if (!PlatformUtf8ToAnsi(OutputPath, CurrentFileName, OUTPUT_PATH_SIZE)) {
-      ReportMemberFault(MSG_UNUSABLE_NAME);
-    }
+    CopyText(CurrentFileName, OutputPath, OUTPUT_PATH_SIZE);
+    if (!IsValidUtf8(OutputPath)) ReportMemberFault(MSG_UNUSABLE_NAME);
   } else {
-    char roundTrip[OUTPUT_PATH_SIZE];
-    PlatformOemToAnsi(OutputPath, CurrentFileName, OUTPUT_PATH_SIZE);
-    PlatformAnsiToOem(CurrentFileName, roundTrip, sizeof(roundTrip));
-    adopt = CompareText(roundTrip, OutputPath) == 0;
+    PlatformOemNameToText(OutputPath, CurrentFileName, OUTPUT_PATH_SIZE);
+    CopyText(OutputPath, CurrentFileName, OUTPUT_PATH_SIZE);
   }
-  if (adopt) CopyText(OutputPath, CurrentFileName, OUTPUT_PATH_SIZE);
 }
 
 // A folder entry has no data to unpack; a damaged one is refused before
@@ -226,7 +221,11 @@ void ProcessLocalHeader() {
   ReadRecordName(CurrentLocalHeader.NameLength);
   PassExtraField();
   bool folder = NameIsFolder(OutputPath);
+  bool holdsZero = TextLength(OutputPath) != CurrentLocalHeader.NameLength;
   ConvertNameCodePage();
+  // A zero byte would cut the name short: the file would be made under
+  // another member's name.
+  if (holdsZero) ReportMemberFault(MSG_NAME_NOT_ALLOWED);
   if (folder) {
     ProcessFolderEntry();
   } else {

@@ -28,5 +28,4 @@ const char HeaderCorruptText[] =
     "Fardel Self-Extractor header corrupt.  Possible cause:  bad disk or file transfer error";
 const char NotEnoughMemoryText[] = "not enough memory";
 const char NoMemoryForResourcesText[] = "no memory for resources";
-const char UnsupportedFolderText[] =
-    "The selected folder contains unsupported\ncharacters, please choose a different folder.";
+

@@ -73,6 +73,10 @@ constexpr uint32_t SFX_FLAG_EXE_VOLUMES = 0x00008000;
 constexpr uint32_t SFX_FLAG_SETUP_TITLE = 0x00040000;
 constexpr uint32_t SFX_FLAG_STARTUP_QUESTION = 0x00080000;
 constexpr uint32_t SFX_FLAG_STARTUP_OKCANCEL = 0x00100000;
+// The trailer's texts are UTF-8. Without it they are in the ANSI code page
+// of the system the file runs on, as files made before the flag are; the
+// builder sets it only when a text is UTF-8 and not plain ASCII.
+constexpr uint32_t SFX_FLAG_UTF8_TEXTS = 0x00200000;
 
 // The trailer: five zero-terminated texts filling TrailerStart..ZipStart.
 constexpr uint32_t TRAILER_MAX_SIZE = 1256;

@@ -68,6 +68,10 @@ bool StartsWith(const char* text, const char* prefix, uint32_t length) {
 // The widest number field (sign and padding included): a wider width is
 // taken as this one.
 constexpr uint32_t MAX_FIELD = 15;
+// UTF-8: bytes from 0x80 on belong to characters of several bytes, which
+// start with a byte from 0xC0 on.
+constexpr uint8_t UTF8_FIRST_NON_ASCII = 0x80;
+constexpr uint8_t UTF8_FIRST_LEAD = 0xC0;
 
 // A number right-aligned at the end of field, with its sign and padding to
 // width; returns where it starts.
@@ -132,6 +136,13 @@ uint32_t FormatTextList(char* out, uint32_t capacity, const char* format,
     for (; pieceLength > 0; --pieceLength) {
       if (cursor < last) *cursor++ = *piece;
       ++piece;
+    }
+  }
+  // A text cut at last may end inside a UTF-8 character: its last
+  // character that is not ASCII goes with the cut, whole.
+  if (cursor == last) {
+    while (cursor > out && static_cast<uint8_t>(cursor[-1]) >= UTF8_FIRST_NON_ASCII) {
+      if (static_cast<uint8_t>(*--cursor) >= UTF8_FIRST_LEAD) break;
     }
   }
   *cursor = 0;

@@ -34,7 +34,8 @@ const char* SkipSeparators(const char* text);
 bool EndsWithSeparator(const char* text);
 
 // Formats as wsprintfA renders %s, %d, %u, %x, %lx, %08lx, %c and %%, into
-// at most capacity bytes including the zero. Returns the length written.
+// at most capacity bytes including the zero; a text that does not fit is
+// cut before the character the cut falls in. Returns the length written.
 // A number's field is at most 15 characters wide (the messages use 8).
 uint32_t FormatText(char* out, uint32_t capacity, const char* format, ...);
 uint32_t FormatTextList(char* out, uint32_t capacity, const char* format,

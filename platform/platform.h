@@ -50,14 +50,13 @@ constexpr int ANSWER_NO = 7;
 // File attribute bit for folders, as FindFirstFileA reports it.
 constexpr uint32_t ATTRIBUTE_DIRECTORY = 0x10;
 
-// How many bytes one OEM byte of a member name can become in the system's
-// text encoding: the ANSI code pages keep lengths, the host's UTF-8 takes up
-// to three bytes for a character of the OEM code page.
-#if defined(_WIN32)
-constexpr uint32_t PLATFORM_NAME_EXPANSION = 1;
-#else
-constexpr uint32_t PLATFORM_NAME_EXPANSION = 3;
-#endif
+// Every text of the core is UTF-8: member names, paths, messages and the
+// texts of the trailer. The Win32 layer hands each to the system's wide
+// (UTF-16) calls and takes their answers back as UTF-8; the host's calls
+// take UTF-8 as it is. One UTF-16 unit of the system's takes at most three
+// bytes of UTF-8 (a character outside the Basic Multilingual Plane takes
+// two units and four bytes), and so does one byte of an ANSI or OEM text.
+constexpr uint32_t UTF8_PER_UNIT = 3;
 
 // Drive types below this value are "unknown" or "no root directory".
 constexpr uint32_t FIRST_VALID_DRIVE_TYPE = 2;
@@ -94,8 +93,8 @@ void PlatformGlobalFree(void* pointer);
 
 // ---- Files -----------------------------------------------------------------
 
-FileHandle PlatformOpenRead(const char* path);    // _lopen, share-deny-write
-FileHandle PlatformCreate(const char* path);      // _lcreat, normal file
+FileHandle PlatformOpenRead(const char* path);    // as _lopen: read, share-deny-write
+FileHandle PlatformCreate(const char* path);      // as _lcreat: a normal file, emptied
 int32_t PlatformRead(FileHandle file, void* buffer, uint32_t count);
 int32_t PlatformWrite(FileHandle file, const void* buffer, uint32_t count);
 int32_t PlatformSeek(FileHandle file, int32_t offset, int origin);
@@ -116,12 +115,14 @@ void PlatformSetFileTime(FileHandle file, uint16_t dosDate, uint16_t dosTime);
 
 // ---- Folders, drives, environment -------------------------------------------
 
-// FindFirstFileA + FindClose: 1 when something matches path; then the
-// found entry's name (up to 260 bytes and a zero) and attributes are given.
+// FindFirstFile + FindClose: 1 when something matches path; then the
+// found entry's name (up to FOUND_NAME_CAPACITY bytes with its zero) and
+// attributes are given.
+constexpr uint32_t FOUND_NAME_CAPACITY = 260 * UTF8_PER_UNIT + 1;
 int PlatformFindFirst(const char* path, char* foundName, uint32_t* attributes);
-int PlatformCreateFolder(const char* path);       // CreateDirectoryA: 1 on success
+int PlatformCreateFolder(const char* path);       // CreateDirectory: 1 on success
 uint32_t PlatformCurrentFolder(char* buffer, uint32_t size);
-uint32_t PlatformDriveType(const char* root);     // GetDriveTypeA of "X:\"
+uint32_t PlatformDriveType(const char* root);     // GetDriveType of "X:\"
 uint32_t PlatformEnvironment(const char* name, char* buffer, uint32_t size);
 uint32_t PlatformWindowsFolder(char* buffer, uint32_t size);
 // Volume label of a drive ("X:"), at most size bytes with its zero;
@@ -130,20 +131,22 @@ int PlatformVolumeLabel(const char* drive, char* label, uint32_t size);
 
 // ---- Text ------------------------------------------------------------------
 
-const char* PlatformCharNext(const char* text);   // CharNextA
-// OEM code page to the system's text encoding and back. The Win32 forms
-// keep the length; the host's (UTF-8) may grow a text up to three times, so
-// the destination's capacity is given.
-void PlatformOemToAnsi(const char* source, char* destination, uint32_t capacity);
-void PlatformAnsiToOem(const char* source, char* destination, uint32_t capacity);
-void PlatformOemToAnsiInPlace(char* buffer, uint32_t length);
-// A UTF-8 text (at most UTF8_NAME_MAX bytes) to the system's text encoding,
-// through UTF-16 and without best-fit look-alikes. 1 when every character
-// came through; 0 when the source is not valid UTF-8 or the system's code
-// page lacks one of its characters, and the destination then holds the
-// text as far as it can be shown, "?" for what cannot.
-constexpr uint32_t UTF8_NAME_MAX = 255;
-int PlatformUtf8ToAnsi(const char* source, char* destination, uint32_t capacity);
+// A member name stored in the OEM code page (general purpose bit 11
+// clear) as the name of the file the system would create for it, in
+// UTF-8: the name decoded in the OEM code page when the ANSI code page
+// holds each of its characters exactly (no best-fit look-alike), else its
+// bytes decoded in the ANSI code page, as the ANSI file calls would take
+// them. Where the system code page is UTF-8, the bytes are decoded as IBM
+// code page 437, the ZIP format's own. Cut at capacity, never inside a
+// character.
+void PlatformOemNameToText(const char* name, char* text, uint32_t capacity);
+// A text in the system's ANSI code page (a trailer text the builder did
+// not mark as UTF-8) in UTF-8, cut at capacity as above.
+void PlatformAnsiToText(const char* ansi, char* text, uint32_t capacity);
+// The text as the file system compares names: each character upper-cased
+// by its simple mapping, nothing normalised or expanded (no "SS" for
+// "\xC3\x9F"). Cut at capacity as above.
+void PlatformUpperCase(const char* text, char* upper, uint32_t capacity);
 
 // ---- Messages --------------------------------------------------------------
 

@@ -14,7 +14,6 @@
 
 constexpr uint32_t SHORTER_SWITCH_LENGTH = 4;   // "AUTO"
 constexpr uint32_t LONGER_SWITCH_LENGTH = 6;    // "NOAUTO"
-constexpr char CASE_BIT = 0x20;                 // clearing it upper-cases ASCII letters
 static const char INFO_SWITCH[] = "-info";
 
 const char* SkipProgramName(const char* commandLine) {
@@ -35,8 +34,11 @@ bool HasInfoSwitch(const char* commandTail) {
 
 static bool IsSwitchCharacter(char c) { return c == '-' || c == '/'; }
 
+// ASCII letters only: the bytes of other characters stay as they are.
 static void UpperCaseWord(char* word) {
-  for (; *word != 0 && *word != ' '; ++word) *word = static_cast<char>(*word & ~CASE_BIT);
+  for (; *word != 0 && *word != ' '; ++word) {
+    if (*word >= 'a' && *word <= 'z') *word = static_cast<char>(*word - ('a' - 'A'));
+  }
 }
 
 // The folder after AUTO: the whole rest of the line, blanks included; a

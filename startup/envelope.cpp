@@ -78,6 +78,17 @@ void VerifyEnvelopeCrc(uint32_t length, uint32_t expected, const uint8_t* marker
   RefuseEnvelope(fault);
 }
 
+// A text of the trailer into its buffer in UTF-8: as stored when the
+// builder marked the texts as UTF-8, else from the ANSI code page of this
+// system, as files made without the mark were meant to be read.
+static void TakeTrailerText(char* buffer, const char* stored, uint32_t capacity, uint32_t flags) {
+  if (flags & SFX_FLAG_UTF8_TEXTS) {
+    CopyText(buffer, stored, capacity);
+  } else {
+    PlatformAnsiToText(stored, buffer, capacity);
+  }
+}
+
 void ReadTrailer(uint32_t flags) {
   uint32_t trailerStart = SfxHeader.TrailerStart;
   if (trailerStart == 0) return;
@@ -93,14 +104,14 @@ void ReadTrailer(uint32_t flags) {
   const char* title = split.texts[TRAILER_TITLE_INDEX];
   const char* info = split.texts[4];
 
-  CopyText(UnzipFolder, folder, FOLDER_CAPACITY);
+  TakeTrailerText(UnzipFolder, folder, FOLDER_CAPACITY, flags);
   StartupMessage = nullptr;
   if (message[0] != 0) {
     StartupMessage = static_cast<char*>(AllocateStartupBlock(STARTUP_MESSAGE_SIZE));
-    CopyText(StartupMessage, message, STARTUP_MESSAGE_SIZE);
+    TakeTrailerText(StartupMessage, message, STARTUP_MESSAGE_SIZE, flags);
   }
-  if (flags & SFX_FLAG_CUSTOM_TITLE) CopyText(CustomTitle, title, CUSTOM_TITLE_SIZE);
-  CopyText(InfoText, info, INFO_TEXT_SIZE);
+  if (flags & SFX_FLAG_CUSTOM_TITLE) TakeTrailerText(CustomTitle, title, CUSTOM_TITLE_SIZE, flags);
+  TakeTrailerText(InfoText, info, INFO_TEXT_SIZE, flags);
 }
 
 // Not spanned: the four bytes at EndRecordOffset must be the end record's

@@ -8,11 +8,11 @@
 #include "common/text.h"
 #include "common/zip_format.h"
 
-// Capacities of the trailer's texts, in characters without the zero: the
-// buffers they are copied into. Each fits 16 bits (the initialiser would
-// not compile otherwise), which halves the table.
+// The longest text of each kind, in stored bytes without the zero. Each
+// fits 16 bits (the initialiser would not compile otherwise), which halves
+// the table.
 constexpr uint16_t TRAILER_TEXT_MAX[TRAILER_TEXT_COUNT] = {
-    FOLDER_CAPACITY - 1, TRAILER_MAX_SIZE, STARTUP_MESSAGE_SIZE - 1, CUSTOM_TITLE_SIZE - 1, INFO_TEXT_SIZE - 1};
+    FOLDER_STORED_MAX, TRAILER_MAX_SIZE, STARTUP_MESSAGE_STORED_MAX, CUSTOM_TITLE_STORED_MAX, INFO_TEXT_STORED_MAX};
 
 uint32_t SectionTableOffset(const uint8_t* image) {
   uint32_t peHeader;

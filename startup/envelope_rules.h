@@ -63,8 +63,8 @@ inline EnvelopeFault CheckTrailerBounds(uint32_t trailerStart, uint32_t zipStart
   if (zipStart < trailerStart) return ENVELOPE_TRAILER_PAST_ZIP;
   return zipStart - trailerStart > TRAILER_MAX_SIZE ? ENVELOPE_TRAILER_TOO_LONG : ENVELOPE_SOUND;
 }
-// The longest text (without its zero) at index that fits the buffer it
-// goes to. The reserved text is not kept, nor the title without
+// The longest text at index, in stored bytes without its zero (the buffer
+// it goes to holds it in UTF-8 however it is stored). The reserved text is not kept, nor the title without
 // SFX_FLAG_CUSTOM_TITLE: their limit is the trailer's size.
 uint32_t TrailerTextMax(uint32_t index, uint32_t flags);
 

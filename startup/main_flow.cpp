@@ -21,7 +21,6 @@
 
 constexpr uint32_t MAJOR_VERSION_MASK = 0xFF;
 constexpr uint32_t FIRST_NEW_SHELL_VERSION = 4;
-constexpr uint32_t MAX_PATH_NAME = 260;   // a found file name, without its zero
 
 static void PrepareProcess(InstanceHandle instance) {
   WaitCursor = PlatformWaitCursor();
@@ -34,9 +33,9 @@ static void LoadShellBrowser() {
   ModuleHandle shell = PlatformLoadShell();
   ShellModule = shell;
   if (shell == nullptr) return;
-  ShellBrowseForFolder = PlatformFindEntry(shell, "SHBrowseForFolder");
+  ShellBrowseForFolder = PlatformFindEntry(shell, "SHBrowseForFolderW");
   ShellGetMalloc = PlatformFindEntry(shell, "SHGetMalloc");
-  ShellGetPathFromIdList = PlatformFindEntry(shell, "SHGetPathFromIDList");
+  ShellGetPathFromIdList = PlatformFindEntry(shell, "SHGetPathFromIDListW");
 }
 
 static void AllocateTextBlocks() {
@@ -46,7 +45,7 @@ static void AllocateTextBlocks() {
 }
 
 void ResolveLongName(char* path) {
-  char foundName[MAX_PATH_NAME + 1];
+  char foundName[FOUND_NAME_CAPACITY];
   uint32_t attributes;
   if (!PlatformFindFirst(path, foundName, &attributes)) return;
   char* lastComponent = const_cast<char*>(FileNamePart(path));

@@ -3,10 +3,10 @@
 // The table is inflated into a zero-filled scratch block whose last two
 // bytes are guards: an unpacking that ran past the data it should produce
 // would change them, and that is treated like a corrupt header, since the
-// stored block is part of the CRC-checked stub. The texts are then taken
-// from the OEM code page they are stored in to the system's ANSI code page
-// (the templates after them hold 16-bit characters and are left alone), and
-// the whole block is moved into a fixed global block that lives until exit.
+// stored block is part of the CRC-checked stub. The texts are plain ASCII,
+// which is UTF-8 as it is (the templates after them hold 16-bit
+// characters), and the whole block is moved into a fixed global block that
+// lives until exit.
 // The texts lie one after the other, each with its zero, so where each entry
 // starts is found on the way rather than stored.
 #include "startup/message_table.h"
@@ -37,9 +37,6 @@ void LoadMessageTable() {
   InflateStoredBlock(MessageBlockStored, MessageBlockStoredSize, scratch);
   if (GetLe16(scratch + MESSAGE_GUARD_OFFSET) != GUARDS) ReportHeaderCorrupt();
   FindEntryStarts(scratch);
-
-  PlatformOemToAnsiInPlace(reinterpret_cast<char*>(scratch),
-                           MessageOffsets[MSG_MAIN_DIALOG_TEMPLATE]);
 
   char* block = static_cast<char*>(PlatformGlobalAllocFixed(MESSAGE_BLOCK_SIZE));
   if (block == nullptr) ReportHeaderCorrupt();

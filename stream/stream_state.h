@@ -85,7 +85,7 @@ constexpr uint32_t MEMBER_NAME_MAX = 200;
 // Member paths: the target folder, a separator and the longest name in the
 // system's encoding, so that no join can overflow.
 constexpr uint32_t OUTPUT_PATH_SIZE =
-    FOLDER_CAPACITY + 1 + MEMBER_NAME_MAX * PLATFORM_NAME_EXPANSION + 1;
+    FOLDER_CAPACITY + 1 + MEMBER_NAME_MAX * UTF8_PER_UNIT + 1;
 
 extern LocalHeaderRecord CurrentLocalHeader;   // walker; read by input, extraction, decryption
 extern uint32_t EntryEncrypted;       // bit 0 of the current local header (start-up: SFX_FLAG_PASSWORD)

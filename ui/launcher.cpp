@@ -6,7 +6,9 @@
 // the whole quoted path (C:\Program Files\... works, and no C:\Program.exe
 // can be started instead); an unquoted value ends its program at the first
 // blank; and the program is put in double quotes in the command line, so
-// the system cannot split it differently.
+// the system cannot split it differently. Value and command are taken
+// and handed on in UTF-16, so that a program or an archive in a folder
+// the code page cannot name is started all the same.
 #include "archive/archive_state.h"
 #include "common/message_numbers.h"
 #include "common/message_text.h"
@@ -14,11 +16,12 @@
 #include "common/process_state.h"
 #include "common/sfx_header.h"
 #include "common/text.h"
+#include "platform/win32/wide_text.h"
 #include "ui/ui_state.h"
 
 static const char ARCHIVER_COMMAND_KEY[] = "fardel\\shell\\open\\command";
-constexpr LONG REGISTRY_VALUE_LIMIT = 261;
-constexpr uint32_t REGISTRY_VALUE_SIZE = 264;
+constexpr uint32_t REGISTRY_VALUE_UNITS = 261;   // the longest value read, with its zero
+constexpr uint32_t REGISTRY_VALUE_SIZE = REGISTRY_VALUE_UNITS * UTF8_PER_UNIT + 1;
 // Quoted program, a blank and the quoted archive path.
 constexpr uint32_t COMMAND_LINE_SIZE = 2 * (REGISTRY_VALUE_SIZE + 2) + 1;
 // A volume's extension and the closing quote of the command after it: the
@@ -41,6 +44,23 @@ static char* ProgramPart(char* value) {
   return start;
 }
 
+// Starts the command as a program shown normally; false when the system
+// could not start it.
+static bool StartCommand(const char* command) {
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_SHOWNORMAL;
+  PROCESS_INFORMATION started;
+  if (!CreateProcessW(nullptr, ToWide(command, WideFirst), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &started)) {
+    return false;
+  }
+  CloseHandle(started.hThread);
+  CloseHandle(started.hProcess);
+  return true;
+}
+
 static bool ShowArchiverMissing() {
   ShowMessageBox(GetMessageText(MSG_ARCHIVER_MISSING), MB_OK_ONLY);
   return false;
@@ -48,14 +68,15 @@ static bool ShowArchiverMissing() {
 
 bool RunArchiver() {
   if (GetKeyState(VK_SHIFT) < 0) return ShowArchiverMissing();
-  char value[REGISTRY_VALUE_SIZE];
-  LONG size = REGISTRY_VALUE_LIMIT;
-  if (RegQueryValueA(HKEY_CLASSES_ROOT, ARCHIVER_COMMAND_KEY, value, &size) != ERROR_SUCCESS) {
+  LONG size = REGISTRY_VALUE_UNITS * sizeof(WCHAR);
+  if (RegQueryValueW(HKEY_CLASSES_ROOT, ToWide(ARCHIVER_COMMAND_KEY, WideFirst), WideSecond, &size) != ERROR_SUCCESS) {
     return ShowArchiverMissing();
   }
-  // size is what was copied, at most REGISTRY_VALUE_LIMIT bytes: a value
-  // stored without its zero ends right behind its text all the same.
-  value[size] = 0;
+  // size is what was copied, in bytes, at most REGISTRY_VALUE_UNITS units:
+  // a value stored without its zero ends right behind its text all the same.
+  WideSecond[static_cast<uint32_t>(size) / sizeof(WCHAR)] = 0;
+  char value[REGISTRY_VALUE_SIZE];
+  FromWide(WideSecond, value, sizeof(value));
   char command[COMMAND_LINE_SIZE];
   uint32_t length = FormatText(command, sizeof(command), "\"%s\" \"%s\"", ProgramPart(value), ArchivePath);
   uint32_t flags = SfxHeader.Flags;
@@ -63,5 +84,5 @@ bool RunArchiver() {
   if (zipVolumes && length > EXTENSION_AND_QUOTE_LENGTH) {
     memcpy(command + length - EXTENSION_AND_QUOTE_LENGTH, VOLUME_EXTENSION_AND_QUOTE, EXTENSION_AND_QUOTE_LENGTH);
   }
-  return WinExec(command, SW_SHOWNORMAL) != 0;
+  return StartCommand(command);
 }

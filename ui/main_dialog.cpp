@@ -10,6 +10,7 @@
 #include "common/recovery.h"
 #include "common/sfx_header.h"
 #include "common/text.h"
+#include "platform/win32/wide_text.h"
 #include "ui/ui_state.h"
 #include "ui/user_interface.h"
 
@@ -47,7 +48,7 @@ static void ShowIntroductionAndTitle(HWND dialog) {
   if (SfxHeader.Flags & SFX_FLAG_SETUP_TITLE) {
     title = CustomTitle[0] != 0 ? CustomTitle : GetMessageText(MSG_SETUP_TITLE);
   }
-  SetWindowTextA(dialog, title);
+  SetWindowTextW(dialog, ToWide(title, WideFirst));
 }
 
 // A folder of "." stands for the current one; the name has no letters, so

@@ -7,6 +7,7 @@
 #include "common/controls.h"
 #include "common/process_state.h"
 #include "common/text.h"
+#include "platform/win32/wide_text.h"
 #include "ui/ui_state.h"
 #include "ui/user_interface.h"
 
@@ -65,7 +66,8 @@ static void Paint(HWND meter) {
     position = 0;
   }
   char caption[METER_CAPTION_SIZE];
-  int length = static_cast<int>(FormatUnzippingCaption(caption, sizeof(caption)));
+  FormatUnzippingCaption(caption, sizeof(caption));
+  int length = MultiByteToWideChar(CP_UTF8, 0, caption, -1, WideFirst, WIDE_TEXT_CAPACITY) - 1;
 
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(meter, &paint);
@@ -90,7 +92,7 @@ static void Paint(HWND meter) {
   for (int pass = 0; pass < METER_PARTS; ++pass) {
     SetBkColor(dc, colours[pass]);
     SetTextColor(dc, colours[METER_PARTS - 1 - pass]);
-    if (measured || pass != 0) ExtTextOutA(dc, x, y, ETO_CLIPPED | ETO_OPAQUE, &part, caption, length, nullptr);
+    if (measured || pass != 0) ExtTextOutW(dc, x, y, ETO_CLIPPED | ETO_OPAQUE, &part, WideFirst, length, nullptr);
     part.left = part.right;
     part.right = width;
   }

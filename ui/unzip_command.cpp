@@ -30,15 +30,9 @@ static void EnableUnzip(HWND dialog) { EnableWindow(GetItem(dialog, ID_UNZIP_BUT
 
 // Reads the folder box; false (after telling the user) when it cannot be used.
 static bool TakeTargetFolder(HWND dialog) {
-  GetDlgItemTextA(dialog, ID_FOLDER_EDIT, UnzipFolder, FOLDER_CAPACITY);
-  const char* refusal = nullptr;
-  if (UnzipFolder[0] == 0) {
-    refusal = GetMessageText(MSG_NO_FOLDER);
-  } else if (HasDbcsSeparator(UnzipFolder)) {
-    refusal = UnsupportedFolderText;
-  }
-  if (refusal == nullptr) return true;
-  ShowMessageBox(refusal, MB_STOP_ICON);
+  GetItemText(dialog, ID_FOLDER_EDIT, UnzipFolder, FOLDER_CAPACITY);
+  if (UnzipFolder[0] != 0) return true;
+  ShowMessageBox(GetMessageText(MSG_NO_FOLDER), MB_STOP_ICON);
   return false;
 }
 

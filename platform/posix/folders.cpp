@@ -16,7 +16,6 @@
 constexpr uint32_t DRIVE_NO_ROOT_DIR = 1;
 constexpr uint32_t DRIVE_FIXED = 3;
 constexpr mode_t CREATED_FOLDER_MODE = 0777;   // narrowed by the umask
-constexpr size_t FOUND_NAME_CAPACITY = 261;     // a found name, as FindFirstFileA gives it
 static char WindowsFolder[HOST_PATH_SIZE];
 
 void PosixSetWindowsFolder(const char* folder) { snprintf(WindowsFolder, sizeof(WindowsFolder), "%s", folder); }
@@ -72,11 +71,12 @@ int PlatformCreateFolder(const char* path) {
   return 1;
 }
 
-// Like GetCurrentDirectoryA: the length copied, or the size needed when
-// the buffer is too small.
+// As the Win32 layer gives the system's texts: the text is taken when its
+// UTF-16 form, with the zero, fits the units that always fit size bytes of
+// UTF-8; then its length in bytes, else size.
 static uint32_t ReportText(const char* text, char* buffer, uint32_t size) {
   uint32_t length = static_cast<uint32_t>(strlen(text));
-  if (length + 1 > size) return length + 1;
+  if (PosixUtf16Units(text) + 1 > (size - 1) / UTF8_PER_UNIT + 1 || length + 1 > size) return size;
   memcpy(buffer, text, length + 1);
   return length;
 }

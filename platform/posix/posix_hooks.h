@@ -8,6 +8,8 @@
 
 #include <stdint.h>
 
+#include <vector>
+
 #include "platform/platform.h"
 
 typedef int (*MessageBoxHandler)(WindowHandle owner, const char* text, const char* caption,
@@ -65,8 +67,15 @@ PosixFileCallCounts PosixFileSystemCalls();
 // Converts a path of the core (Win32 semantics) to the host's form;
 // returns false when it names an unmapped drive.
 bool PosixHostPath(const char* path, char* hostPath, uint32_t capacity);
-// The well-formed UTF-8 character at text: its length (1 to 4 bytes) with
-// its code point, or 0 when the bytes there are none (a stray continuation
-// byte, a sequence cut short, an overlong form, a surrogate, a code point
-// past U+10FFFF). The host's text encoding; the tool's name checks use it.
-uint32_t PosixUtf8Character(const char* text, uint32_t* codePoint);
+// The Windows code pages the host judges names and texts by
+// (code_pages.cpp): a system whose ANSI code page is ansiCodePage, with
+// the OEM code page Windows pairs with it (1252 with 437, 1250 with 852,
+// 932 with 932, ...; 65001, the UTF-8 setting, with 65001). The default is
+// 1252 with 437. False, and nothing changed, for a code page the host
+// cannot stand in for.
+constexpr uint32_t POSIX_UTF8_CODE_PAGE = 65001;
+bool PosixSetCodePage(uint32_t ansiCodePage);
+uint32_t PosixAnsiCodePage();
+uint32_t PosixOemCodePage();
+// The ANSI code pages PosixSetCodePage takes, in ascending order.
+std::vector<uint32_t> PosixSupportedCodePages();

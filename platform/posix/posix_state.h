@@ -37,6 +37,14 @@ bool KnownFolderAnswers(const char* hostPath);
 void RememberFolder(const char* hostPath);
 void ForgetKnownFolder();
 void EndFolderWalk();
+// code_pages.cpp: the C library's names of the chosen code pages;
+// text_encoding.cpp drops its converters when the choice changes.
+const char* AnsiConverterName();
+const char* OemConverterName();
+void ResetCodePageConverters();
+// text_encoding.cpp: the UTF-16 units of a UTF-8 text, as the Win32 calls
+// count its length (a malformed byte counts as one).
+uint32_t PosixUtf16Units(const char* text);
 // read_ahead.cpp: a file opened for reading gets its block; closing releases it.
 void AttachReadAhead(FileHandle file);
 void DetachReadAhead(FileHandle file);

@@ -1,157 +1,204 @@
-// Host text encoding. Member names of ZIP files are in the OEM code page
-// (437) unless flagged as UTF-8; on the host they become UTF-8 file names
-// and messages. Every OEM byte has a UTF-8 form and back, so the name check
-// of the walker (there and back unchanged) keeps the converted name; a
-// UTF-8 name stays as it is once it is known to be well formed, as the
-// host's text encoding holds every character.
-#include "platform/posix/posix_hooks.h"
+// Host text encoding: the conversions a Windows system makes of member
+// names and trailer texts, in the code pages chosen for it
+// (code_pages.cpp), into the UTF-8 the core and the host's files use.
+//
+// A name without the UTF-8 flag is judged as the Win32 layer judges it:
+// decoded in the OEM code page when the ANSI code page holds each of its
+// characters exactly, else its bytes decoded in the ANSI code page. Bytes
+// a code page does not define are decoded as Windows decodes them: in a
+// single-byte code page as the Latin-1 character of the same number, in a
+// double-byte one as the code page's default character. Upper case is the
+// C library's simple mapping of the Unicode character database, which is
+// what the file system's table is made from.
+#include <errno.h>
+#include <iconv.h>
+#include <locale.h>
+#include <string.h>
+#include <wctype.h>
 
-// Unicode code points of OEM bytes 0x80..0xFF.
-static const uint16_t OEM_UPPER_HALF[128] = {
-    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,
-    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
-    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
-    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,
-    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,
-    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
-    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,
-    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,
-    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
-    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,
-    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,
-    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
-    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,
-    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,
-    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
-    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
-};
+#include "platform/utf8.h"
+#include "platform/posix/posix_state.h"
 
-constexpr uint8_t FIRST_NON_ASCII = 0x80;
+namespace {
 
-static uint32_t PutUtf8(uint32_t codePoint, char* out, uint32_t room) {
+constexpr uint32_t UNICODE_REPLACEMENT = 0xFFFD;
+constexpr uint32_t KATAKANA_MIDDLE_DOT = 0x30FB;   // code page 932's default character
+constexpr uint32_t QUESTION_MARK = 0x3F;           // the other double-byte code pages'
+constexpr uint32_t JAPANESE_CODE_PAGE = 932;
+constexpr uint32_t LONGEST_CODE_PAGE_CHARACTER = 2;   // bytes of a double-byte character
+constexpr uint32_t UTF32_UNIT = 4;
+
+iconv_t OemDecoder = reinterpret_cast<iconv_t>(-1);
+iconv_t AnsiDecoder = reinterpret_cast<iconv_t>(-1);
+iconv_t AnsiEncoder = reinterpret_cast<iconv_t>(-1);
+
+void Close(iconv_t* converter) {
+  if (*converter != reinterpret_cast<iconv_t>(-1)) iconv_close(*converter);
+  *converter = reinterpret_cast<iconv_t>(-1);
+}
+
+iconv_t Open(iconv_t* converter, const char* to, const char* from) {
+  if (*converter == reinterpret_cast<iconv_t>(-1)) *converter = iconv_open(to, from);
+  return *converter;
+}
+
+bool IsDoubleByte(uint32_t codePage) { return codePage >= JAPANESE_CODE_PAGE && codePage <= 950; }
+
+// Appends one code point as UTF-8 if it fits before the zero; false when
+// it does not.
+bool PutUtf8(uint32_t codePoint, char* text, uint32_t capacity, uint32_t* length) {
+  char bytes[4];
+  uint32_t size;
   if (codePoint < 0x80) {
-    if (room < 1) return 0;
-    out[0] = static_cast<char>(codePoint);
-    return 1;
+    bytes[0] = static_cast<char>(codePoint);
+    size = 1;
+  } else if (codePoint < 0x800) {
+    bytes[0] = static_cast<char>(0xC0 | (codePoint >> 6));
+    bytes[1] = static_cast<char>(0x80 | (codePoint & 0x3F));
+    size = 2;
+  } else if (codePoint < 0x10000) {
+    bytes[0] = static_cast<char>(0xE0 | (codePoint >> 12));
+    bytes[1] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+    bytes[2] = static_cast<char>(0x80 | (codePoint & 0x3F));
+    size = 3;
+  } else {
+    bytes[0] = static_cast<char>(0xF0 | (codePoint >> 18));
+    bytes[1] = static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+    bytes[2] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+    bytes[3] = static_cast<char>(0x80 | (codePoint & 0x3F));
+    size = 4;
   }
-  if (codePoint < 0x800) {
-    if (room < 2) return 0;
-    out[0] = static_cast<char>(0xC0 | (codePoint >> 6));
-    out[1] = static_cast<char>(0x80 | (codePoint & 0x3F));
-    return 2;
-  }
-  if (room < 3) return 0;
-  out[0] = static_cast<char>(0xE0 | (codePoint >> 12));
-  out[1] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-  out[2] = static_cast<char>(0x80 | (codePoint & 0x3F));
-  return 3;
+  if (*length + size >= capacity) return false;
+  for (uint32_t i = 0; i < size; ++i) text[(*length)++] = bytes[i];
+  return true;
 }
 
-// The lead byte of each UTF-8 sequence length: its fixed bits, the mask
-// that selects them, and the lowest code point the length may carry
-// (anything lower is an overlong form).
-struct Utf8Form {
-  uint8_t mask;
-  uint8_t lead;
-  uint32_t lowest;
-};
-static const Utf8Form UTF8_FORMS[] = {{0xE0, 0xC0, 0x80}, {0xF0, 0xE0, 0x800}, {0xF8, 0xF0, 0x10000}};
-constexpr uint8_t CONTINUATION_MASK = 0xC0;
-constexpr uint8_t CONTINUATION_BITS = 0x80;
-constexpr uint32_t CONTINUATION_SHIFT = 6;
-constexpr uint32_t FIRST_SURROGATE = 0xD800;
-constexpr uint32_t LAST_SURROGATE = 0xDFFF;
-constexpr uint32_t LAST_CODE_POINT = 0x10FFFF;
-
-uint32_t PosixUtf8Character(const char* text, uint32_t* codePoint) {
-  const uint8_t* p = reinterpret_cast<const uint8_t*>(text);
-  if (p[0] < FIRST_NON_ASCII) {
-    *codePoint = p[0];
-    return 1;
-  }
-  for (uint32_t form = 0; form < sizeof(UTF8_FORMS) / sizeof(UTF8_FORMS[0]); ++form) {
-    if ((p[0] & UTF8_FORMS[form].mask) != UTF8_FORMS[form].lead) continue;
-    uint32_t length = form + 2;
-    uint32_t value = p[0] & static_cast<uint8_t>(~UTF8_FORMS[form].mask);
-    for (uint32_t i = 1; i < length; ++i) {   // a terminator ends the sequence as no continuation
-      if ((p[i] & CONTINUATION_MASK) != CONTINUATION_BITS) return 0;
-      value = (value << CONTINUATION_SHIFT) | (p[i] & static_cast<uint8_t>(~CONTINUATION_MASK));
+// The next character of a code page text: its code point and the bytes it
+// took; a byte the code page does not define decodes as Windows decodes it.
+uint32_t DecodeOne(iconv_t decoder, uint32_t codePage, const char* bytes, uint32_t* codePoint) {
+  for (uint32_t size = 1; size <= LONGEST_CODE_PAGE_CHARACTER && bytes[size - 1] != 0; ++size) {
+    char* in = const_cast<char*>(bytes);
+    size_t inLeft = size;
+    char unit[UTF32_UNIT];
+    char* out = unit;
+    size_t outLeft = sizeof(unit);
+    iconv(decoder, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(decoder, &in, &inLeft, &out, &outLeft) != static_cast<size_t>(-1) && outLeft == 0) {
+      const uint8_t* u = reinterpret_cast<const uint8_t*>(unit);
+      *codePoint = u[0] | (u[1] << 8) | (u[2] << 16) | (static_cast<uint32_t>(u[3]) << 24);
+      return size;
     }
-    bool surrogate = value >= FIRST_SURROGATE && value <= LAST_SURROGATE;
-    if (value < UTF8_FORMS[form].lowest || value > LAST_CODE_POINT || surrogate) return 0;
-    *codePoint = value;
-    return length;
+    if (errno != EINVAL) break;   // not a character cut short: a byte the code page lacks
   }
-  return 0;
-}
-
-// One character of a text in the host's encoding; a malformed byte stands
-// for itself.
-static uint32_t TakeUtf8(const char* text, uint32_t* codePoint) {
-  uint32_t length = PosixUtf8Character(text, codePoint);
-  if (length != 0) return length;
-  *codePoint = static_cast<uint8_t>(text[0]);
+  uint8_t byte = static_cast<uint8_t>(bytes[0]);
+  if (!IsDoubleByte(codePage)) {
+    *codePoint = byte;
+  } else {
+    *codePoint = codePage == JAPANESE_CODE_PAGE ? KATAKANA_MIDDLE_DOT : QUESTION_MARK;
+  }
   return 1;
 }
 
-const char* PlatformCharNext(const char* text) {
-  if (*text == 0) return text;
-  uint32_t codePoint;
-  return text + TakeUtf8(text, &codePoint);
-}
-
-void PlatformOemToAnsi(const char* source, char* destination, uint32_t capacity) {
+// A code page text in UTF-8, cut at capacity between characters.
+void Decode(iconv_t decoder, uint32_t codePage, const char* bytes, char* text, uint32_t capacity) {
   uint32_t length = 0;
-  for (const uint8_t* p = reinterpret_cast<const uint8_t*>(source); *p != 0; ++p) {
-    uint32_t codePoint = *p < FIRST_NON_ASCII ? *p : OEM_UPPER_HALF[*p - FIRST_NON_ASCII];
-    uint32_t put = PutUtf8(codePoint, destination + length, capacity - 1 - length);
-    if (put == 0) break;
-    length += put;
-  }
-  destination[length] = 0;
-}
-
-static uint8_t OemByteOf(uint32_t codePoint) {
-  if (codePoint < FIRST_NON_ASCII) return static_cast<uint8_t>(codePoint);
-  for (uint32_t i = 0; i < 128; ++i) {
-    if (OEM_UPPER_HALF[i] == codePoint) return static_cast<uint8_t>(FIRST_NON_ASCII + i);
-  }
-  return '?';
-}
-
-void PlatformAnsiToOem(const char* source, char* destination, uint32_t capacity) {
-  uint32_t length = 0;
-  while (*source != 0 && length + 1 < capacity) {
+  while (*bytes != 0) {
     uint32_t codePoint;
-    source += TakeUtf8(source, &codePoint);
-    destination[length++] = static_cast<char>(OemByteOf(codePoint));
+    uint32_t size = DecodeOne(decoder, codePage, bytes, &codePoint);
+    if (!PutUtf8(codePoint, text, capacity, &length)) break;
+    bytes += size;
   }
-  destination[length] = 0;
+  text[length] = 0;
 }
 
-// The message table is plain ASCII, which both code pages share.
-void PlatformOemToAnsiInPlace(char*, uint32_t) {}
-
-// Well-formed characters are copied; each byte of a malformed sequence is
-// shown as "?". A text that does not fit is cut and counts as failed.
-int PlatformUtf8ToAnsi(const char* source, char* destination, uint32_t capacity) {
-  int complete = 1;
+// UTF-8 as it is, each malformed byte as U+FFFD, as the system's UTF-8
+// decoder makes it.
+void CopyUtf8(const char* bytes, char* text, uint32_t capacity) {
   uint32_t length = 0;
-  while (*source != 0) {
+  while (*bytes != 0) {
     uint32_t codePoint;
-    uint32_t size = PosixUtf8Character(source, &codePoint);
-    const char* shown = size != 0 ? source : "?";
+    uint32_t size = Utf8Character(bytes, &codePoint);
     if (size == 0) {
-      complete = 0;
+      codePoint = UNICODE_REPLACEMENT;
       size = 1;
     }
-    if (length + size >= capacity) {
-      complete = 0;
-      break;
-    }
-    for (uint32_t i = 0; i < size; ++i) destination[length++] = shown[i];
-    source += size;
+    if (!PutUtf8(codePoint, text, capacity, &length)) break;
+    bytes += size;
   }
-  destination[length] = 0;
-  return complete;
+  text[length] = 0;
+}
+
+// Every character of the UTF-8 text has an exact form in the ANSI code
+// page (the converter refuses, rather than approximates, one it lacks).
+bool AnsiHoldsExactly(const char* text) {
+  iconv_t encoder = Open(&AnsiEncoder, AnsiConverterName(), "UTF-8");
+  if (encoder == reinterpret_cast<iconv_t>(-1)) return false;
+  char* in = const_cast<char*>(text);
+  size_t inLeft = strlen(text);
+  char scratch[64];
+  iconv(encoder, nullptr, nullptr, nullptr, nullptr);
+  while (inLeft != 0) {
+    char* out = scratch;
+    size_t outLeft = sizeof(scratch);
+    if (iconv(encoder, &in, &inLeft, &out, &outLeft) == static_cast<size_t>(-1) && errno != E2BIG) return false;
+  }
+  return true;
+}
+
+locale_t UnicodeLocale() {
+  static locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+  return locale;
+}
+
+}  // namespace
+
+uint32_t PosixUtf16Units(const char* text) {
+  constexpr uint32_t FIRST_SUPPLEMENTARY = 0x10000;   // from here on two units
+  uint32_t units = 0;
+  while (*text != 0) {
+    uint32_t codePoint = 0;
+    uint32_t size = Utf8Character(text, &codePoint);
+    units += codePoint >= FIRST_SUPPLEMENTARY ? 2 : 1;
+    text += size != 0 ? size : 1;
+  }
+  return units;
+}
+
+void ResetCodePageConverters() {
+  Close(&OemDecoder);
+  Close(&AnsiDecoder);
+  Close(&AnsiEncoder);
+}
+
+void PlatformOemNameToText(const char* name, char* text, uint32_t capacity) {
+  iconv_t oem = Open(&OemDecoder, "UTF-32LE", OemConverterName());
+  uint32_t oemPage = PosixOemCodePage() == POSIX_UTF8_CODE_PAGE ? 437 : PosixOemCodePage();
+  Decode(oem, oemPage, name, text, capacity);
+  if (PosixAnsiCodePage() == POSIX_UTF8_CODE_PAGE || AnsiHoldsExactly(text)) return;
+  PlatformAnsiToText(name, text, capacity);
+}
+
+void PlatformAnsiToText(const char* ansi, char* text, uint32_t capacity) {
+  if (PosixAnsiCodePage() == POSIX_UTF8_CODE_PAGE) {
+    CopyUtf8(ansi, text, capacity);
+    return;
+  }
+  Decode(Open(&AnsiDecoder, "UTF-32LE", AnsiConverterName()), PosixAnsiCodePage(), ansi, text, capacity);
+}
+
+void PlatformUpperCase(const char* text, char* upper, uint32_t capacity) {
+  uint32_t length = 0;
+  while (*text != 0) {
+    uint32_t codePoint;
+    uint32_t size = Utf8Character(text, &codePoint);
+    if (size == 0) {   // a malformed byte stands for itself
+      if (length + 1 >= capacity) break;
+      upper[length++] = *text++;
+      continue;
+    }
+    uint32_t mapped = static_cast<uint32_t>(towupper_l(static_cast<wint_t>(codePoint), UnicodeLocale()));
+    if (!PutUtf8(mapped, upper, capacity, &length)) break;
+    text += size;
+  }
+  upper[length] = 0;
 }

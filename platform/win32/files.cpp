@@ -1,12 +1,21 @@
-// Win32 files through the handle-based _l* calls, which take and give the
-// plain integer handles the archive code keeps, and the file times.
+// Win32 files, opened by their UTF-16 paths through CreateFileW, with the
+// sharing and creation that _lopen and _lcreat give. The handle is kept as
+// the plain integer the archive code holds, which the handle-based _l*
+// calls take for reading, writing, seeking and closing; the file times.
 #include <windows.h>
 
 #include "platform/platform.h"
+#include "platform/win32/wide_text.h"
 
-FileHandle PlatformOpenRead(const char* path) { return _lopen(path, OF_READ | OF_SHARE_DENY_WRITE); }
+static FileHandle OpenFile(const char* path, DWORD access, DWORD sharing, DWORD creation) {
+  HANDLE file = CreateFileW(ToWide(path, WideFirst), access, sharing, nullptr, creation, FILE_ATTRIBUTE_NORMAL, nullptr);
+  return static_cast<FileHandle>(reinterpret_cast<INT_PTR>(file));
+}
 
-FileHandle PlatformCreate(const char* path) { return _lcreat(path, 0); }
+// INVALID_HANDLE_VALUE is FILE_ERROR as an integer.
+FileHandle PlatformOpenRead(const char* path) { return OpenFile(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING); }
+
+FileHandle PlatformCreate(const char* path) { return OpenFile(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, CREATE_ALWAYS); }
 
 int32_t PlatformRead(FileHandle file, void* buffer, uint32_t count) {
   return static_cast<int32_t>(_lread(file, buffer, count));

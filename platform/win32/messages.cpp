@@ -3,9 +3,10 @@
 #include <windows.h>
 
 #include "platform/platform.h"
+#include "platform/win32/wide_text.h"
 
 int PlatformMessageBox(WindowHandle owner, const char* text, const char* caption, uint32_t type) {
-  return MessageBoxA(static_cast<HWND>(owner), text, caption, type);
+  return MessageBoxW(static_cast<HWND>(owner), ToWide(text, WideFirst), ToWide(caption, WideSecond), type);
 }
 
 static_assert(sizeof(PendingMessage) == sizeof(MSG) && offsetof(PendingMessage, window) == offsetof(MSG, hwnd) &&
@@ -41,5 +42,5 @@ void PlatformUpdateWindow(WindowHandle window) {
 }
 
 void PlatformSetItemText(WindowHandle dialog, int item, const char* text) {
-  if (dialog != nullptr) SetDlgItemTextA(static_cast<HWND>(dialog), item, text);
+  if (dialog != nullptr) SetDlgItemTextW(static_cast<HWND>(dialog), item, ToWide(text, WideFirst));
 }

@@ -3,19 +3,34 @@
 #include <windows.h>
 
 #include "platform/platform.h"
+#include "platform/win32/wide_text.h"
 
 InstanceHandle PlatformModuleInstance() { return GetModuleHandleA(nullptr); }
 
 void PlatformExitProcess(uint32_t code) { ExitProcess(code); }
 
-const char* PlatformCommandLine() { return GetCommandLineA(); }
+// The line in UTF-8, in a block of its own that lives as long as the
+// process: the line may be as long as the system allows (32767 units).
+const char* PlatformCommandLine() {
+  const WCHAR* line = GetCommandLineW();
+  int size = WideCharToMultiByte(CP_UTF8, 0, line, -1, nullptr, 0, nullptr, nullptr);
+  char* text = static_cast<char*>(LocalAlloc(LPTR, static_cast<SIZE_T>(size) + 1));
+  if (text != nullptr) WideCharToMultiByte(CP_UTF8, 0, line, -1, text, size, nullptr, nullptr);
+  return text != nullptr ? text : "";
+}
 
 uint32_t PlatformVersion() { return GetVersion(); }
 
 void PlatformSetQuietErrorMode() { SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX); }
 
+// The program's own path by its UTF-16 name, so that a folder the ANSI
+// code page cannot name (a user folder in Polish on code page 1252, say)
+// still finds the file.
 uint32_t PlatformModuleFileName(InstanceHandle instance, char* path, uint32_t size) {
-  return GetModuleFileNameA(static_cast<HMODULE>(instance), path, size);
+  uint32_t limit = UnitsFor(size);
+  uint32_t units = GetModuleFileNameW(static_cast<HMODULE>(instance), WideSecond, limit);
+  if (units == 0 || units >= limit) return path[0] = 0;
+  return FromWide(WideSecond, path, size);
 }
 
 CursorHandle PlatformWaitCursor() { return LoadCursorA(nullptr, IDC_WAIT); }

@@ -1,41 +1,40 @@
-// Win32 code pages: the OEM code page of ZIP member names and the ANSI code
-// page of the system keep a text's length, so the capacities are not needed.
-// Names flagged as UTF-8 go through UTF-16 to the ANSI code page.
-#include <windows.h>
-
+// Win32 code pages: member names stored in the OEM code page, and trailer
+// texts stored in the ANSI code page, become the core's UTF-8 through the
+// system's own converters; upper case as the file system compares names.
 #include "platform/platform.h"
+#include "platform/win32/wide_text.h"
 
-const char* PlatformCharNext(const char* text) { return CharNextA(text); }
+// The ZIP format's own code page, which names without the UTF-8 flag are
+// read in where the system's code page is UTF-8 and so has no OEM one.
+constexpr UINT ZIP_DEFAULT_CODE_PAGE = 437;
 
-void PlatformOemToAnsi(const char* source, char* destination, uint32_t) {
-  OemToCharA(source, destination);
+static void CodePageToText(UINT codePage, const char* bytes, char* text, uint32_t capacity) {
+  if (MultiByteToWideChar(codePage, 0, bytes, -1, WideFirst, WIDE_TEXT_CAPACITY) == 0) WideFirst[0] = 0;
+  FromWide(WideFirst, text, capacity);
 }
 
-void PlatformAnsiToOem(const char* source, char* destination, uint32_t) {
-  CharToOemA(source, destination);
-}
-
-void PlatformOemToAnsiInPlace(char* buffer, uint32_t length) { OemToCharBuffA(buffer, buffer, length); }
-
-// MB_ERR_INVALID_CHARS fails the first step on any invalid sequence (XP and
-// later alike); the second pass only makes the text to show. With
-// WC_NO_BEST_FIT_CHARS a character the code page lacks becomes the default
-// character and is reported, never a look-alike that could change the
-// path. A system whose ANSI code page is UTF-8 takes neither the flag nor
-// the report, and holds every character.
-int PlatformUtf8ToAnsi(const char* source, char* destination, uint32_t capacity) {
-  constexpr int WIDE_CAPACITY = UTF8_NAME_MAX + 1;   // UTF-16 needs no more units than UTF-8 bytes
-  WCHAR wide[WIDE_CAPACITY];
-  wide[0] = 0;
-  // One call site for both passes: the flag is dropped for the second, and
-  // still standing afterwards it tells that the first went through.
-  DWORD strict = MB_ERR_INVALID_CHARS;
-  while (MultiByteToWideChar(CP_UTF8, strict, source, -1, wide, WIDE_CAPACITY) == 0 && strict != 0) strict = 0;
-  bool valid = strict != 0;
+// The name as the OEM code page reads it is kept when the ANSI code page
+// holds every character of it exactly: WC_NO_BEST_FIT_CHARS reports a
+// character that would only have a look-alike (a full-width "\" is never
+// made a separator). Otherwise the ANSI calls would have taken the bytes
+// as ANSI, and so the name is.
+void PlatformOemNameToText(const char* name, char* text, uint32_t capacity) {
   bool utf8System = GetACP() == CP_UTF8;
-  BOOL usedDefault = FALSE;
-  int written = WideCharToMultiByte(CP_ACP, utf8System ? 0 : WC_NO_BEST_FIT_CHARS, wide, -1, destination,
-                                    static_cast<int>(capacity), nullptr, utf8System ? nullptr : &usedDefault);
-  if (written == 0) destination[0] = 0;
-  return valid && written != 0 && !usedDefault;
+  CodePageToText(utf8System ? ZIP_DEFAULT_CODE_PAGE : CP_OEMCP, name, text, capacity);
+  if (utf8System) return;
+  BOOL lacking = FALSE;
+  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, WideFirst, -1, reinterpret_cast<char*>(WideSecond),
+                      sizeof(WideSecond), nullptr, &lacking);
+  if (lacking) PlatformAnsiToText(name, text, capacity);
+}
+
+void PlatformAnsiToText(const char* ansi, char* text, uint32_t capacity) { CodePageToText(CP_ACP, ansi, text, capacity); }
+
+// LCMapString's default casing is the file system's; the invariant locale
+// keeps the user's language out of it.
+void PlatformUpperCase(const char* text, char* upper, uint32_t capacity) {
+  ToWide(text, WideFirst);
+  int units = LCMapStringW(LOCALE_INVARIANT, LCMAP_UPPERCASE, WideFirst, -1, WideSecond, WIDE_TEXT_CAPACITY);
+  if (units == 0) WideSecond[0] = 0;
+  FromWide(WideSecond, upper, capacity);
 }

@@ -107,11 +107,3 @@ TEST(PathsDefaultFolder, CandidatesInOrder) {
   }
   PosixSetWindowsFolder("");
 }
-
-// Separator bytes hide only inside double-byte characters of the ANSI code
-// pages; the host's UTF-8 never has them, so such texts are always fine.
-TEST(PathsDefaultFolder, DoubleByteSeparatorCheck) {
-  EXPECT_FALSE(HasDbcsSeparator(nullptr));
-  EXPECT_FALSE(HasDbcsSeparator(""));
-  EXPECT_FALSE(HasDbcsSeparator("C:\\TEMP/gr\xC3\xBCn\\\xE2\x82\xAC"));
-}

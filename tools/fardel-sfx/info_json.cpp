@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "common/zip_format.h"
+#include "platform/utf8.h"
 #include "platform/posix/posix_hooks.h"
 #include "tools/fardel-sfx/dos_time.h"
 #include "tools/fardel-sfx/info_report.h"
@@ -57,7 +58,7 @@ std::string JsonName(const ListedMember& member) {
   std::string out = "\"";
   for (size_t at = 0; at < name.size();) {
     uint32_t codePoint;
-    uint32_t length = PosixUtf8Character(name.c_str() + at, &codePoint);
+    uint32_t length = Utf8Character(name.c_str() + at, &codePoint);
     if (length == 0) codePoint = static_cast<unsigned char>(name[at]);
     AppendCodePoint(out, codePoint);
     at += length == 0 ? 1 : length;

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "common/zip_format.h"
+#include "platform/utf8.h"
 #include "platform/posix/posix_hooks.h"
 #include "tools/fardel-sfx/dos_time.h"
 #include "tools/fardel-sfx/info_report.h"
@@ -42,7 +43,7 @@ std::string PrintableName(const ListedMember& member) {
   std::string shown;
   for (size_t at = 0; at < name.size();) {
     uint32_t codePoint;
-    uint32_t length = PosixUtf8Character(name.c_str() + at, &codePoint);
+    uint32_t length = Utf8Character(name.c_str() + at, &codePoint);
     size_t size = length == 0 ? 1 : length;   // a malformed byte alone
     bool plain = length != 0 && !IsControl(codePoint);
     shown += plain ? name.substr(at, size) : Printable(name.substr(at, size));

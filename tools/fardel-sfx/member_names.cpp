@@ -6,6 +6,7 @@
 // a name flagged as UTF-8 that is not stops it too.
 #include "tools/fardel-sfx/member_names.h"
 
+#include "platform/utf8.h"
 #include "archive/archive_state.h"
 #include "archive/name_rules.h"
 #include "archive/record_rules.h"
@@ -48,7 +49,7 @@ bool IsAsciiName(const std::string& name) {
 bool IsUtf8Name(const std::string& name) {
   for (size_t at = 0; at < name.size();) {
     uint32_t codePoint;
-    uint32_t length = PosixUtf8Character(name.c_str() + at, &codePoint);
+    uint32_t length = Utf8Character(name.c_str() + at, &codePoint);
     if (length == 0) return false;
     at += length;
   }
@@ -64,15 +65,10 @@ void CheckInputNameEncoding(const std::string& name, const std::string& path) {
   if (!IsUtf8Name(name)) Refuse(EXIT_UNSUPPORTED, "name is not valid UTF-8: " + path);
 }
 
-// Byte by byte, so that a zero inside the name stays as it is.
+// As the code page chosen for the host's judgement unpacks it (platform.h).
 std::string UnpackedName(const std::string& name, uint16_t flags) {
   if (flags & ZIP_FLAG_UTF8_NAME) return name;
-  std::string unpacked;
-  for (char c : name) {
-    char oem[2] = {c, 0};
-    char converted[PLATFORM_NAME_EXPANSION + 1];
-    PlatformOemToAnsi(oem, converted, sizeof(converted));
-    unpacked += c == 0 ? std::string(1, '\0') : std::string(converted);
-  }
-  return unpacked;
+  char converted[MEMBER_NAME_MAX * UTF8_PER_UNIT + 1];
+  PlatformOemNameToText(name.c_str(), converted, sizeof(converted));
+  return converted;
 }

@@ -6,10 +6,10 @@
 #include "common/sfx_header.h"
 #include "tools/fardel-sfx/refuse.h"
 
-static_assert(TRAILER_FOLDER_CAPACITY == FOLDER_MAX_LENGTH, "folder fits UnzipFolder");
-static_assert(TRAILER_MESSAGE_CAPACITY == STARTUP_MESSAGE_SIZE - 1, "message fits StartupMessage");
-static_assert(TRAILER_TITLE_CAPACITY == CUSTOM_TITLE_SIZE - 1, "title fits CustomTitle");
-static_assert(TRAILER_INFO_CAPACITY == INFO_TEXT_SIZE - 1, "info fits InfoText");
+static_assert(TRAILER_FOLDER_CAPACITY == FOLDER_STORED_MAX, "folder fits UnzipFolder");
+static_assert(TRAILER_MESSAGE_CAPACITY == STARTUP_MESSAGE_STORED_MAX, "message fits StartupMessage");
+static_assert(TRAILER_TITLE_CAPACITY == CUSTOM_TITLE_STORED_MAX, "title fits CustomTitle");
+static_assert(TRAILER_INFO_CAPACITY == INFO_TEXT_STORED_MAX, "info fits InfoText");
 
 namespace {
 
