@@ -45,8 +45,16 @@ void ReadEndRecord();
 void ExtractEntry();
 void CreateOutputFile();
 void SetOutputFileTime();
-// True when the member may be written: no file in the way, or Yes.
+// For a file in the way of the member's output path: true when it may be
+// replaced (overwrite on, or Yes).
 bool ConfirmOverwrite();
+// The same-file key of OutputPath (same_file.h), which CheckExistingFile
+// sets for each member and the extraction remembers once the file exists.
+extern char OutputKey[];
+// Ends the run for a member that would replace a file of this run or a
+// file reached by another of its names (existing_file.cpp); otherwise true
+// when something is in the way of the member's output path.
+bool CheckExistingFile();
 void ShowUnzippingStatus();
 // "Unzipping NAME" with the name part of CurrentFileName; its length.
 constexpr uint32_t UNZIPPING_CAPTION_SIZE = FOLDER_CAPACITY + 32;   // the text around the name fits 32 bytes

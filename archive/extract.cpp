@@ -4,6 +4,7 @@
 // partial block is written here. The file gets the member's time, and the
 // CRC-32 of what was written is compared with the local header's.
 #include "archive/archive_state.h"
+#include "archive/written_files.h"
 #include "common/crc32.h"
 #include "common/message_numbers.h"
 #include "common/recovery.h"
@@ -16,6 +17,7 @@ void CreateOutputFile() {
   FileHandle file = PlatformCreate(CurrentFileName);
   if (file == FILE_ERROR) ReportMemberFault(MSG_CANT_CREATE_FILE);
   OutputFile = file;
+  RememberWritten(OutputKey);
 }
 
 void SetOutputFileTime() {

@@ -1,4 +1,5 @@
-// The question whether an existing file may be replaced. Yes goes on, No
+// The question whether an existing file may be replaced (one is there:
+// CheckExistingFile). Yes goes on, No
 // passes the member over and leaves the file alone, Cancel ends the run.
 // While the question is up the meter shows the progress so far.
 #include "archive/archive_state.h"
@@ -11,9 +12,7 @@
 // A box that could not be shown counts as No: nothing is replaced.
 bool ConfirmOverwrite() {
   if (OverwriteDefault) return true;
-  if (!ProbePath(OutputPath).present) return true;
   if (MeterVisible) RefreshMeter(true);
-  CopyText(CurrentFileName, OutputPath, OUTPUT_PATH_SIZE);
   char question[OVERWRITE_QUESTION_SIZE];
   FormatText(question, sizeof(question), GetMessageText(MSG_OVERWRITE_QUESTION), CurrentFileName);
   int answer = ShowMessageBox(question, MB_YESNOCANCEL_BUTTONS);

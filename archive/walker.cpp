@@ -16,6 +16,7 @@
 // record_rules.h; here the walk reads and acts on them.
 #include "archive/archive_state.h"
 #include "archive/record_rules.h"
+#include "archive/written_files.h"
 #include "common/byte_order.h"
 #include "common/message_numbers.h"
 #include "common/process_state.h"
@@ -86,7 +87,11 @@ static int RunWalk(bool resume) {
   return code;
 }
 
-int UnzipArchive() { return RunWalk(false); }
+// A fresh run knows of no file written before it.
+int UnzipArchive() {
+  ForgetWrittenFiles();
+  return RunWalk(false);
+}
 
 int ResumeUnzipArchive() { return RunWalk(true); }
 
@@ -190,7 +195,7 @@ static void ProcessFolderEntry() {
 static void ProcessFileEntry() {
   JoinOutputPath();
   CreateOutputFolders();
-  if (!ConfirmOverwrite()) return;
+  if (CheckExistingFile() && !ConfirmOverwrite()) return;
   if (EntryEncrypted && !CheckEncryptionHeader()) {
     FatalMessage(Password != nullptr ? MSG_WRONG_PASSWORD : MSG_NO_PASSWORD);
   }

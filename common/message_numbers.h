@@ -47,7 +47,7 @@ enum MessageNumber : int {
   MSG_UNUSABLE_NAME = 40,
   MSG_ZIP64_UNSUPPORTED = 41,
   MSG_ABOUT = 42,
-  MSG_FREE_43 = 43,                // not used
+  MSG_SAME_FILE = 43,
   MSG_INVALID_DRIVE = 44,
   MSG_NO_ASSOCIATION = 45,         // not used
   MSG_TMP_ASSIGNMENT = 46,         // not used

@@ -9,6 +9,10 @@
 void InflateStoredBlock(const uint8_t* stored, uint32_t storedSize, uint8_t* destination) {
   InputAvailable = static_cast<int32_t>(storedSize);
   InputCursor = stored;
+  // The bit reader may ask for a byte past the block's last code: with no
+  // member data left it gets none, and never a read of the archive (a
+  // front end may load the table again after a run that ended mid-member).
+  CurrentLocalHeader.CompressedSize = 0;
   InMemoryMode = 1;
   OutputCursor = destination;
   StagedCount = 0;

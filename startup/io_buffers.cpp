@@ -4,6 +4,7 @@
 // the release of everything the envelope and the unpacking left open when
 // the program ends (the inflater's fixed-code tables among them).
 #include "archive/archive_state.h"
+#include "archive/written_files.h"
 #include "common/process_state.h"
 #include "common/recovery.h"
 #include "inflate/inflate_state.h"
@@ -26,6 +27,7 @@ static void ReleaseBlock(uint8_t** block) {
 }
 
 void ReleaseIoState() {
+  ForgetWrittenFiles();
   ReleaseBlock(&SlideWindow);
   ReleaseFixedTables();
   ReleaseBlock(&InputBuffer);

@@ -181,8 +181,10 @@ TEST_F(MessageTable, FreeTextsHaveTheirRequiredShape) {
   const char* about = GetMessageText(MSG_ABOUT);
   EXPECT_NE(strstr(about, "Fardel self-extractor"), nullptr);
   EXPECT_NE(strchr(about, '\n'), nullptr);
-  for (int unused : {MSG_FREE_25, MSG_FREE_43})
-    EXPECT_GT(strlen(GetMessageText(unused)), 0u) << "entry " << unused;
+  EXPECT_GT(strlen(GetMessageText(MSG_FREE_25)), 0u);
+  EXPECT_STREQ(GetMessageText(MSG_SAME_FILE),
+               "File \"%s\" would replace another file of its name on Windows, unzipped or found before it; "
+               "unzip cancelled.");
 }
 
 TEST_F(MessageTable, MessageZeroIsTwoLines) {
