@@ -157,11 +157,13 @@ LATIN_TREE = {
 # fit would have made "Lodz" of the first. The last is not UTF-8 at all:
 # the builder refuses such a name, so the built file is changed, the lead
 # byte of "é" made a second continuation byte (bytes to find, to put).
+# Flagged names whose characters the code page of the rig (1252) lacks
+# unpack under their own names all the same; a flagged name that is not
+# UTF-8 (two bytes of café changed) stops the run, the bytes that are not
+# UTF-8 shown as U+FFFD.
+FOREIGN_NAMES = {"Łódź.txt": b"Polish.\r\n", "Ελληνικά.txt": b"Greek.\r\n", "日本語/計画.txt": b"Japanese.\r\n"}
 UNUSABLE = [
-    ("Łódź.txt", None, "?ód?.txt"),
-    ("Ελληνικά.txt", None, "????????.txt"),
-    ("日本語/計画.txt", None, "???/??.txt"),
-    ("café.txt", (b"caf\xc3\xa9", b"caf\xa9\xa9"), "caf??.txt"),
+    ("café.txt", (b"caf\xc3\xa9", b"caf\xa9\xa9"), "caf\ufffd\ufffd.txt"),
 ]
 
 
@@ -188,6 +190,14 @@ class Utf8NamesTest(DialogCase):
         self.assertEqual(flags, {name: 0 if name.isascii() else UTF8_NAME_FLAG for name in LATIN_TREE})
         self.assertRun(self.play(unattended_script(program, folder), folder), UNATTENDED_RUN)
         self.assertEqual(tree(target), LATIN_TREE)
+
+    def test_names_the_code_page_lacks_unpack_under_their_own_names(self):
+        folder = self.work_folder("foreign names")
+        archive = write_named_zip(folder / "in.zip", FOREIGN_NAMES)
+        target = folder / "unpacked"
+        program = build_sfx(folder / "test.exe", [], "--zip", archive, *unattended_options(target))
+        self.assertRun(self.play(unattended_script(program, folder), folder), UNATTENDED_RUN)
+        self.assertEqual(tree(target), {"日本語/": None, **FOREIGN_NAMES})
 
     def test_a_name_the_stub_cannot_use_stops_before_anything_is_written(self):
         for name, change, shown in UNUSABLE:
