@@ -225,8 +225,16 @@ class StubImage(unittest.TestCase):
         self.assertEqual({table for _, _, table in found}, {0})
         names = [name for _, name, _ in found]
         self.assertEqual(len(names), len(set(names)))
-        for call in ("MessageBoxA", "_lread", "LocalAlloc", "RegQueryValueA", "ExtTextOutA"):
+        for call in ("MessageBoxW", "CreateFileW", "_lread", "LocalAlloc", "RegQueryValueW", "ExtTextOutW"):
             self.assertIn(call, names)
+        # Paths, names and texts reach the system only through the wide
+        # calls: an ANSI call would lose what the code page cannot name.
+        for ansi in ("_lopen", "_lcreat", "CreateFileA", "FindFirstFileA", "CreateDirectoryA",
+                     "GetModuleFileNameA", "GetCommandLineA", "GetEnvironmentVariableA",
+                     "GetCurrentDirectoryA", "GetWindowsDirectoryA", "MessageBoxA", "SetDlgItemTextA",
+                     "SetWindowTextA", "DialogBoxIndirectParamA", "WinExec", "RegQueryValueA",
+                     "OemToCharA", "CharToOemA", "OemToCharBuffA", "CharNextA"):
+            self.assertNotIn(ansi, names)
         rva, size = self.image.directory(pe.DIR_IMPORT_ADDRESS_TABLE)
         self.assertEqual(size, 4 * (len(names) + len(SYSTEM_DLLS)))
 
