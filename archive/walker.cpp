@@ -23,7 +23,6 @@
 #include "common/recovery.h"
 #include "common/sfx_header.h"
 #include "common/text.h"
-#include "platform/utf8.h"
 
 // Passes over count bytes of the open volume file. The seek only ever goes
 // forward, also for counts beyond the reach of one signed seek.
@@ -176,7 +175,7 @@ static void PassExtraField() {
 static void ConvertNameCodePage() {
   if (CurrentLocalHeader.Flags & ZIP_FLAG_UTF8_NAME) {
     CopyText(CurrentFileName, OutputPath, OUTPUT_PATH_SIZE);
-    if (!IsValidUtf8(OutputPath)) ReportMemberFault(MSG_UNUSABLE_NAME);
+    if (!PlatformIsUtf8(OutputPath)) ReportMemberFault(MSG_UNUSABLE_NAME);
   } else {
     PlatformOemNameToText(OutputPath, CurrentFileName, OUTPUT_PATH_SIZE);
     CopyText(OutputPath, CurrentFileName, OUTPUT_PATH_SIZE);

@@ -140,6 +140,9 @@ int PlatformVolumeLabel(const char* drive, char* label, uint32_t size);
 // code page 437, the ZIP format's own. Cut at capacity, never inside a
 // character.
 void PlatformOemNameToText(const char* name, char* text, uint32_t capacity);
+// 1 when the text is well-formed UTF-8 (RFC 3629: no overlong form, no
+// surrogate, nothing past U+10FFFF), as platform/utf8.h judges it.
+int PlatformIsUtf8(const char* text);
 // A text in the system's ANSI code page (a trailer text the builder did
 // not mark as UTF-8) in UTF-8, cut at capacity as above.
 void PlatformAnsiToText(const char* ansi, char* text, uint32_t capacity);

@@ -44,13 +44,11 @@ static char* ProgramPart(char* value) {
   return start;
 }
 
-// Starts the command as a program shown normally; false when the system
-// could not start it.
+// Starts the command as a program shown as the system shows a new one;
+// false when the system could not start it.
 static bool StartCommand(const char* command) {
   STARTUPINFOW startup = {};
   startup.cb = sizeof(startup);
-  startup.dwFlags = STARTF_USESHOWWINDOW;
-  startup.wShowWindow = SW_SHOWNORMAL;
   PROCESS_INFORMATION started;
   if (!CreateProcessW(nullptr, ToWide(command, WideFirst), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                       &started)) {

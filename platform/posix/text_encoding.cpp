@@ -178,6 +178,8 @@ void PlatformOemNameToText(const char* name, char* text, uint32_t capacity) {
   PlatformAnsiToText(name, text, capacity);
 }
 
+int PlatformIsUtf8(const char* text) { return IsValidUtf8(text) ? 1 : 0; }
+
 void PlatformAnsiToText(const char* ansi, char* text, uint32_t capacity) {
   if (PosixAnsiCodePage() == POSIX_UTF8_CODE_PAGE) {
     CopyUtf8(ansi, text, capacity);

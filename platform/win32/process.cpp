@@ -9,14 +9,15 @@ InstanceHandle PlatformModuleInstance() { return GetModuleHandleA(nullptr); }
 
 void PlatformExitProcess(uint32_t code) { ExitProcess(code); }
 
-// The line in UTF-8, in a block of its own that lives as long as the
-// process: the line may be as long as the system allows (32767 units).
+// The line in UTF-8. A folder on it is at most a path, and the switches
+// are short: a line too long for the buffer (the system allows 32767
+// units) is taken as empty, never cut.
+constexpr uint32_t COMMAND_LINE_CAPACITY = 8192;
+static char CommandLine[COMMAND_LINE_CAPACITY];
+
 const char* PlatformCommandLine() {
-  const WCHAR* line = GetCommandLineW();
-  int size = WideCharToMultiByte(CP_UTF8, 0, line, -1, nullptr, 0, nullptr, nullptr);
-  char* text = static_cast<char*>(LocalAlloc(LPTR, static_cast<SIZE_T>(size) + 1));
-  if (text != nullptr) WideCharToMultiByte(CP_UTF8, 0, line, -1, text, size, nullptr, nullptr);
-  return text != nullptr ? text : "";
+  FromWide(GetCommandLineW(), CommandLine, COMMAND_LINE_CAPACITY);
+  return CommandLine;
 }
 
 uint32_t PlatformVersion() { return GetVersion(); }

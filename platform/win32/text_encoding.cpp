@@ -28,6 +28,11 @@ void PlatformOemNameToText(const char* name, char* text, uint32_t capacity) {
   if (lacking) PlatformAnsiToText(name, text, capacity);
 }
 
+// The system's strict decoding (Vista on) refuses what RFC 3629 refuses.
+int PlatformIsUtf8(const char* text) {
+  return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, -1, WideFirst, WIDE_TEXT_CAPACITY) != 0;
+}
+
 void PlatformAnsiToText(const char* ansi, char* text, uint32_t capacity) { CodePageToText(CP_ACP, ansi, text, capacity); }
 
 // LCMapString's default casing is the file system's; the invariant locale
