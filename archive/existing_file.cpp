@@ -14,16 +14,13 @@
 char OutputKey[SameFileKeyCapacity(OUTPUT_PATH_SIZE)];
 
 // The name the system reports for what the path finds is the member's own
-// once both are taken as Windows compares them: the output path with the
-// found name in place of its last component has the member's key.
+// once both are taken as Windows compares them.
 static bool FoundUnderItsOwnName(const char* found) {
-  char path[OUTPUT_PATH_SIZE];
-  CopyText(path, OutputPath, sizeof(path));
-  char* name = const_cast<char*>(FileNamePart(path));
-  CopyText(name, found, static_cast<uint32_t>(path + sizeof(path) - name));
-  char key[SameFileKeyCapacity(OUTPUT_PATH_SIZE)];
-  SameFileKey(path, key, sizeof(key));
-  return CompareText(key, OutputKey) == 0;
+  char foundKey[SameFileKeyCapacity(FOUND_NAME_CAPACITY)];
+  char ownKey[SameFileKeyCapacity(FOUND_NAME_CAPACITY)];
+  SameFileKey(found, foundKey, sizeof(foundKey));
+  SameFileKey(FileNamePart(OutputPath), ownKey, sizeof(ownKey));
+  return CompareText(foundKey, ownKey) == 0;
 }
 
 bool CheckExistingFile() {

@@ -11,9 +11,9 @@
 #include "common/text.h"
 #include "inflate/inflate_state.h"
 
-// OutputFile is 0 (closed) until the file exists.
+// OutputFile is 0 (closed) until the file exists. CurrentFileName holds
+// the output path since the check of what stands there (CheckExistingFile).
 void CreateOutputFile() {
-  CopyText(CurrentFileName, OutputPath, OUTPUT_PATH_SIZE);
   FileHandle file = PlatformCreate(CurrentFileName);
   if (file == FILE_ERROR) ReportMemberFault(MSG_CANT_CREATE_FILE);
   OutputFile = file;

@@ -8,7 +8,6 @@ CursorHandle WaitCursor = nullptr;
 CursorHandle ArrowCursor = nullptr;
 ModuleHandle ShellModule = nullptr;
 void* ShellBrowseForFolder = nullptr;
-void* ShellGetMalloc = nullptr;
 void* ShellGetPathFromIdList = nullptr;
 
 char* CustomTitle = nullptr;

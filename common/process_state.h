@@ -47,7 +47,6 @@ extern ModuleHandle ShellModule;         // "Shell32.dll" as loaded at start-up,
 
 // The shell's folder browser, looked up in ShellModule; each may be null.
 extern void* ShellBrowseForFolder;       // SHBrowseForFolderW
-extern void* ShellGetMalloc;             // SHGetMalloc
 extern void* ShellGetPathFromIdList;     // SHGetPathFromIDListW
 
 extern char* CustomTitle;                // CUSTOM_TITLE_SIZE bytes: the trailer's title (envelope fills it)

@@ -73,8 +73,14 @@ CursorHandle PlatformWaitCursor();
 CursorHandle PlatformArrowCursor();
 void PlatformSetCursor(CursorHandle cursor);
 
-// The shell's folder picker is looked up at run time, never imported.
-ModuleHandle PlatformLoadShell();                 // "Shell32.dll", or null
+// Before any library is loaded: libraries that the system loads by name
+// for the program are looked for in the system folder only, never beside
+// the program (a downloads folder) or in the current folder.
+void PlatformLimitLibrarySearch();
+// A library of the system folder by its file name ("Shell32.dll"), loaded
+// by its full path there, never searched for; null when it cannot be. The
+// shell's folder picker and COM are looked up at run time, never imported.
+ModuleHandle PlatformLoadSystemLibrary(const char* fileName);
 void* PlatformFindEntry(ModuleHandle module, const char* name);
 void PlatformUnloadModule(ModuleHandle module);
 
@@ -148,7 +154,7 @@ int PlatformIsUtf8(const char* text);
 void PlatformAnsiToText(const char* ansi, char* text, uint32_t capacity);
 // The text as the file system compares names: each character upper-cased
 // by its simple mapping, nothing normalised or expanded (no "SS" for
-// "\xC3\x9F"). Cut at capacity as above.
+// "\xC3\x9F"). Cut at capacity as above; upper may be text itself.
 void PlatformUpperCase(const char* text, char* upper, uint32_t capacity);
 
 // ---- Messages --------------------------------------------------------------

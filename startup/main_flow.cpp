@@ -30,11 +30,10 @@ static void PrepareProcess(InstanceHandle instance) {
 }
 
 static void LoadShellBrowser() {
-  ModuleHandle shell = PlatformLoadShell();
+  ModuleHandle shell = PlatformLoadSystemLibrary("Shell32.dll");
   ShellModule = shell;
   if (shell == nullptr) return;
   ShellBrowseForFolder = PlatformFindEntry(shell, "SHBrowseForFolderW");
-  ShellGetMalloc = PlatformFindEntry(shell, "SHGetMalloc");
   ShellGetPathFromIdList = PlatformFindEntry(shell, "SHGetPathFromIDListW");
 }
 
@@ -110,6 +109,7 @@ static void RunProgram(char* commandTail) {
 }
 
 int SfxMain(InstanceHandle instance, char* commandTail) {
+  PlatformLimitLibrarySearch();
   PrepareProcess(instance);
   // Set as soon as the version is known, rather than kept until after the
   // envelope: only the main dialog reads it.

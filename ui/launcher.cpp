@@ -6,9 +6,15 @@
 // the whole quoted path (C:\Program Files\... works, and no C:\Program.exe
 // can be started instead); an unquoted value ends its program at the first
 // blank; and the program is put in double quotes in the command line, so
-// the system cannot split it differently. Value and command are taken
-// and handed on in UTF-16, so that a program or an archive in a folder
-// the code page cannot name is started all the same.
+// the system cannot split it differently. The program must be named by a
+// full path (a drive and a separator, or a network share): a bare name
+// would be searched for, first in the self-extractor's own folder (a
+// downloads folder, where anybody's fardel.exe may lie), so a value whose
+// program is not a full path counts as no archiver at all (a full path is
+// never searched for). A start the system refuses is reported like a
+// missing archiver. Value and command
+// are taken and handed on in UTF-16, so that a program or an archive in a
+// folder the code page cannot name is started all the same.
 #include "archive/archive_state.h"
 #include "common/message_numbers.h"
 #include "common/message_text.h"
@@ -31,6 +37,8 @@ static const char VOLUME_EXTENSION_AND_QUOTE[] = "zip\"";
 constexpr uint32_t EXTENSION_AND_QUOTE_LENGTH = sizeof(VOLUME_EXTENSION_AND_QUOTE) - 1;
 
 // Cuts the program part out of a registered command, in place; returns it.
+// A quoted part is everything up to the closing quote; one without its
+// closing quote is no program (empty).
 static char* ProgramPart(char* value) {
   char* start = value;
   char end = ' ';
@@ -40,14 +48,23 @@ static char* ProgramPart(char* value) {
   }
   char* p = start;
   while (*p != 0 && *p != end) ++p;
+  if (*p != end && end == '"') start = p;
   *p = 0;
   return start;
 }
 
-// Starts the command as a program shown as the system shows a new one;
-// false when the system could not start it.
+// A drive letter, a colon and a separator, or two backslashes before a server:
+// a path the system takes as it is.
+static bool IsFullPath(const char* path) {
+  if (IsSeparator(path[0])) return path[0] == '\\' && path[1] == '\\';
+  return path[0] != 0 && path[1] == ':' && IsSeparator(path[2]);
+}
+
+// Starts the command, whose first part is the program's full path in
+// quotes (which the system does not search for); false when the system
+// could not start it.
 static bool StartCommand(const char* command) {
-  STARTUPINFOW startup = {};
+  static STARTUPINFOW startup;   // all zero but its size
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION started;
   if (!CreateProcessW(nullptr, ToWide(command, WideFirst), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
@@ -75,12 +92,14 @@ bool RunArchiver() {
   WideSecond[static_cast<uint32_t>(size) / sizeof(WCHAR)] = 0;
   char value[REGISTRY_VALUE_SIZE];
   FromWide(WideSecond, value, sizeof(value));
+  const char* program = ProgramPart(value);
+  if (!IsFullPath(program)) return ShowArchiverMissing();
   char command[COMMAND_LINE_SIZE];
-  uint32_t length = FormatText(command, sizeof(command), "\"%s\" \"%s\"", ProgramPart(value), ArchivePath);
+  uint32_t length = FormatText(command, sizeof(command), "\"%s\" \"%s\"", program, ArchivePath);
   uint32_t flags = SfxHeader.Flags;
   bool zipVolumes = (flags & SFX_FLAG_SPANNED) && !(flags & SFX_FLAG_EXE_VOLUMES);
   if (zipVolumes && length > EXTENSION_AND_QUOTE_LENGTH) {
     memcpy(command + length - EXTENSION_AND_QUOTE_LENGTH, VOLUME_EXTENSION_AND_QUOTE, EXTENSION_AND_QUOTE_LENGTH);
   }
-  return StartCommand(command);
+  return StartCommand(command) || ShowArchiverMissing();
 }

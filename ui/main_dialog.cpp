@@ -30,14 +30,22 @@ void ShowItem(HWND dialog, int item, int how) {
 void ClearStatusLine(HWND dialog) { SetItemText(dialog, ID_STATUS_LINE, ""); }
 
 static void RemoveBrowseWithoutShell(HWND dialog) {
-  bool browser = ShellBrowseForFolder != nullptr && ShellGetMalloc != nullptr &&
+  bool browser = ShellBrowseForFolder != nullptr &&
                  ShellGetPathFromIdList != nullptr;
   if (!browser || NewShell == 0) DestroyWindow(GetItem(dialog, ID_BROWSE_BUTTON));
 }
 
+// The characters of a UTF-8 text: every byte but the continuation bytes
+// (10xxxxxx) starts one.
+static uint32_t CharacterCount(const char* text) {
+  uint32_t count = 0;
+  for (; *text != 0; ++text) count += (*text & 0xC0) != 0x80;
+  return count;
+}
+
 static void ShowIntroductionAndTitle(HWND dialog) {
   const char* name = FileNamePart(ArchivePath);
-  const char* shown = TextLength(name) <= INTRODUCTION_NAME_MAX ? name : GetMessageText(MSG_THIS_FILE);
+  const char* shown = CharacterCount(name) <= INTRODUCTION_NAME_MAX ? name : GetMessageText(MSG_THIS_FILE);
   SetItemText(dialog, ID_INTRODUCTION, FormatMessageText(MSG_INTRODUCTION, shown));
 
   // The system has taken its copy of the line: the title is formatted in
@@ -69,7 +77,7 @@ static void StartDialog(HWND dialog) {
   ShowItem(dialog, ID_METER, SW_HIDE);
   UnzipRunning = 0;
   ShowIntroductionAndTitle(dialog);
-  SendItemMessage(dialog, ID_FOLDER_EDIT, EM_LIMITTEXT, FOLDER_MAX_LENGTH, 0);
+  SendItemMessage(dialog, ID_FOLDER_EDIT, EM_LIMITTEXT, PATH_MAX_UNITS, 0);
   ShowTargetFolder(dialog);
   MainWindow = dialog;
   ShowItem(dialog, ID_HIDDEN_CHECK, SW_HIDE);

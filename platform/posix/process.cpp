@@ -41,6 +41,7 @@ CursorHandle PlatformWaitCursor() { return nullptr; }
 CursorHandle PlatformArrowCursor() { return nullptr; }
 void PlatformSetCursor(CursorHandle) {}
 
-ModuleHandle PlatformLoadShell() { return nullptr; }
+void PlatformLimitLibrarySearch() {}
+ModuleHandle PlatformLoadSystemLibrary(const char*) { return nullptr; }
 void* PlatformFindEntry(ModuleHandle, const char*) { return nullptr; }
 void PlatformUnloadModule(ModuleHandle) {}

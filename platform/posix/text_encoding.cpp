@@ -16,6 +16,8 @@
 #include <string.h>
 #include <wctype.h>
 
+#include <string>
+
 #include "platform/utf8.h"
 #include "platform/posix/posix_state.h"
 
@@ -188,7 +190,9 @@ void PlatformAnsiToText(const char* ansi, char* text, uint32_t capacity) {
   Decode(Open(&AnsiDecoder, "UTF-32LE", AnsiConverterName()), PosixAnsiCodePage(), ansi, text, capacity);
 }
 
-void PlatformUpperCase(const char* text, char* upper, uint32_t capacity) {
+void PlatformUpperCase(const char* source, char* upper, uint32_t capacity) {
+  std::string copy = source;   // upper may be the source itself
+  const char* text = copy.c_str();
   uint32_t length = 0;
   while (*text != 0) {
     uint32_t codePoint;

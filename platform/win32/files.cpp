@@ -5,17 +5,35 @@
 #include <windows.h>
 
 #include "platform/platform.h"
+#include "platform/win32/files_rules.h"
 #include "platform/win32/wide_text.h"
 
-static FileHandle OpenFile(const char* path, DWORD access, DWORD sharing, DWORD creation) {
-  HANDLE file = CreateFileW(ToWide(path, WideFirst), access, sharing, nullptr, creation, FILE_ATTRIBUTE_NORMAL, nullptr);
+// CreateFile refuses to replace a hidden or system file with a normal one
+// (ERROR_ACCESS_DENIED; the documentation asks for the attributes the file
+// has): a file in the way keeps its hidden and system attributes, so that
+// a desktop.ini in Documents is replaced when the user agreed to it. A
+// read-only file is not made writable: its creation still fails.
+DWORD ReplacementAttributes(DWORD existing) {
+  constexpr DWORD KEPT_ATTRIBUTES = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+  if (existing == INVALID_FILE_ATTRIBUTES || (existing & KEPT_ATTRIBUTES) == 0) return FILE_ATTRIBUTE_NORMAL;
+  return existing & KEPT_ATTRIBUTES;
+}
+
+static FileHandle OpenFile(const WCHAR* path, DWORD access, DWORD sharing, DWORD creation, DWORD attributes) {
+  HANDLE file = CreateFileW(path, access, sharing, nullptr, creation, attributes, nullptr);
   return static_cast<FileHandle>(reinterpret_cast<INT_PTR>(file));
 }
 
 // INVALID_HANDLE_VALUE is FILE_ERROR as an integer.
-FileHandle PlatformOpenRead(const char* path) { return OpenFile(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING); }
+FileHandle PlatformOpenRead(const char* path) {
+  return OpenFile(ToWide(path, WideFirst), GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
+}
 
-FileHandle PlatformCreate(const char* path) { return OpenFile(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, CREATE_ALWAYS); }
+FileHandle PlatformCreate(const char* path) {
+  const WCHAR* wide = ToWide(path, WideFirst);
+  return OpenFile(wide, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, CREATE_ALWAYS,
+                  ReplacementAttributes(GetFileAttributesW(wide)));
+}
 
 int32_t PlatformRead(FileHandle file, void* buffer, uint32_t count) {
   return static_cast<int32_t>(_lread(file, buffer, count));

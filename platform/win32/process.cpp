@@ -38,15 +38,31 @@ CursorHandle PlatformWaitCursor() { return LoadCursorA(nullptr, IDC_WAIT); }
 CursorHandle PlatformArrowCursor() { return LoadCursorA(nullptr, IDC_ARROW); }
 void PlatformSetCursor(CursorHandle cursor) { SetCursor(static_cast<HCURSOR>(cursor)); }
 
+// Looked up at run time: SetDefaultDllDirectories is there from Windows 8
+// (and on 7 and Vista with their update), SetDllDirectoryA from XP SP1.
+// The first takes the program's own folder out of the search of every
+// library loaded by name; the second, on systems without the first, at
+// least takes out the current folder.
+void PlatformLimitLibrarySearch() {
+  typedef BOOL(WINAPI * DefaultDirectories)(DWORD);
+  typedef BOOL(WINAPI * LibraryDirectory)(LPCSTR);
+  HMODULE kernel = GetModuleHandleA("kernel32");   // ".dll" is implied
+  auto setDefault = reinterpret_cast<DefaultDirectories>(PlatformFindEntry(kernel, "SetDefaultDllDirectories"));
+  if (setDefault != nullptr) setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32);
+  auto setDirectory = reinterpret_cast<LibraryDirectory>(PlatformFindEntry(kernel, "SetDllDirectoryA"));
+  if (setDirectory != nullptr) setDirectory("");
+}
+
 // The shell is loaded by its full path in the system folder, never by bare
 // name, so that a DLL of that name beside the self-extractor (a download
 // folder, say) cannot be loaded in its place.
-ModuleHandle PlatformLoadShell() {
-  static const char SHELL_FILE[] = "\\Shell32.dll";
-  char path[MAX_PATH + sizeof(SHELL_FILE)];
+ModuleHandle PlatformLoadSystemLibrary(const char* fileName) {
+  constexpr uint32_t LONGEST_FILE_NAME = 16;   // "\\" and the names the program loads
+  char path[MAX_PATH + LONGEST_FILE_NAME];
   UINT length = GetSystemDirectoryA(path, MAX_PATH);
   if (length == 0 || length >= MAX_PATH) return nullptr;
-  memcpy(path + length, SHELL_FILE, sizeof(SHELL_FILE));
+  path[length] = '\\';
+  lstrcpynA(path + length + 1, fileName, LONGEST_FILE_NAME - 1);
   return LoadLibraryA(path);
 }
 

@@ -36,7 +36,8 @@ int PlatformIsUtf8(const char* text) {
 void PlatformAnsiToText(const char* ansi, char* text, uint32_t capacity) { CodePageToText(CP_ACP, ansi, text, capacity); }
 
 // LCMapString's default casing is the file system's; the invariant locale
-// keeps the user's language out of it.
+// keeps the user's language out of it. The text is read whole into
+// WideFirst before upper is written.
 void PlatformUpperCase(const char* text, char* upper, uint32_t capacity) {
   ToWide(text, WideFirst);
   int units = LCMapStringW(LOCALE_INVARIANT, LCMAP_UPPERCASE, WideFirst, -1, WideSecond, WIDE_TEXT_CAPACITY);

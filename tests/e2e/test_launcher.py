@@ -127,15 +127,22 @@ class LauncherTest(DialogCase):
                 self.forget()
 
     def test_no_archiver_to_start(self):
-        # name, registered value (None: nothing), Shift held
+        # name, registered value (None: nothing), Shift held. A program
+        # registered by a bare name is never searched for (a copy of the
+        # recorder lies beside the self-extractor), one whose quote is not
+        # closed is no program, and one that cannot be started is missing.
         table = [
             ("nothing registered", None, False),
             ("Shift held", f'"{PLAIN_RECORDER}" "%1"', True),
+            ("bare name", 'rec.exe "%1"', False),
+            ("quote not closed", f'"{PLAIN_RECORDER} %1', False),
+            ("program missing", r'"C:\rec\missing.exe" "%1"', False),
         ]
         for name, value, shift in table:
             with self.subTest(name):
                 folder = self.work_folder(name)
                 program = self.build(folder)
+                shutil.copy(recorder_program(), folder / "rec.exe")
                 if value:
                     self.register(value)
                 script = self.dialog_script(program, folder)
@@ -152,4 +159,5 @@ class LauncherTest(DialogCase):
                     ev.click(RUN_ARCHIVER), plain_box(ARCHIVER_MISSING), ev.press("OK")]
                     + released + [ev.click(CLOSE), ev.exit(0)])
                 self.assertFalse(Path(str(host_path(PLAIN_RECORDER)) + ".txt").exists())
+                self.assertFalse((folder / "rec.exe.txt").exists())
                 self.forget()
