@@ -77,6 +77,9 @@ void PlatformSetCursor(CursorHandle cursor);
 // for the program are looked for in the system folder only, never beside
 // the program (a downloads folder) or in the current folder.
 void PlatformLimitLibrarySearch();
+// Registers the window classes of the common controls the manifest asks
+// for (version 6), where the system needs that before a dialog uses them.
+void PlatformPrepareControls();
 // A library of the system folder by its file name ("Shell32.dll"), loaded
 // by its full path there, never searched for; null when it cannot be. The
 // shell's folder picker and COM are looked up at run time, never imported.

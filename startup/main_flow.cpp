@@ -110,6 +110,7 @@ static void RunProgram(char* commandTail) {
 
 int SfxMain(InstanceHandle instance, char* commandTail) {
   PlatformLimitLibrarySearch();
+  PlatformPrepareControls();
   PrepareProcess(instance);
   // Set as soon as the version is known, rather than kept until after the
   // envelope: only the main dialog reads it.

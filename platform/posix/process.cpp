@@ -42,6 +42,7 @@ CursorHandle PlatformArrowCursor() { return nullptr; }
 void PlatformSetCursor(CursorHandle) {}
 
 void PlatformLimitLibrarySearch() {}
+void PlatformPrepareControls() {}
 ModuleHandle PlatformLoadSystemLibrary(const char*) { return nullptr; }
 void* PlatformFindEntry(ModuleHandle, const char*) { return nullptr; }
 void PlatformUnloadModule(ModuleHandle) {}

@@ -2,6 +2,8 @@
 // error mode, and the shell module with the folder browser.
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include "platform/platform.h"
 #include "platform/win32/wide_text.h"
 
@@ -51,6 +53,17 @@ void PlatformLimitLibrarySearch() {
   if (setDefault != nullptr) setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32);
   auto setDirectory = reinterpret_cast<LibraryDirectory>(PlatformFindEntry(kernel, "SetDllDirectoryA"));
   if (setDirectory != nullptr) setDirectory("");
+}
+
+// XP creates no dialog with version 6 controls before InitCommonControlsEx
+// has run; later systems do not need it. The library is named bare here,
+// as the manifest's side-by-side version must be found: that lookup comes
+// before any folder is searched.
+void PlatformPrepareControls() {
+  typedef BOOL(WINAPI * InitControls)(const INITCOMMONCONTROLSEX*);
+  auto init = reinterpret_cast<InitControls>(PlatformFindEntry(LoadLibraryA("comctl32"), "InitCommonControlsEx"));
+  static const INITCOMMONCONTROLSEX STANDARD_CLASSES = {sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
+  if (init != nullptr) init(&STANDARD_CLASSES);
 }
 
 // The shell is loaded by its full path in the system folder, never by bare

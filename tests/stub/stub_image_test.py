@@ -4,7 +4,8 @@ The image may be loaded at any address (a complete base relocation table,
 address space layout randomisation allowed), keeps data out of execution,
 has no exception handlers, is aware of terminal servers, and carries
 exactly two resources: the icon and a manifest that asks for the rights of
-the user who starts it and names the Windows versions it supports.
+the user who starts it, names the Windows versions it supports, is aware
+of the screen's DPI and asks for version 6 of the common controls.
 
 Usage: stub_image_test.py SFXSTUB.EXE (exit code 77 when it does not exist)
 """
@@ -43,6 +44,7 @@ INDIRECT_CALL, INDIRECT_JUMP = b"\xff\x15", b"\xff\x25"
 ASM_V1 = "{urn:schemas-microsoft-com:asm.v1}"
 ASM_V3 = "{urn:schemas-microsoft-com:asm.v3}"
 COMPATIBILITY = "{urn:schemas-microsoft-com:compatibility.v1}"
+WINDOWS_SETTINGS = "{http://schemas.microsoft.com/SMI/2005/WindowsSettings}"
 SUPPORTED_SYSTEMS = [
     "{e2011457-1546-43c5-a5fe-008deee3d3f0}",   # Vista
     "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",   # 7
@@ -272,14 +274,15 @@ class StubImage(unittest.TestCase):
                          (0, 1, 1, 32, 32, 16, 0, 1, 4, len(image), gen_icon.ICON_RESOURCE_ID))
         self.assertEqual(by_type[RT_MANIFEST], gen_manifest.manifest_text().encode("ascii"))
 
-    def test_manifest_runs_as_invoker_on_the_listed_systems(self):
+    def test_manifest_runs_as_invoker_on_the_listed_systems_aware_of_dpi(self):
         text = pe.resources(self.image)[(RT_MANIFEST, 1, 0x409)].decode("ascii")
         self.assertTrue(text.startswith('<?xml version="1.0" encoding="UTF-8" standalone="yes"?><'))
         self.assertNotIn("<!--", text)
         root = ElementTree.fromstring(text)
         self.assertEqual((root.tag, root.attrib), (f"{ASM_V1}assembly", {"manifestVersion": "1.0"}))
         self.assertEqual([child.tag for child in root],
-                         [f"{ASM_V3}trustInfo", f"{COMPATIBILITY}compatibility"])
+                         [f"{ASM_V3}trustInfo", f"{COMPATIBILITY}compatibility", f"{ASM_V3}application",
+                          f"{ASM_V1}dependency"])
         level = root.find(f"{ASM_V3}trustInfo/{ASM_V3}security/{ASM_V3}requestedPrivileges/"
                           f"{ASM_V3}requestedExecutionLevel")
         self.assertEqual(level.attrib, {"level": "asInvoker", "uiAccess": "false"})
@@ -287,9 +290,20 @@ class StubImage(unittest.TestCase):
                                f"{COMPATIBILITY}supportedOS")
         self.assertEqual([system.attrib for system in systems],
                          [{"Id": guid} for guid in SUPPORTED_SYSTEMS])
+        # Aware of the system's DPI, and no other setting of the kind: long
+        # paths and the UTF-8 code page are the system's to choose.
+        settings = root.find(f"{ASM_V3}application/{ASM_V3}windowsSettings")
+        self.assertEqual([(child.tag, child.text) for child in settings], [(f"{WINDOWS_SETTINGS}dpiAware", "true")])
+        self.assertNotIn("longPathAware", text)
+        self.assertNotIn("activeCodePage", text)
+        controls = root.find(f"{ASM_V1}dependency/{ASM_V1}dependentAssembly/{ASM_V1}assemblyIdentity")
+        self.assertEqual(controls.attrib, {
+            "type": "win32", "name": "Microsoft.Windows.Common-Controls", "version": "6.0.0.0",
+            "processorArchitecture": "*", "publicKeyToken": "6595b64144ccf1df", "language": "*"})
         # Nothing between the elements: every byte is carried by every file.
         for element in root.iter():
-            self.assertEqual((element.text, element.tail), (None, None), element.tag)
+            if element.tag != f"{WINDOWS_SETTINGS}dpiAware":
+                self.assertEqual((element.text, element.tail), (None, None), element.tag)
 
 
 if __name__ == "__main__":

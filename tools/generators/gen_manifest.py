@@ -9,7 +9,14 @@ Windows reads a program's manifest from its resource 1 of type RT_MANIFEST
     administrator; a self-extractor must unpack where its user can write,
     with that user's rights;
   - the Windows versions it was written for (Vista to 11), so that newer
-    systems give it their current behaviour rather than an older one's.
+    systems give it their current behaviour rather than an older one's;
+  - it is aware of the screen's DPI (system-wide), so that at 125 to 200 %
+    Windows draws its dialogs sharp at their own size instead of
+    stretching a 96 DPI picture of them; the dialogs are laid out in
+    dialog units and the meter's font follows the device's pixels per
+    inch, so they scale by themselves;
+  - it uses version 6 of the common controls, so that its buttons, check
+    box and edit boxes take the system's current look.
 
 The text is written without comments or blanks between elements: it
 travels inside every self-extracting file. The trust element carries one
@@ -40,7 +47,14 @@ def manifest_text():
             '<requestedExecutionLevel level="asInvoker" uiAccess="false"/>'
             '</requestedPrivileges></security></trustInfo>'
             '<compatibility xmlns="urn:schemas-microsoft-com:compatibility.v1"><application>'
-            f'{systems}</application></compatibility></assembly>')
+            f'{systems}</application></compatibility>'
+            '<application xmlns="urn:schemas-microsoft-com:asm.v3"><windowsSettings>'
+            '<dpiAware xmlns="http://schemas.microsoft.com/SMI/2005/WindowsSettings">true</dpiAware>'
+            '</windowsSettings></application>'
+            '<dependency><dependentAssembly><assemblyIdentity type="win32" '
+            'name="Microsoft.Windows.Common-Controls" version="6.0.0.0" processorArchitecture="*" '
+            'publicKeyToken="6595b64144ccf1df" language="*"/></dependentAssembly></dependency>'
+            '</assembly>')
 
 
 def main():
