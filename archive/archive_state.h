@@ -59,7 +59,7 @@ void ShowUnzippingStatus();
 // "Unzipping NAME" with the name part of CurrentFileName; its length.
 constexpr uint32_t UNZIPPING_CAPTION_SIZE = FOLDER_CAPACITY + 32;   // the text around the name fits 32 bytes
 uint32_t FormatUnzippingCaption(char* buffer, uint32_t capacity);
-constexpr uint32_t OVERWRITE_QUESTION_SIZE = 320;   // "File NAME already exists. ..."
+constexpr uint32_t OVERWRITE_QUESTION_SIZE = MESSAGE_BUFFER_SIZE;   // "File NAME already exists. ...", in MessageBuffer
 
 // ---- Target folder and output paths (paths.cpp, folders.cpp) ----------------
 

@@ -1,7 +1,7 @@
 // The question whether an existing file may be replaced (one is there:
-// CheckExistingFile). Yes goes on, No
-// passes the member over and leaves the file alone, Cancel ends the run.
-// While the question is up the meter shows the progress so far.
+// CheckExistingFile). Yes goes on, No passes the member over and leaves
+// the file alone, Cancel ends the run. While the question is up the meter
+// shows the progress so far.
 #include "archive/archive_state.h"
 #include "common/message_numbers.h"
 #include "common/message_text.h"
@@ -13,9 +13,9 @@
 bool ConfirmOverwrite() {
   if (OverwriteDefault) return true;
   if (MeterVisible) RefreshMeter(true);
-  char question[OVERWRITE_QUESTION_SIZE];
-  FormatText(question, sizeof(question), GetMessageText(MSG_OVERWRITE_QUESTION), CurrentFileName);
-  int answer = ShowMessageBox(question, MB_YESNOCANCEL_BUTTONS);
+  // Formatted in MessageBuffer, which holds the question with the longest
+  // path: nothing else is formatted while the box is up.
+  int answer = ShowMessageBox(FormatMessageText(MSG_OVERWRITE_QUESTION, CurrentFileName), MB_YESNOCANCEL_BUTTONS);
   if (answer == ANSWER_CANCEL) Unwind(UNWIND_CANCELLED);
   return answer == ANSWER_YES;
 }

@@ -54,7 +54,8 @@ WrittenKey* TakeRoom(uint32_t size) {
     BlockUsed = BLOCK_LINK_SIZE;
   }
   WrittenKey* room = reinterpret_cast<WrittenKey*>(CurrentBlock + BlockUsed);
-  BlockUsed += (size + 3) & ~3u;   // the next key's link stays aligned
+  constexpr uint32_t ALIGNMENT = alignof(WrittenKey);   // the next key's link stays aligned
+  BlockUsed += (size + ALIGNMENT - 1) & ~(ALIGNMENT - 1);
   return room;
 }
 
