@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -178,4 +179,23 @@ void SetSampleTime(const std::string& path) {
   time_t moment = LocalTime(2024, 3, 15, 14, 30, 46);
   utimbuf times{moment, moment};
   ASSERT_EQ(utime(path.c_str(), &times), 0) << path;
+}
+
+std::string MakeTree(const std::string& folder, std::initializer_list<std::string> entries) {
+  std::string tree = folder + "/t";
+  std::filesystem::create_directories(tree);
+  for (const std::string& entry : entries) {
+    std::filesystem::path path = tree + "/" + entry;
+    std::filesystem::create_directories(path.parent_path());
+    if (entry.back() != '/') WriteFile(path.string(), std::string("x"));
+  }
+  return tree;
+}
+
+std::set<std::string> FilesBelow(const std::string& root) {
+  std::set<std::string> found;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    found.insert(std::filesystem::relative(entry.path(), root).string());
+  }
+  return found;
 }

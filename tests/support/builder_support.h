@@ -8,6 +8,8 @@
 
 #include <stdint.h>
 
+#include <initializer_list>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -90,3 +92,10 @@ std::vector<uint8_t> MixedData(size_t size);
 // Sets a file's access and modification times to the sample moment,
 // 2024-03-15 14:30:46 local time.
 void SetSampleTime(const std::string& path);
+
+// Makes the folder t in folder holding entries (a name ending in "/" is a
+// folder, any other a file holding "x"), and gives its path.
+std::string MakeTree(const std::string& folder, std::initializer_list<std::string> entries);
+
+// Every file and folder below root, by its path relative to root.
+std::set<std::string> FilesBelow(const std::string& root);

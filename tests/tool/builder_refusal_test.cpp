@@ -134,21 +134,8 @@ std::string WithPythonZip(const std::string& folder, const std::string& body) {
 
 const std::string Long201(201 - 2, 'n');
 
-// A folder t in folder holding the given entries (a name ending in "/" is
-// a folder; files hold "x"); gives its path.
-std::string WithTree(const std::string& folder, std::initializer_list<std::string> entries) {
-  std::string tree = folder + "/t";
-  std::filesystem::create_directories(tree);
-  for (const std::string& entry : entries) {
-    std::filesystem::path path = tree + "/" + entry;
-    std::filesystem::create_directories(path.parent_path());
-    if (entry.back() != '/') WriteFile(path.string(), std::string("x"));
-  }
-  return tree;
-}
-
 const std::string WindowsNames = "input names that Windows cannot hold as files:";
-const std::string SameOnWindows = " are one name on Windows, which ignores case and trailing dots and blanks";
+const std::string OneFile = " are one file on Windows";
 const std::string Device = ": is a device name on Windows";
 const std::string Reserved = ": holds a character that Windows does not allow in file names";
 
@@ -177,13 +164,13 @@ const RefusalCase RefusalCases[] = {
      "--no-trailer leaves no room for --folder, --message, --title or --info"},
     // Trailer texts.
     {"folder too long", [](auto& d, auto& s) { return Args({"--folder", std::string(261, 'f'), WithFile(d)}); }, 2,
-     "folder is 261 characters, at most 260 fit"},
+     "folder is 261 bytes, at most 260 fit"},
     {"message too long", [](auto& d, auto& s) { return Args({"--message", std::string(514, 'm'), WithFile(d)}); },
-     2, "message is 514 characters, at most 513 fit"},
+     2, "message is 514 bytes, at most 513 fit"},
     {"title too long", [](auto& d, auto& s) { return Args({"--title", std::string(65, 't'), WithFile(d)}); }, 2,
-     "title is 65 characters, at most 64 fit"},
+     "title is 65 bytes, at most 64 fit"},
     {"info too long", [](auto& d, auto& s) { return Args({"--info", std::string(512, 'i'), WithFile(d)}); }, 2,
-     "info text is 512 characters, at most 511 fit"},
+     "info text is 512 bytes, at most 511 fit"},
     {"trailer too long",
      [](auto& d, auto& s) {
        return Args({"--folder", std::string(260, 'f'), "--message", std::string(513, 'm'), "--title",
@@ -259,28 +246,29 @@ const RefusalCase RefusalCases[] = {
      },
      4, "duplicate member name: x.txt"},
     // Names Windows cannot hold, each offending path named.
+    // Folders of one name on Windows are one folder (DOCS and docs); files
+    // of one name collide.
     {"names one on Windows but for case",
-     [](auto& d, auto& s) { return Args({"--stub", s, WithTree(d, {"Readme.txt", "README.TXT", "docs/", "DOCS/x"})}); },
-     4,
-     WindowsNames + "\n  \"{dir}/t/DOCS\" and \"{dir}/t/docs\"" + SameOnWindows + "\n  \"{dir}/t/README.TXT\" and "
-         "\"{dir}/t/Readme.txt\"" + SameOnWindows},
+     [](auto& d, auto& s) { return Args({"--stub", s, MakeTree(d, {"Readme.txt", "README.TXT", "docs/", "DOCS/x"})}); },
+     4, WindowsNames + "\n  \"{dir}/t/README.TXT\" and \"{dir}/t/Readme.txt\"" + OneFile},
     {"names one on Windows but for trailing dots and blanks",
-     [](auto& d, auto& s) { return Args({"--stub", s, WithTree(d, {"a.txt", "a.txt.", "a.txt "})}); }, 4,
-     WindowsNames + "\n  \"{dir}/t/a.txt\", \"{dir}/t/a.txt \" and \"{dir}/t/a.txt.\"" + SameOnWindows +
-         "\n  \"{dir}/t/a.txt \": ends with a blank, which Windows drops"
-         "\n  \"{dir}/t/a.txt.\": ends with a dot, which Windows drops"},
+     [](auto& d, auto& s) { return Args({"--stub", s, MakeTree(d, {"a.txt", "a.txt.", "a.txt "})}); }, 4,
+     WindowsNames + "\n  \"{dir}/t/a.txt \": ends with a blank, which Windows drops"
+         "\n  \"{dir}/t/a.txt\" and \"{dir}/t/a.txt \"" + OneFile +
+         "\n  \"{dir}/t/a.txt.\": ends with a dot, which Windows drops"
+         "\n  \"{dir}/t/a.txt\" and \"{dir}/t/a.txt.\"" + OneFile},
     {"a folder name ending in a dot",
-     [](auto& d, auto& s) { return Args({"--stub", s, WithTree(d, {"dir./in.txt"})}); }, 4,
+     [](auto& d, auto& s) { return Args({"--stub", s, MakeTree(d, {"dir./in.txt"})}); }, 4,
      WindowsNames + "\n  \"{dir}/t/dir.\": ends with a dot, which Windows drops"},
     {"device names with any extension",
      [](auto& d, auto& s) {
        return Args({"--stub", s,
-                    WithTree(d, {"Aux.", "CON/", "CON/inside.txt", "CONOUT$.log", "lpt1.log", "nul .txt", "sub/COM1",
+                    MakeTree(d, {"Aux.", "CON/", "CON/inside.txt", "CONOUT$.log", "lpt1.log", "nul .txt", "sub/COM1",
                                  "com0.txt", "com10", "connect.txt"})});
      },
      4,
      WindowsNames + "\n  \"{dir}/t/Aux.\"" + Device + "\n  \"{dir}/t/CON\"" + Device + "\n  \"{dir}/t/CONOUT$.log\"" +
-         Device + "\n  \"{dir}/t/lpt1.log\"" + Device + "\n  \"{dir}/t/nul .txt\"" + Device +
+         Device + "\n  \"{dir}/t/com0.txt\"" + Device + "\n  \"{dir}/t/lpt1.log\"" + Device + "\n  \"{dir}/t/nul .txt\"" + Device +
          "\n  \"{dir}/t/sub/COM1\"" + Device},
     {"an input that is itself a device name",
      [](auto& d, auto& s) {
@@ -291,7 +279,7 @@ const RefusalCase RefusalCases[] = {
     {"reserved characters and control bytes",
      [](auto& d, auto& s) {
        return Args({"--stub", s,
-                    WithTree(d, {"a:b", "a<b", "a>b", "a\"b", "a|b", "a?b", "a*b", "a\\b", "tab\tx", "\x1f", "ok b;c,d=e+f[g]"})});
+                    MakeTree(d, {"a:b", "a<b", "a>b", "a\"b", "a|b", "a?b", "a*b", "a\\b", "tab\tx", "\x1f", "ok b;c,d=e+f[g]"})});
      },
      4,
      WindowsNames + "\n  \"{dir}/t/\\x1f\"" + Reserved + "\n  \"{dir}/t/a\"b\"" + Reserved + "\n  \"{dir}/t/a*b\"" +
@@ -448,7 +436,7 @@ TEST(BuilderRefusal, EachBadInputGivesItsMessageAndExitCodeAndNoOutput) {
 // folders too, and a name left out by --exclude is never judged.
 TEST(BuilderRefusal, NamesWindowsCanHoldAreKept) {
   std::string folder = MakeTempFolder();
-  std::string tree = WithTree(folder, {"com0.txt", "com10", "connect.txt", "xnul", ".nul", "a b;c,d=e+f[g].txt",
+  std::string tree = MakeTree(folder, {"com10", "connect.txt", "xnul", ".nul", "a b;c,d=e+f[g].txt",
                                        "x/read.me", "y/READ.ME", "Readme.txt", "Readme.txt.bak", "nul.txt",
                                        "A.TXT", "a.txt"});
   std::string out = folder + "/out.exe";
@@ -459,7 +447,7 @@ TEST(BuilderRefusal, NamesWindowsCanHoldAreKept) {
   std::vector<std::string> names;
   for (const WalkedMember& member : WalkZip(file, HeaderOf(file).ZipStart).members) names.push_back(member.name);
   EXPECT_EQ(names, (std::vector<std::string>{"t/", "t/.nul", "t/Readme.txt", "t/Readme.txt.bak", "t/a b;c,d=e+f[g].txt",
-                                             "t/a.txt", "t/com0.txt", "t/com10", "t/connect.txt", "t/x/",
+                                             "t/a.txt", "t/com10", "t/connect.txt", "t/x/",
                                              "t/x/read.me", "t/xnul", "t/y/", "t/y/READ.ME"}));
 }
 

@@ -44,6 +44,7 @@ struct Verdict {
   const char* what;
   std::function<void(std::vector<uint8_t>&, const WalkedZip&)> change;
   std::string mismatch;   // {at} is the offset of the first directory record as built; empty: they agree
+  std::string collision = "";   // the pair of names that are one on Windows, if any
 };
 
 }  // namespace
@@ -59,7 +60,10 @@ TEST(DirectoryMatch, InfoAndTestCountADirectoryThatListsOtherMembersAsDamage) {
        [](std::vector<uint8_t>& f, const WalkedZip& z) {
          InsertRecord(f, z.centralAt.front(), LocalRecord(PlainMember("a.txt", "other\n")));
        },
-       "member a.txt at offset {at} has no central directory record"},
+       "member a.txt at offset {at} has no central directory record",
+       // A name met twice is one file on Windows too; the run stops at the
+       // second, which test passes over and names with the first.
+       "\"a.txt\" and \"a.txt\" are one file on Windows"},
       {"a directory record with no member behind it",
        [](std::vector<uint8_t>& f, const WalkedZip& z) {
          InsertRecord(f, z.endRecordAt, CentralRecord(PlainMember("ghost.txt", "boo\n"), 2457));
@@ -91,10 +95,13 @@ TEST(DirectoryMatch, InfoAndTestCountADirectoryThatListsOtherMembersAsDamage) {
     std::string verdict = mismatch.empty() ? "lists the members the walk found" : "differs from the walk: " + mismatch;
     std::string line = "directory        " + verdict;
     EXPECT_NE(info.out.find("\n" + line + "\nstart-up         passes\n"), std::string::npos) << info.out;
+    EXPECT_EQ(info.out.find("\ncollision        " + v.collision + "\nwalk ") != std::string::npos, !v.collision.empty())
+        << info.out;
 
     ToolRun test = RunFardelSfx({"test", file});
     EXPECT_EQ(test.exitCode, mismatch.empty() ? EXIT_DONE : EXIT_RUN_FAILED);
     EXPECT_EQ(test.out, mismatch.empty() ? "2 file(s) tested, every CRC-32 matched\n" : "");
-    EXPECT_EQ(test.err, mismatch.empty() ? "" : "fardel-sfx: " + file + " is damaged: " + mismatch + "\n");
+    std::string collided = v.collision.empty() ? "" : "fardel-sfx: Windows name collision: " + v.collision + "\n";
+    EXPECT_EQ(test.err, collided + (mismatch.empty() ? "" : "fardel-sfx: " + file + " is damaged: " + mismatch + "\n"));
   }
 }

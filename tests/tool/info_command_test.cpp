@@ -68,6 +68,8 @@ TEST(InfoCommand, AGoodFileIsDescribedLineByLineAndExitsWithZero) {
                      "CompleteMark     0xffff\n"
                      "stub             1024 bytes, SHA-256 " FAKE_STUB_SHA256 "\n"
                      "stub check       byte for byte the stub " + work + "/stub.exe\n"
+                     "code page        1252 (OEM 437)\n"
+                     "texts            unmarked, read in code page 1252\n"
                      "folder           \"C:\\Demo\"\n"
                      "reserved         \"\"\n"
                      "message          \"Go?\"\n"

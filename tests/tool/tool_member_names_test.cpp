@@ -1,6 +1,7 @@
 // Member names of both encodings in fardel-sfx info (text and JSON),
-// extract and test: OEM names (bit 11 clear) come out converted from code
-// page 437, names flagged as UTF-8 as they are; a flagged name that is not
+// extract and test: OEM names (bit 11 clear) come out as a Windows of code
+// page 1252 converts them (from code page 437 when 1252 holds the
+// result), names flagged as UTF-8 as they are; a flagged name that is not
 // UTF-8 stops the run, and info says where.
 #include <gtest/gtest.h>
 
@@ -40,8 +41,10 @@ struct NameCase {
 const std::vector<NameCase> NAMES = {
     {"gr\x81n.txt", 0, "gr\xC3\xBCn.txt", "gr\xC3\xBCn.txt"},
     {"caf\xC3\xA9.txt", ZIP_FLAG_UTF8_NAME, "caf\xC3\xA9.txt", "caf\xC3\xA9.txt"},
-    // The same bytes without the flag are two OEM box characters.
-    {"caf\xC3\xA9 oem.txt", 0, "caf\xE2\x94\x9C\xE2\x8C\x90 oem.txt", "caf\xE2\x94\x9C\xE2\x8C\x90 oem.txt"},
+    // The same bytes without the flag are two OEM box characters, which
+    // code page 1252 lacks: the name is then read in code page 1252, as
+    // the system's ANSI file calls would take its bytes.
+    {"caf\xC3\xA9 oem.txt", 0, "caf\xC3\x83\xC2\xA9 oem.txt", "caf\xC3\x83\xC2\xA9 oem.txt"},
     {"smile \xF0\x9F\x98\x80.txt", ZIP_FLAG_UTF8_NAME, "smile \xF0\x9F\x98\x80.txt", "smile \xF0\x9F\x98\x80.txt"},
     // A C1 control character, which terminals act on, is shown escaped.
     {"csi\xC2\x9B.txt", ZIP_FLAG_UTF8_NAME, "csi\xC2\x9B.txt", "csi\\xc2\\x9b.txt"},
@@ -65,14 +68,6 @@ std::vector<ZipMember> NameMembers() {
 
 std::string TableLine(const std::string& listed) {
   return "           1           1  stored    no         2024-05-06 11:17:56  " + listed;
-}
-
-std::set<std::string> FilesBelow(const std::string& root) {
-  std::set<std::string> found;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-    found.insert(std::filesystem::relative(entry.path(), root).string());
-  }
-  return found;
 }
 
 }  // namespace
@@ -101,7 +96,7 @@ TEST(ToolMemberNames, InfoJsonGivesTheNamesAsTheirCharactersAndTheirFlag) {
       "import json\n"
       "members = json.load(open('" + folder + "/info.json', encoding='ascii'))['members']\n"
       "names = [(m['name'], m['utf8Name']) for m in members]\n"
-      "assert names == [('gr\\u00fcn.txt', False), ('caf\\u00e9.txt', True), ('caf\\u251c\\u2310 oem.txt', False),\n"
+      "assert names == [('gr\\u00fcn.txt', False), ('caf\\u00e9.txt', True), ('caf\\u00c3\\u00a9 oem.txt', False),\n"
       "    ('smile \\U0001f600.txt', True), ('csi\\x9b.txt', True)], names\n"));
 }
 
@@ -146,7 +141,8 @@ TEST(ToolMemberNames, AFlaggedNameThatIsNotUtf8StopsTheRunAndTheWalk) {
   ToolRun json = RunFardelSfx({"info", "--json", file});
   EXPECT_NE(json.out.find("{\"name\": \"caf\\u00a9.txt\", \"utf8Name\": true,"), std::string::npos) << json.out;
 
-  const std::string stop = "fardel-sfx: Cannot unzip \"caf?.txt" + std::string(UNUSABLE_NAME_END) + "\n";
+  // The message names the member by its name as stored.
+  const std::string stop = "fardel-sfx: Cannot unzip \"caf\xA9.txt" + std::string(UNUSABLE_NAME_END) + "\n";
   ToolRun extracted = RunFardelSfx({"extract", file, "-d", folder + "/out"});
   EXPECT_EQ(extracted.exitCode, EXIT_RUN_FAILED);
   EXPECT_EQ(extracted.out, "Unzipping first.txt\n");

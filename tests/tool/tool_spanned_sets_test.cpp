@@ -92,7 +92,8 @@ TEST(ToolSpannedSets, ExtractAndTestReadTheDisksInTurn) {
     ToolRun verbose = RunFardelSfx({"test", "-v", set.folder});
     EXPECT_EQ(verbose.exitCode, EXIT_DONE) << verbose.err;
     EXPECT_EQ(Replaced(verbose.out, set.folder, "<set>"),
-              "disk 1: <set>/disk1\nUnzipping a.txt\nUnzipping big.txt\ndisk 2: <set>/disk2\ndisk 3: <set>/disk3\n"
+              "code page 1252 (OEM 437)\ndisk 1: <set>/disk1\nUnzipping a.txt\nUnzipping big.txt\ndisk 2: <set>/disk2\n"
+              "disk 3: <set>/disk3\n"
               "Unzipping c.txt\n3 file(s) tested, every CRC-32 matched\n");
   }
 }
@@ -173,7 +174,8 @@ TEST(ToolSpannedSets, TestGoesOnAcrossDisksAfterAFailedMember) {
   ToolRun run = RunFardelSfx({"test", "-v", set.folder});
   EXPECT_EQ(run.exitCode, EXIT_RUN_FAILED);
   EXPECT_EQ(Replaced(run.out, set.folder, "<set>"),
-            "disk 1: <set>/disk1\nUnzipping a.txt\nUnzipping big.txt\ndisk 2: <set>/disk2\ndisk 3: <set>/disk3\n"
+            "code page 1252 (OEM 437)\ndisk 1: <set>/disk1\nUnzipping a.txt\nUnzipping big.txt\ndisk 2: <set>/disk2\n"
+            "disk 3: <set>/disk3\n"
             "Unzipping c.txt\n");
   EXPECT_EQ(run.err, "fardel-sfx: p/big.txt: bad CRC-32 (stored " + crc(BIG) + ", computed " + crc(damaged) +
                          ")\nfardel-sfx: 1 of 3 members failed\n");

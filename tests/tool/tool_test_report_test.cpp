@@ -113,7 +113,7 @@ TEST(TestReport, EveryMemberCheckedAndEachFailureNamed) {
     WriteFile(file, bytes);
     ToolRun run = RunFardelSfx({"test", "-v", file});
     EXPECT_EQ(run.exitCode, c.exitCode);
-    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.out, "code page 1252 (OEM 437)\n" + c.out);
     EXPECT_EQ(run.err, c.err);
     ToolRun quiet = RunFardelSfx({"test", "-q", file});
     EXPECT_EQ(quiet.exitCode, c.exitCode);

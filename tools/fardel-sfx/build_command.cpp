@@ -59,7 +59,7 @@ std::vector<MemberSource> CheckedMembers(const BuildOptions& options) {
     CheckUniqueName(member.name, seen);
     CheckInputSize(member.path, member.size);
   }
-  CheckWindowsNames(members);
+  CheckWindowsNames(members, options.texts.folder);
   return members;
 }
 
@@ -133,7 +133,7 @@ void BuildSingleFile(const BuildOptions& options, const StubImage& stub, const s
   WriteOutput(output, trailer);
   ZipTarget target = SingleFileTarget(output);
   ZipLayout layout = options.zip.empty() ? WriteZipFromMembers(target, members, writer)
-                                         : CopyZipArchive(output, options.zip);
+                                         : CopyZipArchive(output, options.zip, options.texts.folder);
   RewriteOutputStart(output, BuildEnvelope(stub, trailer, options.envelope, layout));
   uint64_t fileSize = output.position;
   if (!toStandardOutput) SyncOutputFile(output);
@@ -171,7 +171,10 @@ int RunBuildCommand(const std::vector<std::string>& args) {
   BuildOptions options;
   if (!ParseBuildOptions(args, &options)) return EXIT_DONE;
   std::vector<uint8_t> trailer;
-  if (options.writeTrailer) trailer = BuildTrailer(options.texts);
+  if (options.writeTrailer) {
+    trailer = BuildTrailer(options.texts);
+    if (MarkTextsAsUtf8(options.texts)) options.envelope.flags |= SFX_FLAG_UTF8_TEXTS;
+  }
   StubImage stub = LoadStubImage(options.stub);
   if (options.envelope.flags & SFX_FLAG_CRC_FROM_SECTIONS) SectionTableOffset(stub.bytes);
   std::vector<MemberSource> members;

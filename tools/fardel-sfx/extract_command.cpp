@@ -3,7 +3,9 @@
 // the program's message boxes on the console. A disk-spanned set is read
 // from its folder of disks, through the program's own volume logic
 // (spanned_input.h); one volume file alone is refused. test goes on after
-// a member whose own check failed (test_report.h).
+// a member whose own check failed (test_report.h), and names the pairs of
+// members whose names are one on Windows (name_collisions.h). Names and
+// texts are read in the code pages --codepage chooses.
 #include "tools/fardel-sfx/extract_command.h"
 
 #include <string.h>
@@ -20,12 +22,16 @@
 #include "platform/posix/posix_hooks.h"
 #include "startup/envelope.h"
 #include "startup/message_table.h"
+#include "tools/fardel-sfx/built_file_walk.h"
+#include "tools/fardel-sfx/code_page_option.h"
 #include "tools/fardel-sfx/command_line.h"
 #include "tools/fardel-sfx/console_boxes.h"
 #include "tools/fardel-sfx/directory_match.h"
 #include "tools/fardel-sfx/encrypted_members.h"
 #include "tools/fardel-sfx/file_io.h"
 #include "tools/fardel-sfx/header_locator.h"
+#include "tools/fardel-sfx/name_collisions.h"
+#include "tools/fardel-sfx/printable_text.h"
 #include "tools/fardel-sfx/refuse.h"
 #include "tools/fardel-sfx/spanned_input.h"
 #include "tools/fardel-sfx/terminal_input.h"
@@ -64,9 +70,10 @@ const std::vector<OptionDefinition>& ExtractOptions() {
           {"--overwrite", nullptr, nullptr, "replace existing files without asking"},
           {"--no-overwrite", nullptr, nullptr, "keep every existing file (answer No to each question)"},
           {"--password-file", nullptr, "FILE", PASSWORD_FILE_HELP},
+          CODE_PAGE_OPTION,
       },
       "print nothing but questions and errors",
-      "name the target folder before unpacking, and each disk of a set as it is read");
+      "name the code page and the target folder before unpacking, and each disk of a set as it is read");
   return definitions;
 }
 
@@ -74,9 +81,10 @@ const std::vector<OptionDefinition>& TestOptions() {
   static const std::vector<OptionDefinition> definitions = WithCommonOptions(
       {
           {"--password-file", nullptr, "FILE", PASSWORD_FILE_HELP},
+          CODE_PAGE_OPTION,
       },
       "print nothing but errors",
-      "name every member as it is tested, and each disk of a set as it is read");
+      "name the code page, every member as it is tested, and each disk of a set as it is read");
   return definitions;
 }
 
@@ -98,9 +106,11 @@ void PrintHelp(std::FILE* stream, bool testing) {
                        "label from its .windows-label, the next disk when the program asks for it.\n"
                        "\nexit codes: 0 every member unpacked and matched its CRC-32; %d the run stopped, or (test)\n"
                        "a member failed or the central directory lists other members than the run unpacked (the\n"
-                       "reasons are on stderr); %d existing files were kept; %d usage; %d unreadable; %d one volume\n"
+                       "reasons are on stderr); %d existing files were kept; %d (test) every member that unpacks\n"
+                       "matched, but two member names are one on Windows; %d usage; %d unreadable; %d one volume\n"
                        "of a spanned set given alone; %d not a finished self-extractor, or a folder that is no set's\n",
-               EXIT_RUN_FAILED, EXIT_FILES_KEPT, EXIT_USAGE, EXIT_UNREADABLE, EXIT_UNSUPPORTED, EXIT_BAD_STUB);
+               EXIT_RUN_FAILED, EXIT_FILES_KEPT, EXIT_NAME_COLLISION, EXIT_USAGE, EXIT_UNREADABLE, EXIT_UNSUPPORTED,
+               EXIT_BAD_STUB);
 }
 
 void PrintExtractHelp(std::FILE* stream) { PrintHelp(stream, false); }
@@ -113,6 +123,7 @@ bool ParseRequest(const std::vector<std::string>& args, bool testing, ExtractReq
   ParsedCommandLine parsed = ParseCommandLine(args, testing ? TestOptions() : ExtractOptions());
   if (AnswerHelpOrVersion(parsed, testing ? PrintTestHelp : PrintExtractHelp)) return false;
   for (const ParsedOption& option : parsed.options) {
+    if (TakeCodePageOption(option)) continue;
     std::string name = option.definition->name;
     if (name == "--directory") request->folder = option.value;
     if (name == "--overwrite") request->overwrite = true;
@@ -244,6 +255,24 @@ void PrepareRun(const ExtractRequest& request) {
   FileCount = BytesDone = LastMeterBytes = 0;
 }
 
+// The pairs of member names that are one on Windows, as the walk of the
+// file finds them, each on stderr; false when there are none.
+bool ReportNameCollisions(const ExtractRequest& request) {
+  BoundedFile file;
+  if (!OpenBoundedFile(request.file, &file)) return false;
+  SfxHeaderRecord header;
+  memcpy(&header, const_cast<SfxHeaderRecord*>(&SfxHeader), sizeof(header));
+  BuiltFileWalk walked = WalkBuiltFile(file, header, request.set ? &Set : nullptr);
+  CloseBoundedFile(file);
+  std::vector<CollisionName> names = UnpackedNames(walked.walk.members);
+  std::vector<NameCollision> collisions = FindNameCollisions(names);
+  for (const NameCollision& pair : collisions) {
+    std::string text = CollisionText(QuotedText(names[pair.first].name), QuotedText(names[pair.second].name), pair.kind);
+    std::fprintf(stderr, "fardel-sfx: Windows name collision: %s\n", text.c_str());
+  }
+  return !collisions.empty() || CollidedMemberCount() != 0;
+}
+
 int ReportRun(const ExtractRequest& request, int code) {
   std::fflush(stdout);
   if (code != RUN_COMPLETED) {
@@ -257,6 +286,7 @@ int ReportRun(const ExtractRequest& request, int code) {
     // on its last disk, counts offsets in each disk's volume file, and is
     // not compared.
     std::string mismatch = request.set ? "" : DirectoryMismatchOfFile(request.file, SfxHeader.ZipStart);
+    bool collided = ReportNameCollisions(request);
     if (!mismatch.empty()) std::fprintf(stderr, "fardel-sfx: %s is damaged: %s\n", request.file.c_str(), mismatch.c_str());
     if (FailedMemberCount() != 0) {
       std::fprintf(stderr, "fardel-sfx: %u of %u members failed\n", FailedMemberCount(), TestedMemberCount());
@@ -264,7 +294,7 @@ int ReportRun(const ExtractRequest& request, int code) {
     }
     if (!mismatch.empty()) return EXIT_RUN_FAILED;
     if (!quiet) std::printf("%u file(s) tested, every CRC-32 matched\n", FileCount);
-    return EXIT_DONE;
+    return collided ? EXIT_NAME_COLLISION : EXIT_DONE;
   }
   char summary[MESSAGE_BUFFER_SIZE];
   FormatText(summary, sizeof(summary), GetMessageText(MSG_FILES_UNZIPPED), FileCount);
@@ -289,6 +319,7 @@ int RunAndResume(const ExtractRequest& request) {
 int RunUnpackingCommand(const std::vector<std::string>& args, bool testing) {
   ExtractRequest request;
   if (!ParseRequest(args, testing, &request)) return EXIT_DONE;
+  if (request.verbosity == Verbosity::Verbose) std::printf("code page %s\n", CodePageText().c_str());
   std::string archivePath;
   request.set = FindSpannedSet(request.file, &Set);
   if (request.set) {

@@ -4,13 +4,16 @@
 // listed by walking the records from ZipStart. For a spanned set with
 // .ZIP volumes, the walk reads the volume file beside the given one; for
 // a set given as its folder of disks, the walk reads its volume files one
-// after the other (set_listing.h).
+// after the other (built_file_walk.h). Names and unmarked trailer texts
+// are read in the code pages --codepage chooses, and pairs of names that
+// are one on Windows are reported (name_collisions.h).
 #include "tools/fardel-sfx/info_command.h"
 
 #include <cstdio>
 
-#include "common/volume_names.h"
 #include "common/zip_format.h"
+#include "tools/fardel-sfx/built_file_walk.h"
+#include "tools/fardel-sfx/code_page_option.h"
 #include "tools/fardel-sfx/command_line.h"
 #include "tools/fardel-sfx/directory_match.h"
 #include "tools/fardel-sfx/info_report.h"
@@ -26,6 +29,7 @@ const std::vector<OptionDefinition>& InfoOptions() {
           {"--json", nullptr, nullptr, "print one JSON object instead of text lines"},
           {"--names", nullptr, nullptr, "print only each member's name as it unpacks (UTF-8), one a line"},
           {"--stub", nullptr, "PATH", "compare the file's stub with PATH (default: FARDEL_STUB, then beside the tool)"},
+          CODE_PAGE_OPTION,
       },
       "print nothing: the exit code gives the verdict", "give each member's offset and CRC-32 too");
   return definitions;
@@ -43,66 +47,20 @@ void PrintInfoHelp(std::FILE* stream) {
   std::fprintf(stream, "\nexit codes: 0 the file would start and its records walk to the end; %d it would stop at\n"
                        "start-up; %d it would start, but the unpacking run would stop, or its central directory\n"
                        "lists other members than the walk finds, or a set's volumes end before its central\n"
-                       "directory; %d usage; %d unreadable; %d no header record, or a folder that is no set's\n",
-               EXIT_WOULD_NOT_START, EXIT_UNSUPPORTED, EXIT_USAGE, EXIT_UNREADABLE, EXIT_BAD_STUB);
-}
-
-// The .ZIP volume file of the same name beside path.
-std::string ZipVolumeBeside(const std::string& path) {
-  size_t slash = path.rfind('/');
-  size_t stop = path.rfind('.');
-  bool hasExtension = stop != std::string::npos && (slash == std::string::npos || stop > slash);
-  return (hasExtension ? path.substr(0, stop) : path) + VOLUME_ZIP_EXTENSION;
-}
-
-// A set's volumes read one after the other: running out of them before the
-// central directory means a disk is missing.
-void WalkSetMembers(const SpannedSet& set, InfoReport* report) {
-  bool exeVolumes = (report->header.record.Flags & SFX_FLAG_EXE_VOLUMES) != 0;
-  BoundedFile joined;
-  uint32_t disks;
-  if (!OpenJoinedVolumes(set, exeVolumes, &joined, &disks)) {
-    report->walkedPath = SetVolumeFile(set, 1, exeVolumes);
-    report->walk = MemberWalk{{}, WalkEnd::Stopped, 0, "disk 1 has no volume file " + report->walkedPath, {}, 0};
-    return;
-  }
-  report->walkedPath = joined.path;
-  report->walk = WalkMembers(joined, exeVolumes ? report->header.record.ZipStart : 0, true);
-  CloseBoundedFile(joined);
-  if (report->walk.end != WalkEnd::NextDisk) return;
-  report->walk.end = WalkEnd::Stopped;
-  report->walk.problem = "the volumes end before the central directory: the disk after " +
-                         SetDiskFolder(set, disks) + " is missing";
-}
-
-// Walks the members from ZipStart, or from the start of the .ZIP volume,
-// or across the disks of a set given as its folder.
-void WalkReportedMembers(const BoundedFile& file, const SpannedSet& set, InfoReport* report) {
-  uint32_t flags = report->header.record.Flags;
-  bool spanned = (flags & SFX_FLAG_SPANNED) != 0;
-  if (spanned && !report->setFolder.empty()) {
-    WalkSetMembers(set, report);
-    return;
-  }
-  if (!spanned || (flags & SFX_FLAG_EXE_VOLUMES)) {
-    report->walkedPath = file.path;
-    report->walk = WalkMembers(file, report->header.record.ZipStart, spanned);
-    return;
-  }
-  BoundedFile volume;
-  if (!OpenBoundedFile(ZipVolumeBeside(file.path), &volume)) return;
-  report->walkedPath = volume.path;
-  report->walk = WalkMembers(volume, 0, true);
-  CloseBoundedFile(volume);
+                       "directory; %d it would start and walk to the end, but two member names are one on Windows;\n"
+                       "%d usage; %d unreadable; %d no header record, or a folder that is no set's\n",
+               EXIT_WOULD_NOT_START, EXIT_UNSUPPORTED, EXIT_NAME_COLLISION, EXIT_USAGE, EXIT_UNREADABLE,
+               EXIT_BAD_STUB);
 }
 
 // The exit code: the start-up checks first, then the walk, then whether
-// the central directory lists what the walk found.
+// the central directory lists what the walk found, then the names.
 int InfoExitCode(const InfoReport& report) {
   if (!report.envelope.problems.empty()) return EXIT_WOULD_NOT_START;
   if (report.walkedPath.empty()) return EXIT_DONE;
   bool damaged = report.walk.end == WalkEnd::Stopped || !report.directoryMismatch.empty();
-  return damaged ? EXIT_UNSUPPORTED : EXIT_DONE;
+  if (damaged) return EXIT_UNSUPPORTED;
+  return report.collisions.empty() ? EXIT_DONE : EXIT_NAME_COLLISION;
 }
 
 }  // namespace
@@ -114,6 +72,7 @@ int RunInfoCommand(const std::vector<std::string>& args) {
   bool names = false;
   std::string shippedStub;
   for (const ParsedOption& option : parsed.options) {
+    if (TakeCodePageOption(option)) continue;
     if (std::string(option.definition->name) == "--json") json = true;
     if (std::string(option.definition->name) == "--names") names = true;
     if (std::string(option.definition->name) == "--stub") shippedStub = option.value;
@@ -138,8 +97,11 @@ int RunInfoCommand(const std::vector<std::string>& args) {
   report.size = file.size;
   report.stub = IdentifyStub(file, report.header, shippedStub);
   report.envelope = CheckEnvelope(file, report.header);
-  WalkReportedMembers(file, set, &report);
+  BuiltFileWalk walked = WalkBuiltFile(file, report.header.record, report.setFolder.empty() ? nullptr : &set);
+  report.walkedPath = walked.walkedPath;
+  report.walk = walked.walk;
   report.directoryMismatch = DirectoryMismatch(report.walk);
+  report.collisions = FindNameCollisions(UnpackedNames(report.walk.members));
   CloseBoundedFile(file);
   if (parsed.verbosity != Verbosity::Quiet) {   // quiet: the exit code alone gives the verdict
     if (names) {

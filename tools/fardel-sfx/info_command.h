@@ -10,7 +10,9 @@
 constexpr int EXIT_WOULD_NOT_START = 1;   // the program would stop at start-up (the problems say why)
 
 // Runs the command on the words after "info". Returns 0 when the file
-// would start and its walk reaches the end, EXIT_WOULD_NOT_START, or
+// would start and its walk reaches the end, EXIT_WOULD_NOT_START,
 // EXIT_UNSUPPORTED when it would start but the unpacking run would stop or
-// the central directory lists other members than the walk finds.
+// the central directory lists other members than the walk finds, or
+// EXIT_NAME_COLLISION (name_collisions.h) when nothing of that is wrong
+// but two member names are one on Windows.
 int RunInfoCommand(const std::vector<std::string>& args);

@@ -1,10 +1,12 @@
 // The info command's JSON form: one object with the header fields as
-// numbers, the checks, the trailer texts, the members and the verdict.
-// Texts from the file are escaped byte for byte; bytes from 0x80 on are
-// written as the code points of the same value, so that the output is
-// valid JSON whatever the file holds. Member names are written as they
-// unpack, in UTF-8: their characters as \u escapes, a malformed byte of a
-// name flagged as UTF-8 as the code point of its value.
+// numbers, the code pages in force, the checks, the trailer texts, the
+// members, the pairs of names that are one on Windows and the verdict.
+// Member names and trailer texts are written as they unpack and show
+// under the code pages in force, in UTF-8: their characters as \u
+// escapes, a malformed byte as the code point of its value. Other texts
+// from the file are escaped byte for byte, bytes from 0x80 on as the code
+// points of the same value, so that the output is valid JSON whatever the
+// file holds.
 #include <cstdio>
 
 #include "common/zip_format.h"
@@ -53,18 +55,21 @@ std::string Json(const std::string& text) {
   return out + "\"";
 }
 
-std::string JsonName(const ListedMember& member) {
-  std::string name = UnpackedName(member.name, member.flags);
+// A UTF-8 text by its characters; a malformed byte as the code point of
+// its value.
+std::string JsonText(const std::string& text) {
   std::string out = "\"";
-  for (size_t at = 0; at < name.size();) {
+  for (size_t at = 0; at < text.size();) {
     uint32_t codePoint;
-    uint32_t length = Utf8Character(name.c_str() + at, &codePoint);
-    if (length == 0) codePoint = static_cast<unsigned char>(name[at]);
+    uint32_t length = text[at] == 0 ? 0 : Utf8Character(text.c_str() + at, &codePoint);
+    if (length == 0) codePoint = static_cast<unsigned char>(text[at]);
     AppendCodePoint(out, codePoint);
     at += length == 0 ? 1 : length;
   }
   return out + "\"";
 }
+
+std::string JsonName(const ListedMember& member) { return JsonText(UnpackedName(member.name, member.flags)); }
 
 const char* CheckText(CheckResult result, const char* passed, const char* failed) {
   if (result == CheckResult::NotMade) return "\"not checked\"";
@@ -104,7 +109,8 @@ void PrintStub(const StubIdentity& stub) {
               JsonOrNull(stub.shippedSha256).c_str(), StubMatchName(stub.match));
 }
 
-void PrintChecks(const EnvelopeCheck& check) {
+void PrintChecks(const InfoReport& report) {
+  const EnvelopeCheck& check = report.envelope;
   std::printf("  \"envelopeCrc\": %s,\n", CheckText(check.crc, "\"matches\"", "\"does not match\""));
   if (!check.crcComputed) {
     std::printf("  \"computedCrc\": null,\n");
@@ -113,14 +119,15 @@ void PrintChecks(const EnvelopeCheck& check) {
   }
   std::printf("  \"endRecord\": %s,\n", CheckText(check.endRecord, "\"found\"", "\"missing\""));
   if (check.trailer != CheckResult::Passed) {
-    std::printf("  \"trailer\": null,\n");
+    std::printf("  \"trailer\": null,\n  \"textsUtf8\": null,\n");
     return;
   }
   std::printf("  \"trailer\": {");
   for (size_t index = 0; index < check.texts.size(); ++index) {
-    std::printf("%s\"%s\": %s", index ? ", " : "", TRAILER_TEXT_NAMES[index], Json(check.texts[index]).c_str());
+    std::printf("%s\"%s\": %s", index ? ", " : "", TRAILER_TEXT_NAMES[index],
+                JsonText(TrailerTextShown(report, index)).c_str());
   }
-  std::printf("},\n");
+  std::printf("},\n  \"textsUtf8\": %s,\n", (report.header.record.Flags & SFX_FLAG_UTF8_TEXTS) ? "true" : "false");
 }
 
 // A spanned set given as its folder, or null.
@@ -154,15 +161,36 @@ void PrintMember(const ListedMember& member, bool last) {
               Json(DosTimeText(member.date, member.time)).c_str(), last ? "" : ",");
 }
 
+const char* CollisionKindName(CollisionKind kind) {
+  return kind == CollisionKind::SameFile ? "\"same file\"" : "\"file and folder\"";
+}
+
+// The pairs of walked members whose names are one on Windows, by their
+// index in members.
+void PrintCollisions(const InfoReport& report) {
+  const std::vector<ListedMember>& members = report.walk.members;
+  std::printf("  \"collisions\": [");
+  for (size_t index = 0; index < report.collisions.size(); ++index) {
+    const NameCollision& pair = report.collisions[index];
+    std::printf("%s\n    {\"first\": %zu, \"second\": %zu, \"firstName\": %s, \"secondName\": %s, \"kind\": %s}",
+                index ? "," : "", pair.first, pair.second, JsonName(members[pair.first]).c_str(),
+                JsonName(members[pair.second]).c_str(), CollisionKindName(pair.kind));
+  }
+  std::printf("%s],\n", report.collisions.empty() ? "" : "\n  ");
+}
+
 void PrintMembers(const InfoReport& report) {
   if (report.walkedPath.empty()) {
-    std::printf("  \"membersFrom\": null,\n  \"members\": [],\n  \"walk\": null,\n  \"directory\": null,\n");
+    std::printf("  \"membersFrom\": null,\n  \"members\": [],\n  \"collisions\": [],\n  \"walk\": null,\n"
+                "  \"directory\": null,\n");
     return;
   }
   std::printf("  \"membersFrom\": %s,\n  \"members\": [\n", Json(report.walkedPath).c_str());
   const std::vector<ListedMember>& members = report.walk.members;
   for (size_t index = 0; index < members.size(); ++index) PrintMember(members[index], index + 1 == members.size());
-  std::printf("  ],\n  \"walk\": %s,\n", Json(WalkEndText(report.walk)).c_str());
+  std::printf("  ],\n");
+  PrintCollisions(report);
+  std::printf("  \"walk\": %s,\n", Json(WalkEndText(report.walk)).c_str());
   std::string directory = DirectoryText(report);
   std::printf("  \"directory\": %s,\n", directory.empty() ? "null" : Json(directory).c_str());
 }
@@ -174,7 +202,8 @@ void PrintInfoJson(const InfoReport& report) {
   PrintSet(report);
   PrintHeader(report);
   PrintStub(report.stub);
-  PrintChecks(report.envelope);
+  std::printf("  \"codePage\": {\"ansi\": %u, \"oem\": %u},\n", PosixAnsiCodePage(), PosixOemCodePage());
+  PrintChecks(report);
   PrintMembers(report);
   std::printf("  \"problems\": %s,\n", List(report.envelope.problems).c_str());
   std::printf("  \"startup\": %s\n}\n", report.envelope.problems.empty() ? "\"passes\"" : "\"fails\"");

@@ -6,6 +6,8 @@
 
 #include "common/sfx_header.h"
 #include "common/zip_format.h"
+#include "platform/platform.h"
+#include "platform/posix/posix_hooks.h"
 
 namespace {
 
@@ -25,6 +27,7 @@ const FlagName FlagNamesTable[] = {
     {SFX_FLAG_SETUP_TITLE, "SFX_FLAG_SETUP_TITLE"},
     {SFX_FLAG_STARTUP_QUESTION, "SFX_FLAG_STARTUP_QUESTION"},
     {SFX_FLAG_STARTUP_OKCANCEL, "SFX_FLAG_STARTUP_OKCANCEL"},
+    {SFX_FLAG_UTF8_TEXTS, "SFX_FLAG_UTF8_TEXTS"},
 };
 
 constexpr int FLAG_BITS = 32;
@@ -75,4 +78,17 @@ std::string DirectoryText(const InfoReport& report) {
   if (report.walk.end != WalkEnd::EndRecord) return "";
   if (report.directoryMismatch.empty()) return "lists the members the walk found";
   return "differs from the walk: " + report.directoryMismatch;
+}
+
+std::string TrailerTextShown(const InfoReport& report, size_t index) {
+  const std::string& stored = report.envelope.texts[index];
+  if (report.header.record.Flags & SFX_FLAG_UTF8_TEXTS) return stored;
+  std::vector<char> text(stored.size() * UTF8_PER_UNIT + 1);
+  PlatformAnsiToText(stored.c_str(), text.data(), uint32_t(text.size()));
+  return text.data();
+}
+
+std::string TextFormText(const InfoReport& report) {
+  if (report.header.record.Flags & SFX_FLAG_UTF8_TEXTS) return "UTF-8 (SFX_FLAG_UTF8_TEXTS)";
+  return "unmarked, read in code page " + std::to_string(PosixAnsiCodePage());
 }

@@ -11,6 +11,7 @@
 #include "tools/fardel-sfx/envelope_check.h"
 #include "tools/fardel-sfx/header_locator.h"
 #include "tools/fardel-sfx/member_walk.h"
+#include "tools/fardel-sfx/name_collisions.h"
 #include "tools/fardel-sfx/set_listing.h"
 #include "tools/fardel-sfx/stub_identity.h"
 
@@ -23,6 +24,7 @@ struct InfoReport {
   std::string walkedPath;   // the file the members were read from; empty when none was found
   MemberWalk walk;
   std::string directoryMismatch;   // how the walk and the central directory differ; empty when they agree
+  std::vector<NameCollision> collisions;   // walked members whose names are one on Windows
   bool verbose;             // -v: the text form gives each member's offset and CRC-32
   std::string setFolder;    // DIR of a spanned set given as its folder; empty for a file
   std::vector<SetDisk> disks;   // that set's disks
@@ -42,6 +44,14 @@ std::string WalkEndText(const MemberWalk& walk);
 // words; empty when the walk did not reach the end record, so that there
 // was nothing to compare.
 std::string DirectoryText(const InfoReport& report);
+
+// The trailer text of index as it shows: as stored when the header marks
+// the texts as UTF-8, else converted from the ANSI code page in force.
+std::string TrailerTextShown(const InfoReport& report, size_t index);
+
+// The form the trailer texts are stored in, in words: "UTF-8
+// (SFX_FLAG_UTF8_TEXTS)" or "unmarked, read in code page N".
+std::string TextFormText(const InfoReport& report);
 
 void PrintInfoText(const InfoReport& report);
 // --names: each member's name as it unpacks, one a line, nothing else.

@@ -1,56 +1,24 @@
 // The info command's text form: one "label  value" line per header field
-// and check, a table of the members, and the verdict. Texts from the file
-// are shown with control and non-ASCII bytes as \xNN, so that a hostile
-// name cannot drive the terminal; member names are shown in UTF-8 as they
-// unpack, only their control characters and malformed bytes escaped.
+// and check, a table of the members, the pairs of names that are one on
+// Windows, and the verdict. Texts from the file are escaped so that a
+// hostile one cannot drive the terminal (printable_text.h): member names
+// and trailer texts are shown in UTF-8 as they unpack and show under the
+// code page in force, only their control characters and malformed bytes
+// as \xNN; other texts with every byte that is not printable ASCII so.
 #include <cstdio>
 
 #include "common/zip_format.h"
-#include "platform/utf8.h"
-#include "platform/posix/posix_hooks.h"
+#include "tools/fardel-sfx/code_page_option.h"
 #include "tools/fardel-sfx/dos_time.h"
 #include "tools/fardel-sfx/info_report.h"
 #include "tools/fardel-sfx/member_names.h"
+#include "tools/fardel-sfx/printable_text.h"
 
 namespace {
 
-constexpr char FIRST_PRINTABLE = ' ';
-constexpr char LAST_PRINTABLE = '~';
+std::string PrintableName(const ListedMember& member) { return PrintableText(UnpackedName(member.name, member.flags)); }
 
-std::string Printable(const std::string& text) {
-  std::string shown;
-  for (char c : text) {
-    if (c >= FIRST_PRINTABLE && c <= LAST_PRINTABLE) {
-      shown += c;
-    } else {
-      char escape[8];
-      std::snprintf(escape, sizeof(escape), "\\x%02x", unsigned(uint8_t(c)));
-      shown += escape;
-    }
-  }
-  return shown;
-}
-
-// C0 controls, DEL and the C1 controls, which terminals act on.
-bool IsControl(uint32_t codePoint) {
-  constexpr uint32_t DELETE = 0x7F;
-  constexpr uint32_t LAST_C1_CONTROL = 0x9F;
-  return codePoint < uint32_t(FIRST_PRINTABLE) || (codePoint >= DELETE && codePoint <= LAST_C1_CONTROL);
-}
-
-std::string PrintableName(const ListedMember& member) {
-  std::string name = UnpackedName(member.name, member.flags);
-  std::string shown;
-  for (size_t at = 0; at < name.size();) {
-    uint32_t codePoint;
-    uint32_t length = Utf8Character(name.c_str() + at, &codePoint);
-    size_t size = length == 0 ? 1 : length;   // a malformed byte alone
-    bool plain = length != 0 && !IsControl(codePoint);
-    shown += plain ? name.substr(at, size) : Printable(name.substr(at, size));
-    at += size;
-  }
-  return shown;
-}
+std::string QuotedName(const ListedMember& member) { return QuotedText(UnpackedName(member.name, member.flags)); }
 
 void Line(const char* label, const std::string& value) { std::printf("%-16s %s\n", label, value.c_str()); }
 
@@ -62,9 +30,9 @@ void PrintSet(const InfoReport& report) {
   for (const SetDisk& disk : report.disks) {
     std::string files;
     for (const VolumeFile& file : disk.files) {
-      files += (files.empty() ? "" : ", ") + Printable(file.name) + " " + std::to_string(file.size) + " bytes";
+      files += (files.empty() ? "" : ", ") + PrintableBytes(file.name) + " " + std::to_string(file.size) + " bytes";
     }
-    std::string label = "label \"" + Printable(disk.label) + "\"";
+    std::string label = "label \"" + PrintableBytes(disk.label) + "\"";
     Line("disk", disk.folder + "  " + label + (files.empty() ? ", no volume file" : ": " + files));
   }
 }
@@ -118,11 +86,20 @@ void PrintStub(const StubIdentity& stub) {
   Line("stub check", StubMatchText(stub));
 }
 
-void PrintTrailer(const EnvelopeCheck& check) {
+void PrintTrailer(const InfoReport& report) {
+  const EnvelopeCheck& check = report.envelope;
   if (check.trailer == CheckResult::NotMade) Line("trailer", "none");
   if (check.trailer != CheckResult::Passed) return;
+  Line("texts", TextFormText(report));
   for (size_t index = 0; index < check.texts.size(); ++index) {
-    Line(TRAILER_TEXT_NAMES[index], "\"" + Printable(check.texts[index]) + "\"");
+    Line(TRAILER_TEXT_NAMES[index], QuotedText(TrailerTextShown(report, index)));
+  }
+}
+
+void PrintCollisions(const InfoReport& report) {
+  const std::vector<ListedMember>& members = report.walk.members;
+  for (const NameCollision& pair : report.collisions) {
+    Line("collision", CollisionText(QuotedName(members[pair.first]), QuotedName(members[pair.second]), pair.kind));
   }
 }
 
@@ -141,9 +118,10 @@ void PrintMembers(const InfoReport& report) {
                 MethodName(member.method).c_str(), (member.flags & ZIP_FLAG_ENCRYPTED) ? "yes" : "no",
                 DosTimeText(member.date, member.time).c_str(), PrintableName(member).c_str());
   }
-  Line("walk", Printable(WalkEndText(report.walk)));
+  PrintCollisions(report);
+  Line("walk", PrintableBytes(WalkEndText(report.walk)));
   std::string directory = DirectoryText(report);
-  if (!directory.empty()) Line("directory", Printable(directory));
+  if (!directory.empty()) Line("directory", PrintableBytes(directory));
 }
 
 }  // namespace
@@ -152,9 +130,10 @@ void PrintInfoText(const InfoReport& report) {
   PrintSet(report);
   PrintHeader(report);
   PrintStub(report.stub);
-  PrintTrailer(report.envelope);
+  Line("code page", CodePageText());
+  PrintTrailer(report);
   PrintMembers(report);
-  for (const std::string& problem : report.envelope.problems) Line("problem", Printable(problem));
+  for (const std::string& problem : report.envelope.problems) Line("problem", PrintableBytes(problem));
   Line("start-up", report.envelope.problems.empty() ? "passes" : "fails");
 }
 

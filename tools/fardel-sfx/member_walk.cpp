@@ -66,6 +66,8 @@ std::string MemberProblem(const Walker& walker, const LocalHeaderRecord& header,
   if (Zip64Member(walker, header)) return "member " + name + " uses ZIP64 extensions, which the program does not unpack";
   std::string encoding = NameEncodingProblem(name, header.Flags);
   if (!encoding.empty()) return encoding;
+  // A zero byte would cut the name short, to another member's name.
+  if (name.find('\0') != std::string::npos) return "member name holds a zero byte: " + name;
   std::string nameProblem = MemberNameProblem(name);
   if (!nameProblem.empty()) return nameProblem;
   bool folder = NameIsFolder(name.c_str());

@@ -2,7 +2,9 @@
 // own failure is recognised by its stop message: the run's message for
 // that failure, formatted with the member's state as the run left it, is
 // exactly the text the box showed. Any other text (a record signature, a
-// read error) is a stop of the walk.
+// read error) is a stop of the walk. A member whose file another member
+// wrote under a name Windows takes for its own (message 43) is passed over
+// unshown: the test reports such pairs by their names.
 #include "tools/fardel-sfx/test_report.h"
 
 #include <cstdio>
@@ -20,12 +22,15 @@ namespace {
 std::string StopText;        // the last stop box of the current run; empty when none
 uint32_t FailedMembers = 0;
 uint32_t UncountedMembers = 0;   // failed before the run counted them
+uint32_t CollidedMembers = 0;    // passed over: their name is another member's on Windows
 
 // The message number's text with the member's values, as the run formats it.
 std::string RunMessage(int number) {
   char text[MESSAGE_BUFFER_SIZE];
   if (number == MSG_BAD_CRC) {
     FormatText(text, sizeof(text), GetMessageText(number), CurrentFileName, RunningCrc, CurrentLocalHeader.Crc32);
+  } else if (number == MSG_SAME_FILE) {
+    FormatText(text, sizeof(text), GetMessageText(number), CurrentFileName);
   } else {
     FormatText(text, sizeof(text), GetMessageText(number));
   }
@@ -49,7 +54,7 @@ const int MEMBER_FAILURES[] = {MSG_BAD_CRC, MSG_UNSUPPORTED_METHOD, MSG_WRONG_PA
 
 void StartTestReport() {
   StopText.clear();
-  FailedMembers = UncountedMembers = 0;
+  FailedMembers = UncountedMembers = CollidedMembers = 0;
 }
 
 void RecordStopBox(const char* text) { StopText = text; }
@@ -58,6 +63,10 @@ bool ReportMemberFailure() {
   std::string stop = StopText;
   StopText.clear();
   std::fflush(stdout);
+  if (stop == RunMessage(MSG_SAME_FILE)) {
+    ++CollidedMembers;
+    return true;
+  }
   for (int number : MEMBER_FAILURES) {
     if (stop != RunMessage(number)) continue;
     ++FailedMembers;
@@ -77,3 +86,5 @@ bool ReportMemberFailure() {
 uint32_t FailedMemberCount() { return FailedMembers; }
 
 uint32_t TestedMemberCount() { return FileCount + UncountedMembers; }
+
+uint32_t CollidedMemberCount() { return CollidedMembers; }

@@ -4,7 +4,10 @@
 // end of a member's compressed size, and stops only where the archive's
 // structure fails (a record signature, a read, a name the program
 // refuses). Each failed member is reported on stderr as
-// "fardel-sfx: NAME: what failed", then a summary.
+// "fardel-sfx: NAME: what failed", then a summary. A member that would
+// replace the file of an earlier one on Windows (message 43) is passed
+// over too, and counted apart: its data is sound, its name is the fault,
+// and the test names such pairs itself (name_collisions.h).
 #pragma once
 
 #include <stdint.h>
@@ -26,3 +29,5 @@ uint32_t FailedMemberCount();
 // The file members checked: those the run counted and those that failed
 // before the count (method, password).
 uint32_t TestedMemberCount();
+// The members passed over at message 43.
+uint32_t CollidedMemberCount();

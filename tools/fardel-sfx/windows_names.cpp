@@ -1,51 +1,40 @@
-// Windows name rules on the inputs of a build (see windows_names.h). A
-// member's own name is judged by the stub's rules (archive/name_rules.h)
-// as a component below a folder; the builder adds what only matters for
-// names taken from a file system that allows more: the backslash, which
-// the stub reads as a separator, the trailing dot or blank, which Windows
-// drops, and names that differ only in what Windows ignores.
+// Windows name rules on the members of a build (see windows_names.h). A
+// member's name is judged by the stub's rules (archive/name_rules.h,
+// archive/same_file.h through name_collisions.h); for names taken from a
+// file system that allows more, the builder adds the backslash, which the
+// stub reads as a separator, and the trailing dot or blank, which Windows
+// drops. What the stub would stop at is refused, listed one line for each
+// member; what may only go wrong on some systems is a warning.
 #include "tools/fardel-sfx/windows_names.h"
 
-#include <stdio.h>
-
-#include <map>
+#include <cstdio>
 #include <string>
 
 #include "archive/name_rules.h"
+#include "archive/record_rules.h"
 #include "common/text.h"
+#include "tools/fardel-sfx/name_collisions.h"
+#include "tools/fardel-sfx/printable_text.h"
 #include "tools/fardel-sfx/refuse.h"
+#include "tools/fardel-sfx/target_path.h"
 
 namespace {
 
-// A member's folder (its parent's member name, without the final "/") and
-// its own name.
-struct NameParts {
-  std::string folder;
-  std::string own;
-};
+const char WINDOWS_NAMES_HEADING[] = "names that Windows cannot hold as files:";
 
-NameParts SplitName(const std::string& name) {
+// The last component of a member name, without a folder's final "/".
+std::string OwnName(const std::string& name) {
   std::string path = name;
   if (!path.empty() && path.back() == '/') path.pop_back();
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return {"", path};
-  return {path.substr(0, slash), path.substr(slash + 1)};
+  return path.substr(path.rfind('/') + 1);
 }
 
-// Control bytes are shown as \xNN; the quotes show blanks at the end.
-std::string Shown(const std::string& path) {
-  constexpr unsigned char FIRST_PRINTABLE = 0x20, DELETE = 0x7F;
-  std::string shown = "\"";
-  for (unsigned char c : path) {
-    if (c >= FIRST_PRINTABLE && c != DELETE) {
-      shown += char(c);
-    } else {
-      char escape[5];
-      snprintf(escape, sizeof(escape), "\\x%02x", c);
-      shown += escape;
-    }
-  }
-  return shown + "\"";
+// The verdicts that are Windows' own, of a whole name or of a component
+// below a folder; "" for the others.
+std::string VerdictProblem(MemberNameVerdict verdict) {
+  if (verdict == NAME_RESERVED_CHARACTER) return "holds a character that Windows does not allow in file names";
+  if (verdict == NAME_DEVICE) return "is a device name on Windows";
+  return "";
 }
 
 // A component below a folder: "./" in front, so that a colon second is a
@@ -53,45 +42,97 @@ std::string Shown(const std::string& path) {
 // here: they are refused with every member name before.
 std::string OwnNameProblem(const std::string& own) {
   if (own.find('\\') != std::string::npos) return "holds \\, which the program reads as a folder separator";
-  switch (ClassifyMemberName(("./" + own).c_str())) {
-    case NAME_RESERVED_CHARACTER: return "holds a character that Windows does not allow in file names";
-    case NAME_DEVICE: return "is a device name on Windows";
-    default: break;
-  }
+  std::string verdict = VerdictProblem(ClassifyMemberName(("./" + own).c_str()));
+  if (!verdict.empty()) return verdict;
   if (!own.empty() && own.back() == '.') return "ends with a dot, which Windows drops";
   if (!own.empty() && own.back() == ' ') return "ends with a blank, which Windows drops";
   return "";
 }
 
-// The name as Windows compares it within its folder.
-std::string WindowsKey(const NameParts& parts) {
-  std::string own = parts.own;
-  while (!own.empty() && (own.back() == '.' || own.back() == ' ')) own.pop_back();
-  for (char& c : own) c = LowerAscii(c);
-  return parts.folder + "/" + own;
+bool DroppedAtEnd(char c) { return c == '.' || c == ' '; }
+
+// Some component of the name (separated by "/" or "\") ends in a dot or a
+// blank; "." and ".." are the folder's own.
+bool ComponentLosesItsEnd(const std::string& name) {
+  size_t start = 0;
+  for (size_t at = 0; at <= name.size(); ++at) {
+    if (at < name.size() && !IsSeparator(name[at])) continue;
+    std::string component = name.substr(start, at - start);
+    bool dotsOnly = component.find_first_not_of('.') == std::string::npos;
+    if (!component.empty() && !dotsOnly && DroppedAtEnd(component.back())) return true;
+    start = at + 1;
+  }
+  return false;
 }
 
-std::string SameNameLine(const std::vector<std::string>& paths) {
-  std::string line;
-  for (size_t i = 0; i < paths.size(); ++i) {
-    if (i > 0) line += i + 1 == paths.size() ? " and " : ", ";
-    line += Shown(paths[i]);
+// What every build checks of its members, by their names as they unpack
+// and as messages show them.
+struct JudgedNames {
+  std::vector<CollisionName> names;
+  std::vector<std::string> shown;
+};
+
+// A line for each pair that collides, after the second member's own
+// line; a line for each path that is too long, or a warning when the
+// folder it lies in is only assumed.
+void JudgeSharedRules(const JudgedNames& judged, const std::string& folder, std::vector<std::string>* lines) {
+  std::vector<NameCollision> collisions = FindNameCollisions(judged.names);
+  size_t next = 0;
+  for (size_t index = 0; index < judged.names.size(); ++index) {
+    for (; next < collisions.size() && collisions[next].second == index; ++next) {
+      const NameCollision& pair = collisions[next];
+      lines[index].push_back(CollisionText(judged.shown[pair.first], judged.shown[pair.second], pair.kind));
+    }
+    TargetPath path = TargetPathOf(judged.names[index].name, folder);
+    std::string problem = TargetPathProblem(path);
+    if (problem.empty()) continue;
+    if (path.certain) {
+      lines[index].push_back(judged.shown[index] + ": " + problem);
+    } else {
+      std::fprintf(stderr, "fardel-sfx: warning: %s: %s\n", judged.shown[index].c_str(), problem.c_str());
+    }
   }
-  return line + " are one name on Windows, which ignores case and trailing dots and blanks";
+}
+
+void RefuseListed(const std::string& heading, const std::vector<std::vector<std::string>>& lines) {
+  std::string listed;
+  for (const std::vector<std::string>& member : lines) {
+    for (const std::string& line : member) listed += "\n  " + line;
+  }
+  if (!listed.empty()) Refuse(EXIT_UNSUPPORTED, heading + listed);
 }
 
 }  // namespace
 
-void CheckWindowsNames(const std::vector<MemberSource>& members) {
-  std::map<std::string, std::vector<std::string>> pathsByKey;
-  for (const MemberSource& member : members) pathsByKey[WindowsKey(SplitName(member.name))].push_back(member.path);
-  std::string lines;
-  for (const MemberSource& member : members) {
-    NameParts parts = SplitName(member.name);
-    std::string problem = OwnNameProblem(parts.own);
-    if (!problem.empty()) lines += "\n  " + Shown(member.path) + ": " + problem;
-    const std::vector<std::string>& same = pathsByKey[WindowsKey(parts)];
-    if (same.size() > 1 && same.front() == member.path) lines += "\n  " + SameNameLine(same);
+void CheckWindowsNames(const std::vector<MemberSource>& members, const std::string& folder) {
+  JudgedNames judged;
+  std::vector<std::vector<std::string>> lines(members.size());
+  for (size_t index = 0; index < members.size(); ++index) {
+    const MemberSource& member = members[index];
+    judged.names.push_back({member.name, member.directory});
+    judged.shown.push_back(QuotedText(member.path));
+    std::string problem = OwnNameProblem(OwnName(member.name));
+    if (!problem.empty()) lines[index].push_back(judged.shown.back() + ": " + problem);
   }
-  if (!lines.empty()) Refuse(EXIT_UNSUPPORTED, "input names that Windows cannot hold as files:" + lines);
+  JudgeSharedRules(judged, folder, lines.data());
+  RefuseListed(std::string("input ") + WINDOWS_NAMES_HEADING, lines);
+}
+
+void CheckCopiedNames(const std::string& zipPath, const std::vector<CopiedName>& names, const std::string& folder) {
+  JudgedNames judged;
+  std::vector<std::vector<std::string>> lines(names.size());
+  for (size_t index = 0; index < names.size(); ++index) {
+    const CopiedName& name = names[index];
+    bool zero = name.stored.find('\0') != std::string::npos;
+    judged.names.push_back({name.unpacked, NameIsFolder(name.unpacked.c_str())});
+    judged.shown.push_back(QuotedText(zero ? name.stored : name.unpacked));
+    std::string problem = zero ? "holds a zero byte" : VerdictProblem(ClassifyMemberName(name.unpacked.c_str()));
+    if (!problem.empty()) lines[index].push_back(judged.shown.back() + ": " + problem);
+    if (ComponentLosesItsEnd(name.unpacked)) {
+      std::fprintf(stderr, "fardel-sfx: warning: %s: a component ends with a dot or a blank, which Windows drops\n",
+                   judged.shown.back().c_str());
+    }
+  }
+  JudgeSharedRules(judged, folder, lines.data());
+  RefuseListed(zipPath + ": member " + WINDOWS_NAMES_HEADING, lines);
 }

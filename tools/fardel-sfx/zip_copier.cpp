@@ -17,6 +17,7 @@
 #include "tools/fardel-sfx/compression_library.h"
 #include "tools/fardel-sfx/member_names.h"
 #include "tools/fardel-sfx/refuse.h"
+#include "tools/fardel-sfx/windows_names.h"
 #include "tools/fardel-sfx/zip_extra.h"
 
 namespace {
@@ -241,9 +242,21 @@ uint64_t CheckLocalRecords(const ZipFile& zip, std::vector<CentralEntry> entries
   return first;
 }
 
+// The names as the program will meet them: with the UTF-8 flag the copy
+// gives them, converted as it converts them.
+std::vector<CopiedName> CopiedNames(const ZipFile& zip, const std::vector<CentralEntry>& entries) {
+  std::vector<CopiedName> names;
+  for (const CentralEntry& entry : entries) {
+    uint16_t flags = GetLe16(zip.bytes.data() + entry.localAt + LOCAL_FLAGS);
+    if (TakesUtf8Flag(zip, entry)) flags |= ZIP_FLAG_UTF8_NAME;
+    names.push_back({entry.name, UnpackedName(entry.name, flags)});
+  }
+  return names;
+}
+
 }  // namespace
 
-ZipLayout CopyZipArchive(BuildOutput& output, const std::string& path) {
+ZipLayout CopyZipArchive(BuildOutput& output, const std::string& path, const std::string& folder) {
   ZipFile zip{path, ReadInputFile(path)};
   size_t endAt = FindEndRecord(zip);
   CheckEndRecord(zip, endAt);
@@ -254,6 +267,7 @@ ZipLayout CopyZipArchive(BuildOutput& output, const std::string& path) {
   int64_t shift = int64_t(directoryAt) - int64_t(GetLe32(end + END_CENTRAL_OFFSET));
   std::vector<CentralEntry> entries = ReadCentralDirectory(zip, directoryAt, endAt, shift);
   uint64_t first = CheckLocalRecords(zip, entries, directoryAt);
+  CheckCopiedNames(zip.path, CopiedNames(zip, entries), folder);
 
   uint64_t base = output.position;
   CheckZipOffset(base + (zip.bytes.size() - first));

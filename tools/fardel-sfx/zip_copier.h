@@ -18,5 +18,6 @@
 // other than stored and deflated, several disks, local headers that lack
 // the sizes or differ from the central directory, data descriptors
 // without their signature, gaps between records, and member names the
-// stub would stop at.
-ZipLayout CopyZipArchive(BuildOutput& output, const std::string& path);
+// stub would stop at or that Windows cannot hold as files, with paths
+// judged below folder (the --folder text; windows_names.h).
+ZipLayout CopyZipArchive(BuildOutput& output, const std::string& path, const std::string& folder);
