@@ -1,6 +1,8 @@
 // Shared support of the host unit tests (see host_fixture.h).
 #include "support/host_fixture.h"
 
+#include <gtest/gtest.h>
+
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -21,6 +23,8 @@
 #include "startup/io_buffers.h"
 #include "startup/message_table.h"
 #include "stream/cancel_check.h"
+
+constexpr uint32_t DEFAULT_ANSI_CODE_PAGE = 1252;
 
 std::vector<RecordedBox> RecordedBoxes;
 static std::deque<int> PendingAnswers;
@@ -128,3 +132,11 @@ bool FileExists(const std::string& path) {
   struct stat status;
   return stat(path.c_str(), &status) == 0;
 }
+
+// A code page the host cannot stand in for would leave the test judging by
+// another: the test fails.
+ScopedCodePage::ScopedCodePage(uint32_t ansiCodePage) {
+  if (!PosixSetCodePage(ansiCodePage)) ADD_FAILURE() << "no stand-in for code page " << ansiCodePage;
+}
+
+ScopedCodePage::~ScopedCodePage() { PosixSetCodePage(DEFAULT_ANSI_CODE_PAGE); }

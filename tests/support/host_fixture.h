@@ -35,3 +35,13 @@ void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
 void WriteFile(const std::string& path, const std::string& text);
 std::vector<uint8_t> ReadFile(const std::string& path);
 bool FileExists(const std::string& path);
+
+// The Windows code pages the host stands in for (PosixSetCodePage), set
+// for the life of the object; the default (1252 with OEM 437) again after.
+class ScopedCodePage {
+ public:
+  explicit ScopedCodePage(uint32_t ansiCodePage);
+  ~ScopedCodePage();
+  ScopedCodePage(const ScopedCodePage&) = delete;
+  ScopedCodePage& operator=(const ScopedCodePage&) = delete;
+};
