@@ -86,6 +86,7 @@ void ResetProgramState() {
   ReadsSinceWrite = 0;
   PosixSetDiscardOutput(false);
   for (char letter = 'A'; letter <= 'Z'; ++letter) PosixMapDrive(letter, nullptr);
+  PosixForgetShortNames();
   BuildCrc32Table();
   CompleteZipSignatures();
   EnsureIoBuffers();

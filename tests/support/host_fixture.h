@@ -26,7 +26,8 @@ void ResetMessageBoxes();
 
 // Resets the program's shared state: text blocks freed and reallocated as
 // start-up makes them, the window and block buffers allocated, files
-// closed, flags cleared, drives unmapped, the message table loaded.
+// closed, flags cleared, drives unmapped and short names forgotten, the
+// message table loaded.
 void ResetProgramState();
 
 // A fresh empty folder under the test temp area, removed at exit.
