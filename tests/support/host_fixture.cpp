@@ -134,6 +134,13 @@ bool FileExists(const std::string& path) {
   return stat(path.c_str(), &status) == 0;
 }
 
+std::string Repeat(const std::string& piece, size_t count) {
+  std::string text;
+  text.reserve(piece.size() * count);
+  for (size_t i = 0; i < count; ++i) text += piece;
+  return text;
+}
+
 // A code page the host cannot stand in for would leave the test judging by
 // another: the test fails.
 ScopedCodePage::ScopedCodePage(uint32_t ansiCodePage) {

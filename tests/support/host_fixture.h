@@ -36,6 +36,8 @@ void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
 void WriteFile(const std::string& path, const std::string& text);
 std::vector<uint8_t> ReadFile(const std::string& path);
 bool FileExists(const std::string& path);
+// The piece count times over.
+std::string Repeat(const std::string& piece, size_t count);
 
 // The Windows code pages the host stands in for (PosixSetCodePage), set
 // for the life of the object; the default (1252 with OEM 437) again after.

@@ -290,11 +290,6 @@ TEST_F(EnvelopeOpen, TrailerTextsAreUtf8WhenMarkedElseAnsi) {
 TEST_F(EnvelopeOpen, TextLimitsAreCountedInStoredBytes) {
   const std::string katakana = "\xEF\xBD\xB1";
   const std::string line = "\xE2\x94\x80";
-  auto repeat = [](const std::string& piece, size_t count) {
-    std::string text;
-    for (size_t i = 0; i < count; ++i) text += piece;
-    return text;
-  };
   struct Case {
     const char* what;
     uint32_t codePage;
@@ -305,20 +300,20 @@ TEST_F(EnvelopeOpen, TextLimitsAreCountedInStoredBytes) {
     std::string kept;
   };
   const std::vector<Case> cases = {
-      {"folder of 260 bytes in 932", 932, 0, 0, std::string(260, '\xB1'), true, repeat(katakana, 260)},
-      {"message of 513 bytes in 932", 932, 0, 2, std::string(513, '\xB1'), true, repeat(katakana, 513)},
-      {"title of 64 bytes in 932", 932, 0, 3, std::string(64, '\xB1'), true, repeat(katakana, 64)},
-      {"info of 511 bytes in 932", 932, 0, 4, std::string(511, '\xB1'), true, repeat(katakana, 511)},
+      {"folder of 260 bytes in 932", 932, 0, 0, std::string(260, '\xB1'), true, Repeat(katakana, 260)},
+      {"message of 513 bytes in 932", 932, 0, 2, std::string(513, '\xB1'), true, Repeat(katakana, 513)},
+      {"title of 64 bytes in 932", 932, 0, 3, std::string(64, '\xB1'), true, Repeat(katakana, 64)},
+      {"info of 511 bytes in 932", 932, 0, 4, std::string(511, '\xB1'), true, Repeat(katakana, 511)},
       {"folder of 261 bytes in 932", 932, 0, 0, std::string(261, '\xB1'), false, ""},
-      {"folder of 260 bytes in 1252", 1252, 0, 0, std::string(260, '\xE9'), true, repeat("\xC3\xA9", 260)},
-      {"marked folder of 260 bytes, 130 characters", 1252, SFX_FLAG_UTF8_TEXTS, 0, repeat("\xC3\xA9", 130), true,
-       repeat("\xC3\xA9", 130)},
-      {"marked folder of 261 bytes, 87 characters", 1252, SFX_FLAG_UTF8_TEXTS, 0, repeat(line, 87), false, ""},
-      {"marked title of 64 bytes, 22 characters", 1252, SFX_FLAG_UTF8_TEXTS, 3, repeat(line, 21) + "x", true,
-       repeat(line, 21) + "x"},
-      {"marked title of 65 bytes, 23 characters", 1252, SFX_FLAG_UTF8_TEXTS, 3, repeat(line, 21) + "xy", false, ""},
+      {"folder of 260 bytes in 1252", 1252, 0, 0, std::string(260, '\xE9'), true, Repeat("\xC3\xA9", 260)},
+      {"marked folder of 260 bytes, 130 characters", 1252, SFX_FLAG_UTF8_TEXTS, 0, Repeat("\xC3\xA9", 130), true,
+       Repeat("\xC3\xA9", 130)},
+      {"marked folder of 261 bytes, 87 characters", 1252, SFX_FLAG_UTF8_TEXTS, 0, Repeat(line, 87), false, ""},
+      {"marked title of 64 bytes, 22 characters", 1252, SFX_FLAG_UTF8_TEXTS, 3, Repeat(line, 21) + "x", true,
+       Repeat(line, 21) + "x"},
+      {"marked title of 65 bytes, 23 characters", 1252, SFX_FLAG_UTF8_TEXTS, 3, Repeat(line, 21) + "xy", false, ""},
       {"marked info of 512 bytes, 128 characters", POSIX_UTF8_CODE_PAGE, SFX_FLAG_UTF8_TEXTS, 4,
-       repeat("\xF0\x9F\x98\x80", 128), false, ""},
+       Repeat("\xF0\x9F\x98\x80", 128), false, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

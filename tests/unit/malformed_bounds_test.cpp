@@ -65,12 +65,6 @@ struct Guarded {
   std::vector<char> bytes;
 };
 
-std::string Repeat(const std::string& piece, size_t count) {
-  std::string text;
-  for (size_t i = 0; i < count; ++i) text += piece;
-  return text;
-}
-
 // "C:\" and components of up to 50 characters, 260 characters in all.
 std::string LongestFolder() {
   std::string folder = "C:";

@@ -49,12 +49,6 @@ class Environment {
   std::optional<std::string> saved_;
 };
 
-std::string Repeat(const std::string& piece, size_t count) {
-  std::string text;
-  for (size_t i = 0; i < count; ++i) text += piece;
-  return text;
-}
-
 // A path below a drive in the host's form.
 std::string WithSlashes(std::string path) {
   for (char& c : path) {

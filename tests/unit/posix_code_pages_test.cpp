@@ -37,12 +37,6 @@ std::string Convert(const Case& c) {
   return text.data();
 }
 
-std::string Repeat(const std::string& piece, size_t count) {
-  std::string text;
-  for (size_t i = 0; i < count; ++i) text += piece;
-  return text;
-}
-
 }  // namespace
 
 TEST(PosixCodePages, PairsOfTheSystemsStoodIn) {

@@ -11,6 +11,7 @@
 
 #include "archive/archive_state.h"
 #include "archive/same_file.h"
+#include "support/host_fixture.h"
 
 namespace {
 
@@ -19,12 +20,6 @@ std::string KeyOf(const std::string& path, uint32_t capacity = SameFileKeyCapaci
   SameFileKey(path.c_str(), key.data(), capacity);
   for (uint32_t i = capacity; i < key.size(); ++i) EXPECT_EQ(key[i], '#') << path;
   return key.data();
-}
-
-std::string Repeat(const std::string& piece, size_t count) {
-  std::string text;
-  for (size_t i = 0; i < count; ++i) text += piece;
-  return text;
 }
 
 }  // namespace
