@@ -123,7 +123,7 @@ TEST(WrittenFiles, ForgettingGivesEverythingBack) {
   for (uint32_t n = 0; n < MANY_KEYS; ++n) anyFound = anyFound || WrittenBefore(NumberedKey(n).text);
   EXPECT_FALSE(anyFound);
   // Under the sanitizers the C library's heap is not the one in use, and
-  // both figures stay as they were; there a block not given back is a leak.
+  // both figures stay as they were; the count of blocks below holds there.
   EXPECT_GE(full, before);
   EXPECT_EQ(after, before);
 
