@@ -25,6 +25,7 @@ constexpr uint32_t WRITTEN_BLOCK_SIZE = 32768;
 constexpr uint32_t KEY_HEADER_SIZE = sizeof(WrittenKey) - 1;
 // Each block starts with the link to the block before it.
 constexpr uint32_t BLOCK_LINK_SIZE = sizeof(void*);
+static_assert(BLOCK_LINK_SIZE % alignof(WrittenKey) == 0, "the first key of a block is aligned");
 static_assert(BLOCK_LINK_SIZE + KEY_HEADER_SIZE + SameFileKeyCapacity(OUTPUT_PATH_SIZE) <= WRITTEN_BLOCK_SIZE,
               "the longest key fits a fresh block");
 
@@ -54,8 +55,10 @@ WrittenKey* TakeRoom(uint32_t size) {
     BlockUsed = BLOCK_LINK_SIZE;
   }
   WrittenKey* room = reinterpret_cast<WrittenKey*>(CurrentBlock + BlockUsed);
-  constexpr uint32_t ALIGNMENT = alignof(WrittenKey);   // the next key's link stays aligned
-  BlockUsed += (size + ALIGNMENT - 1) & ~(ALIGNMENT - 1);
+  // The next key's link stays aligned: to 4 bytes in the stub, to 8 where
+  // a pointer takes 8 (the host build).
+  constexpr uint32_t KEY_ALIGNMENT = alignof(WrittenKey);
+  BlockUsed += (size + KEY_ALIGNMENT - 1) & ~(KEY_ALIGNMENT - 1);
   return room;
 }
 

@@ -68,10 +68,15 @@ bool StartsWith(const char* text, const char* prefix, uint32_t length) {
 // The widest number field (sign and padding included): a wider width is
 // taken as this one.
 constexpr uint32_t MAX_FIELD = 15;
-// UTF-8: bytes from 0x80 on belong to characters of several bytes, which
-// start with a byte from 0xC0 on.
-constexpr uint8_t UTF8_FIRST_NON_ASCII = 0x80;
+// UTF-8: a character of several bytes starts with a byte from 0xC0 on and
+// goes on with bytes 10xxxxxx.
 constexpr uint8_t UTF8_FIRST_LEAD = 0xC0;
+constexpr uint8_t UTF8_CONTINUATION_MASK = 0xC0;
+constexpr uint8_t UTF8_CONTINUATION_BITS = 0x80;
+
+static bool ContinuesCharacter(char c) {
+  return (static_cast<uint8_t>(c) & UTF8_CONTINUATION_MASK) == UTF8_CONTINUATION_BITS;
+}
 
 // A number right-aligned at the end of field, with its sign and padding to
 // width; returns where it starts.
@@ -103,6 +108,8 @@ uint32_t FormatTextList(char* out, uint32_t capacity, const char* format,
   char* cursor = out;
   char* const last = out + capacity - 1;   // where the zero goes when the text is cut
   char field[MAX_FIELD];
+  bool cut = false;             // a byte did not fit
+  bool cutInCharacter = false;  // the first that did not fit went on with a character
   for (const char* p = format; *p != 0; ++p) {
     const char* piece = p;   // a literal character; "%%" and unknown conversions show one
     uint32_t pieceLength = 1;
@@ -134,16 +141,23 @@ uint32_t FormatTextList(char* out, uint32_t capacity, const char* format,
       }
     }
     for (; pieceLength > 0; --pieceLength) {
-      if (cursor < last) *cursor++ = *piece;
+      if (cursor < last) {
+        *cursor++ = *piece;
+      } else if (!cut) {
+        cut = true;
+        cutInCharacter = ContinuesCharacter(*piece);
+      }
       ++piece;
     }
   }
-  // A text cut at last may end inside a UTF-8 character: its last
-  // character that is not ASCII goes with the cut, whole.
-  if (cursor == last) {
-    while (cursor > out && static_cast<uint8_t>(cursor[-1]) >= UTF8_FIRST_NON_ASCII) {
-      if (static_cast<uint8_t>(*--cursor) >= UTF8_FIRST_LEAD) break;
-    }
+  // A cut inside a UTF-8 character takes the part of it before the cut
+  // along, back to and with its first byte; a cut between characters, or
+  // a text that fits, keeps every character (and bytes that are no
+  // character are kept as they are).
+  if (cutInCharacter) {
+    char* start = cursor;
+    while (start > out && ContinuesCharacter(start[-1])) --start;
+    if (start > out && static_cast<uint8_t>(start[-1]) >= UTF8_FIRST_LEAD) cursor = start - 1;
   }
   *cursor = 0;
   return static_cast<uint32_t>(cursor - out);

@@ -1,12 +1,15 @@
 // Host folders, drives, environment and disk labels. A path given to the
 // probe is a search pattern, as on Windows: wildcards in it match entries.
 // A drive's label is the first line of ".windows-label" in its folder, the
-// way the test rig lays out the disks of a spanned set.
+// way the test rig lays out the disks of a spanned set. Short names that
+// tests give files (PosixSetShortName) answer the probe of a path without
+// wildcards.
 #include <errno.h>
 #include <glob.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,8 +33,54 @@ static void ReportEntry(const char* hostPath, const struct stat* status, char* f
   *attributes = S_ISDIR(status->st_mode) ? ATTRIBUTE_DIRECTORY : 0;
 }
 
+// ---- Short names (posix_hooks.h) ---------------------------------------------
+
+struct ShortName {
+  char* folder;     // null: a free slot
+  char* alias;
+  char* longName;
+};
+static ShortName ShortNames[POSIX_SHORT_NAME_SLOTS];
+
+bool PosixSetShortName(const char* hostFolder, const char* alias, const char* longName) {
+  for (ShortName& slot : ShortNames) {
+    if (slot.folder != nullptr) continue;
+    slot = {strdup(hostFolder), strdup(alias), strdup(longName)};
+    return true;
+  }
+  return false;
+}
+
+void PosixForgetShortNames() {
+  for (ShortName& slot : ShortNames) {
+    free(slot.folder);
+    free(slot.alias);
+    free(slot.longName);
+    slot = {};
+  }
+}
+
+// True when hostPath is an alias whose file exists: longPath is then the
+// host path of the file, with its status.
+static bool FoundByShortName(const char* hostPath, char* longPath, struct stat* status) {
+  const char* slash = strrchr(hostPath, '/');
+  if (slash == nullptr) return false;
+  size_t folderLength = static_cast<size_t>(slash - hostPath);
+  for (const ShortName& slot : ShortNames) {
+    if (slot.folder == nullptr || strlen(slot.folder) != folderLength) continue;
+    if (memcmp(slot.folder, hostPath, folderLength) != 0 || strcasecmp(slot.alias, slash + 1) != 0) continue;
+    int length = snprintf(longPath, HOST_PATH_SIZE, "%s/%s", slot.folder, slot.longName);
+    return length > 0 && length < static_cast<int>(HOST_PATH_SIZE) && StatInSystem(longPath, status) &&
+           S_ISREG(status->st_mode);
+  }
+  return false;
+}
+
+// ---- Probes and folders ---------------------------------------------------------
+
 // A path without wildcards is one stat, unless the known folder answers
-// for it (known_folder.cpp); one with them is the first match of a glob.
+// for it (known_folder.cpp) or it is a short name; one with them is the
+// first match of a glob.
 int PlatformFindFirst(const char* path, char* foundName, uint32_t* attributes) {
   char hostPath[HOST_PATH_SIZE];
   if (!PosixHostPath(path, hostPath, sizeof(hostPath))) {
@@ -42,8 +91,12 @@ int PlatformFindFirst(const char* path, char* foundName, uint32_t* attributes) {
   // Two strchr calls rather than one strpbrk: strchr's code is resident
   // already, strpbrk's would add 52 KB of the C library to every run.
   if (strchr(hostPath, '*') == nullptr && strchr(hostPath, '?') == nullptr) {
+    char longPath[HOST_PATH_SIZE];
     if (KnownFolderAnswers(hostPath)) {
       status.st_mode = S_IFDIR;
+    } else if (FoundByShortName(hostPath, longPath, &status)) {
+      ReportEntry(longPath, &status, foundName, attributes);
+      return 1;
     } else {
       if (!StatInSystem(hostPath, &status)) return 0;
       if (S_ISDIR(status.st_mode)) RememberFolder(hostPath);

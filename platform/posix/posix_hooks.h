@@ -35,6 +35,17 @@ uint64_t PosixLocalAllocations();
 // Maps drive letter X: to a host folder; null removes the mapping. Unmapped
 // drives do not exist.
 void PosixMapDrive(char letter, const char* folder);
+// Stands for the short (8.3) names Windows gives files, which the host's
+// file systems do not have: while a file (not a folder) named longName
+// exists in hostFolder (a host path, without a final "/"), FindFirstFile
+// of hostFolder/alias, the alias in any case, finds that file and reports
+// it as the system does, under longName. Only that probe follows the
+// alias; opening or creating a file by it does not. At most
+// POSIX_SHORT_NAME_SLOTS aliases are kept (false for one more);
+// PosixForgetShortNames drops them all.
+constexpr int POSIX_SHORT_NAME_SLOTS = 8;
+bool PosixSetShortName(const char* hostFolder, const char* alias, const char* longName);
+void PosixForgetShortNames();
 // The folder GetWindowsDirectoryA reports; empty means none.
 void PosixSetWindowsFolder(const char* folder);
 // The module file name the process reports (the file being unpacked).

@@ -1,6 +1,8 @@
 // Shared support of the host unit tests (see host_fixture.h).
 #include "support/host_fixture.h"
 
+#include <gtest/gtest.h>
+
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -21,6 +23,8 @@
 #include "startup/io_buffers.h"
 #include "startup/message_table.h"
 #include "stream/cancel_check.h"
+
+constexpr uint32_t DEFAULT_ANSI_CODE_PAGE = 1252;
 
 std::vector<RecordedBox> RecordedBoxes;
 static std::deque<int> PendingAnswers;
@@ -82,6 +86,7 @@ void ResetProgramState() {
   ReadsSinceWrite = 0;
   PosixSetDiscardOutput(false);
   for (char letter = 'A'; letter <= 'Z'; ++letter) PosixMapDrive(letter, nullptr);
+  PosixForgetShortNames();
   BuildCrc32Table();
   CompleteZipSignatures();
   EnsureIoBuffers();
@@ -128,3 +133,18 @@ bool FileExists(const std::string& path) {
   struct stat status;
   return stat(path.c_str(), &status) == 0;
 }
+
+std::string Repeat(const std::string& piece, size_t count) {
+  std::string text;
+  text.reserve(piece.size() * count);
+  for (size_t i = 0; i < count; ++i) text += piece;
+  return text;
+}
+
+// A code page the host cannot stand in for would leave the test judging by
+// another: the test fails.
+ScopedCodePage::ScopedCodePage(uint32_t ansiCodePage) {
+  if (!PosixSetCodePage(ansiCodePage)) ADD_FAILURE() << "no stand-in for code page " << ansiCodePage;
+}
+
+ScopedCodePage::~ScopedCodePage() { PosixSetCodePage(DEFAULT_ANSI_CODE_PAGE); }

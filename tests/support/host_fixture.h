@@ -26,7 +26,8 @@ void ResetMessageBoxes();
 
 // Resets the program's shared state: text blocks freed and reallocated as
 // start-up makes them, the window and block buffers allocated, files
-// closed, flags cleared, drives unmapped, the message table loaded.
+// closed, flags cleared, drives unmapped and short names forgotten, the
+// message table loaded.
 void ResetProgramState();
 
 // A fresh empty folder under the test temp area, removed at exit.
@@ -35,3 +36,15 @@ void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
 void WriteFile(const std::string& path, const std::string& text);
 std::vector<uint8_t> ReadFile(const std::string& path);
 bool FileExists(const std::string& path);
+// The piece count times over.
+std::string Repeat(const std::string& piece, size_t count);
+
+// The Windows code pages the host stands in for (PosixSetCodePage), set
+// for the life of the object; the default (1252 with OEM 437) again after.
+class ScopedCodePage {
+ public:
+  explicit ScopedCodePage(uint32_t ansiCodePage);
+  ~ScopedCodePage();
+  ScopedCodePage(const ScopedCodePage&) = delete;
+  ScopedCodePage& operator=(const ScopedCodePage&) = delete;
+};

@@ -270,6 +270,22 @@ void PlaceFile(const std::string& relative, const std::string& text) {
   WriteFile(path, text);
 }
 
+std::map<std::string, std::string> ContentsBelowOut() {
+  std::map<std::string, std::string> tree;
+  const std::string root = OnDriveC("OUT");
+  if (!std::filesystem::exists(root)) return tree;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    std::string name = std::filesystem::relative(entry.path(), root).string();
+    if (entry.is_directory()) {
+      tree[name + "/"] = "";
+    } else {
+      std::vector<uint8_t> bytes = ReadFile(entry.path().string());
+      tree[name] = std::string(bytes.begin(), bytes.end());
+    }
+  }
+  return tree;
+}
+
 std::string ReadErrorText(int code) {
   return "Error reading C:\\SETUP.EXE.  Possible cause: bad disk or file transfer error. <" +
          std::to_string(code) + ">";

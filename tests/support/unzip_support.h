@@ -8,6 +8,7 @@
 #include <stdint.h>
 #include <time.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -90,5 +91,9 @@ void UsePassword(const std::string& password);
 std::string OnDriveC(const std::string& relative);
 // Writes a file below drive C:'s folder, making its folders.
 void PlaceFile(const std::string& relative, const std::string& text);
+// Everything below C:\OUT: each file by its path relative to it, levels
+// joined by "/", with its content; each folder with a final "/" and "".
+// Empty when C:\OUT is not there.
+std::map<std::string, std::string> ContentsBelowOut();
 // The text of message 35 for the archive path C:\SETUP.EXE and a code.
 std::string ReadErrorText(int code);

@@ -1,6 +1,8 @@
 // The envelope at start-up, on files laid out as the builder lays them out
 // and then damaged: the integrity check in both covered-region modes, the
-// trailer's texts, hostile trailers, and the end-record check.
+// trailer's texts (UTF-8 as stored when the header says so, else read in
+// the system's ANSI code page; limits counted in stored bytes), hostile
+// trailers, and the end-record check.
 #include <gtest/gtest.h>
 
 #include <string.h>
@@ -14,6 +16,7 @@
 #include "common/recovery.h"
 #include "common/sfx_header.h"
 #include "inflate/inflate_state.h"
+#include "platform/posix/posix_hooks.h"
 #include "startup/envelope.h"
 #include "startup/envelope_rules.h"
 #include "support/host_fixture.h"
@@ -229,6 +232,109 @@ TEST_F(EnvelopeOpen, TextsAtTheirCapacityAreTaken) {
   EXPECT_EQ(std::string(StartupMessage), full[2]);
   EXPECT_EQ(std::string(CustomTitle), full[3]);
   EXPECT_EQ(std::string(InfoText), full[4]);
+}
+
+// The four texts the program keeps: folder, message, title and info.
+struct KeptTexts {
+  std::string folder, message, title, info;
+};
+
+TEST_F(EnvelopeOpen, TrailerTextsAreUtf8WhenMarkedElseAnsi) {
+  const KeptTexts utf8 = {"C:\\Gr\xC3\xB6\xC3\x9F" "e", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82",
+                          "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", "emoji \xF0\x9F\x98\x80"};
+  // The same bytes in code page 1252, each a character of its own.
+  const KeptTexts read1252 = {
+      "C:\\Gr\xC3\x83\xC2\xB6\xC3\x83\xC5\xB8" "e",
+      "\xC3\x90\xC5\xB8\xC3\x91\xE2\x82\xAC\xC3\x90\xC2\xB8\xC3\x90\xC2\xB2\xC3\x90\xC2\xB5\xC3\x91\xE2\x80\x9A",
+      "\xC3\xA6\xE2\x80\x94\xC2\xA5\xC3\xA6\xC5\x93\xC2\xAC\xC3\xA8\xC2\xAA\xC5\xBE",
+      "emoji \xC3\xB0\xC5\xB8\xCB\x9C\xE2\x82\xAC"};
+  struct Case {
+    const char* what;
+    uint32_t codePage;
+    uint32_t flags;
+    KeptTexts stored;
+    KeptTexts kept;
+  };
+  const std::vector<Case> cases = {
+      {"marked, 1252", 1252, SFX_FLAG_UTF8_TEXTS, utf8, utf8},
+      {"marked, 932", 932, SFX_FLAG_UTF8_TEXTS, utf8, utf8},
+      {"marked, 65001", POSIX_UTF8_CODE_PAGE, SFX_FLAG_UTF8_TEXTS, utf8, utf8},
+      {"unmarked, 1252", 1252, 0, utf8, read1252},
+      {"unmarked, 65001", POSIX_UTF8_CODE_PAGE, 0, utf8, utf8},
+      {"unmarked, 932: a trail byte 0x5C stays in its character", 932, 0,
+       {"C:\\\x95\x5C\x8E\xA6", "\x83\x5C", "\xB1", "x"},
+       {"C:\\\xE8\xA1\xA8\xE7\xA4\xBA", "\xE3\x82\xBD", "\xEF\xBD\xB1", "x"}},
+      {"unmarked, 1251", 1251, 0, {"C:\\\xCF", "\xCF\xF0\xE8\xE2\xE5\xF2", "\xDF", "\xE9"},
+       {"C:\\\xD0\x9F", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", "\xD0\xAF", "\xD0\xB9"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedCodePage codePage(c.codePage);
+    ResetProgramState();
+    const KeptTexts& s = c.stored;
+    EXPECT_EQ(Open(Build(c.flags | SFX_FLAG_CUSTOM_TITLE, TrailerOf({s.folder, "", s.message, s.title, s.info}))),
+              RUN_COMPLETED);
+    EXPECT_TRUE(RecordedBoxes.empty());
+    EXPECT_EQ(std::string(UnzipFolder), c.kept.folder);
+    ASSERT_NE(StartupMessage, nullptr);
+    EXPECT_EQ(std::string(StartupMessage), c.kept.message);
+    EXPECT_EQ(std::string(CustomTitle), c.kept.title);
+    EXPECT_EQ(std::string(InfoText), c.kept.info);
+  }
+}
+
+// Each text's limit is in the bytes the trailer stores, whatever they
+// become: a text at its limit is taken whole, one more byte is refused,
+// however few characters it has. Half-width katakana (one byte each in
+// code page 932, three in UTF-8) fill each buffer to its last byte.
+TEST_F(EnvelopeOpen, TextLimitsAreCountedInStoredBytes) {
+  const std::string katakana = "\xEF\xBD\xB1";
+  const std::string line = "\xE2\x94\x80";
+  struct Case {
+    const char* what;
+    uint32_t codePage;
+    uint32_t flags;
+    uint32_t index;         // of the text in the trailer: 0 folder, 2 message, 3 title, 4 info
+    std::string stored;
+    bool taken;
+    std::string kept;
+  };
+  const std::vector<Case> cases = {
+      {"folder of 260 bytes in 932", 932, 0, 0, std::string(260, '\xB1'), true, Repeat(katakana, 260)},
+      {"message of 513 bytes in 932", 932, 0, 2, std::string(513, '\xB1'), true, Repeat(katakana, 513)},
+      {"title of 64 bytes in 932", 932, 0, 3, std::string(64, '\xB1'), true, Repeat(katakana, 64)},
+      {"info of 511 bytes in 932", 932, 0, 4, std::string(511, '\xB1'), true, Repeat(katakana, 511)},
+      {"folder of 261 bytes in 932", 932, 0, 0, std::string(261, '\xB1'), false, ""},
+      {"folder of 260 bytes in 1252", 1252, 0, 0, std::string(260, '\xE9'), true, Repeat("\xC3\xA9", 260)},
+      {"marked folder of 260 bytes, 130 characters", 1252, SFX_FLAG_UTF8_TEXTS, 0, Repeat("\xC3\xA9", 130), true,
+       Repeat("\xC3\xA9", 130)},
+      {"marked folder of 261 bytes, 87 characters", 1252, SFX_FLAG_UTF8_TEXTS, 0, Repeat(line, 87), false, ""},
+      {"marked title of 64 bytes, 22 characters", 1252, SFX_FLAG_UTF8_TEXTS, 3, Repeat(line, 21) + "x", true,
+       Repeat(line, 21) + "x"},
+      {"marked title of 65 bytes, 23 characters", 1252, SFX_FLAG_UTF8_TEXTS, 3, Repeat(line, 21) + "xy", false, ""},
+      {"marked info of 512 bytes, 128 characters", POSIX_UTF8_CODE_PAGE, SFX_FLAG_UTF8_TEXTS, 4,
+       Repeat("\xF0\x9F\x98\x80", 128), false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedCodePage codePage(c.codePage);
+    std::vector<std::string> texts(TRAILER_TEXT_COUNT);
+    texts[c.index] = c.stored;
+    Envelope e = Build(c.flags | SFX_FLAG_CUSTOM_TITLE, TrailerOf(texts));
+    if (!c.taken) {
+      ExpectHeaderCorrupt(e, c.what);
+      continue;
+    }
+    ResetProgramState();
+    ASSERT_EQ(Open(e), RUN_COMPLETED);
+    const char* kept[] = {UnzipFolder, "", StartupMessage, CustomTitle, InfoText};
+    const uint32_t capacity[] = {FOLDER_CAPACITY, 0, STARTUP_MESSAGE_SIZE, CUSTOM_TITLE_SIZE, INFO_TEXT_SIZE};
+    ASSERT_NE(kept[c.index], nullptr);
+    EXPECT_EQ(std::string(kept[c.index]), c.kept);
+    if (c.codePage == 932) {
+      EXPECT_EQ(c.kept.size() + 1, capacity[c.index]);   // the buffer is full
+    }
+  }
 }
 
 TEST_F(EnvelopeOpen, MissingEndRecordIsReportedWithTheDamagedText) {

@@ -1,15 +1,18 @@
 // Every text buffer that outside input can fill, at its limit: the folder
-// of the command line (261 bytes), member paths joined below the longest
-// target folder (OUTPUT_PATH_SIZE) and the messages and captions that name
-// them (the 500-byte message buffer, the 320-byte overwrite question, the
-// 292-byte status line, the meter's 100-byte caption), the Help text with
-// the longest program name (500 bytes), the main dialog's title with it
-// (300 bytes), and the archiver command the
-// launcher formats from a registry value. Each text is cut, never written
-// past its buffer (bytes behind the buffer are watched), and a text that
-// fits is whole. The Win32-only callers format with FormatText into these
-// sizes (ui/help_about.cpp, ui/main_dialog.cpp, ui/meter.cpp,
-// ui/launcher.cpp).
+// of the command line (FOLDER_CAPACITY, 781 bytes), member paths joined
+// below the longest target folder (OUTPUT_PATH_SIZE) and the messages and
+// captions that name them (the 2048-byte message buffer, the 320-byte
+// overwrite question, the status line's UNZIPPING_CAPTION_SIZE, the
+// meter's 300-byte caption), the Help text and the main dialog's title
+// with the longest program name (both in the message buffer), and the
+// archiver command the launcher formats from a registry value. Texts are
+// UTF-8, so a buffer's limit is in bytes: the names here are of characters
+// that take three bytes each (OEM box lines under the UTF-8 system code
+// page, which reads OEM names as code page 437). Each text is cut before
+// the character the cut falls in, never written past its buffer (bytes
+// behind the buffer are watched), and a text that fits is whole. The
+// Win32-only callers format with FormatText into these sizes
+// (ui/help_about.cpp, ui/main_dialog.cpp, ui/meter.cpp, ui/launcher.cpp).
 #include <gtest/gtest.h>
 
 #include <string.h>
@@ -22,21 +25,23 @@
 #include "common/process_state.h"
 #include "common/recovery.h"
 #include "common/text.h"
+#include "platform/posix/posix_hooks.h"
 #include "startup/command_line.h"
 #include "startup/message_table.h"
 #include "support/unzip_support.h"
 
 namespace {
 
-// The user interface's buffers (ui/ui_state.h, ui/launcher.cpp).
-constexpr uint32_t DIALOG_TEXT_BYTES = 300;
-constexpr uint32_t HELP_TEXT_BYTES = 500;
-constexpr uint32_t METER_CAPTION_BYTES = 100;
-constexpr uint32_t REGISTRY_VALUE_MAX = 260;   // RegQueryValueA gets 261 bytes with the zero
-constexpr uint32_t LAUNCH_COMMAND_BYTES = 2 * (264 + 2) + 1;
+// The user interface's buffers (ui/ui_state.h, ui/launcher.cpp), which
+// the host build does not compile. The Help text and the window title are
+// formatted in MessageBuffer.
+constexpr uint32_t METER_CAPTION_BYTES = 100 * UTF8_PER_UNIT;
+constexpr uint32_t REGISTRY_VALUE_UNITS = 260;   // RegQueryValueW gets 261 units with the zero
+constexpr uint32_t LAUNCH_COMMAND_BYTES = 2 * ((REGISTRY_VALUE_UNITS + 1) * UTF8_PER_UNIT + 1 + 2) + 1;
 const char LaunchFormat[] = "\"%s\" \"%s\"";
 
-// An OEM byte whose character takes three bytes on the host (a box line).
+// An OEM byte whose character takes three bytes in UTF-8: a box line in
+// code page 437, as the UTF-8 system code page reads OEM names.
 constexpr char WIDE_OEM_BYTE = static_cast<char>(0xC4);
 const std::string WideCharacter = "\xE2\x94\x80";
 // A host file name holds at most 255 bytes: 85 wide characters.
@@ -60,12 +65,6 @@ struct Guarded {
   std::vector<char> bytes;
 };
 
-std::string Repeat(const std::string& piece, size_t count) {
-  std::string text;
-  for (size_t i = 0; i < count; ++i) text += piece;
-  return text;
-}
-
 // "C:\" and components of up to 50 characters, 260 characters in all.
 std::string LongestFolder() {
   std::string folder = "C:";
@@ -88,8 +87,18 @@ std::string HostWideName() {
          Repeat(WideCharacter, MEMBER_NAME_MAX - 2 * WIDE_COMPONENT - 2);
 }
 
+// The longest prefix of a UTF-8 text that ends between characters and
+// fits capacity bytes with the zero: what a cut text is.
+std::string CutText(const std::string& text, uint32_t capacity) {
+  size_t length = std::min<size_t>(text.size(), capacity - 1);
+  if (length < text.size()) {
+    while (length > 0 && (static_cast<uint8_t>(text[length]) & 0xC0) == 0x80) --length;
+  }
+  return text.substr(0, length);
+}
+
 std::string Formatted(const char* format, const std::string& argument) {
-  std::vector<char> wide(8192);
+  std::vector<char> wide(16384);
   FormatText(wide.data(), static_cast<uint32_t>(wide.size()), format, argument.c_str());
   return wide.data();
 }
@@ -138,45 +147,62 @@ TEST(TextBounds, LongestNameBelowLongestFolderIsJoinedWhole) {
   EXPECT_EQ(std::string(OutputPath), joined);
 }
 
+// The 200 OEM bytes become 600 bytes of UTF-8 below the longest folder,
+// and below a short one, where the cut of the overwrite question falls
+// inside a character. The bad-CRC message holds the longest path whole.
 TEST(TextBounds, LongestPathIsUnpackedAndNamedInCutMessages) {
+  ScopedCodePage utf8System(POSIX_UTF8_CODE_PAGE);
   std::vector<uint8_t> content = Bytes("at the limit\n");
   ZipMember good;
   good.name = LongestWideName();
   good.content = content;
   ZipMember damaged = good;
   damaged.crc = Crc32Of(content) ^ 1;
-  const std::string path = LongestFolder() + "\\" + HostWideName();
+  const std::string shortFolder = "C:\\TO";
 
   struct Case {
     const char* what;
+    std::string folder;
     ZipMember member;
     bool overwrite;
     int code;
-    std::string box;
+    int box;   // the message shown, 0 for none
   } cases[] = {
-      {"unpacked", good, true, RUN_COMPLETED, ""},
-      {"bad CRC", damaged, true, UNWIND_FAILED, ""},
-      {"overwrite question", good, false, RUN_COMPLETED, ""},
+      {"unpacked", LongestFolder(), good, true, RUN_COMPLETED, 0},
+      {"bad CRC", LongestFolder(), damaged, true, UNWIND_FAILED, MSG_BAD_CRC},
+      {"overwrite question", LongestFolder(), good, false, RUN_COMPLETED, MSG_OVERWRITE_QUESTION},
+      {"overwrite question cut inside a character", shortFolder, good, false, RUN_COMPLETED,
+       MSG_OVERWRITE_QUESTION},
   };
-  char crcText[MESSAGE_BUFFER_SIZE * 4];
   PrepareUnzip();
-  FormatText(crcText, sizeof(crcText), GetMessageText(MSG_BAD_CRC), path.c_str(), Crc32Of(content),
-             Crc32Of(content) ^ 1);
-  cases[1].box = std::string(crcText).substr(0, MESSAGE_BUFFER_SIZE - 1);
-  cases[2].box = Formatted(GetMessageText(MSG_OVERWRITE_QUESTION), path).substr(0, OVERWRITE_QUESTION_SIZE - 1);
-
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = c.folder + "\\" + HostWideName();
+    std::string box;
+    if (c.box == MSG_BAD_CRC) {
+      char crcText[MESSAGE_BUFFER_SIZE * 4];
+      FormatText(crcText, sizeof(crcText), GetMessageText(MSG_BAD_CRC), path.c_str(), Crc32Of(content),
+                 Crc32Of(content) ^ 1);
+      box = crcText;
+      ASSERT_LT(box.size(), MESSAGE_BUFFER_SIZE);
+    } else if (c.box == MSG_OVERWRITE_QUESTION) {
+      const std::string whole = Formatted(GetMessageText(MSG_OVERWRITE_QUESTION), path);
+      box = CutText(whole, OVERWRITE_QUESTION_SIZE);
+      if (c.folder == shortFolder) {
+        ASSERT_NE(box, whole.substr(0, OVERWRITE_QUESTION_SIZE - 1));
+      }
+    }
     PrepareUnzip();
-    CopyText(UnzipFolder, LongestFolder().c_str(), FOLDER_CAPACITY);
+    CopyText(UnzipFolder, c.folder.c_str(), FOLDER_CAPACITY);
     OverwriteDefault = c.overwrite ? 1 : 0;
     if (!c.overwrite) RunUnzip(BuildZip({c.member}));
     UnzipRun run = RunUnzip(BuildZip({c.member}), {ANSWER_NO});
-    EXPECT_EQ(run.code, c.code) << c.what;
-    EXPECT_EQ(std::string(CurrentFileName), path) << c.what;
-    EXPECT_EQ(ReadFile(HostPath(path)), content) << c.what;
-    ASSERT_EQ(run.boxes.size(), c.box.empty() ? 0u : 1u) << c.what;
-    if (!c.box.empty()) {
-      EXPECT_EQ(run.boxes[0].text, c.box) << c.what;
+    EXPECT_EQ(run.code, c.code);
+    EXPECT_EQ(std::string(CurrentFileName), path);
+    EXPECT_EQ(ReadFile(HostPath(path)), content);
+    ASSERT_EQ(run.boxes.size(), box.empty() ? 0u : 1u);
+    if (!box.empty()) {
+      EXPECT_EQ(run.boxes[0].text, box);
     }
   }
 }
@@ -189,35 +215,57 @@ TEST(TextBounds, CaptionsOfTheLongestNameAreCut) {
   for (uint32_t capacity : {METER_CAPTION_BYTES, UNZIPPING_CAPTION_SIZE}) {
     Guarded caption(capacity);
     FormatUnzippingCaption(caption.data(), capacity);
-    EXPECT_EQ(caption.text(), full.substr(0, capacity - 1)) << capacity;
+    EXPECT_EQ(caption.text(), CutText(full, capacity)) << capacity;
     EXPECT_TRUE(caption.guardIntact()) << capacity;
   }
 }
 
-TEST(TextBounds, HelpTextWithTheLongestProgramNameIsCut) {
+// The longest program name is 259 characters of three bytes behind "C:\".
+// An argument longer than any name still ends at the buffer's end.
+TEST(TextBounds, HelpTextWithTheLongestProgramNameFitsWhole) {
   PrepareUnzip();
-  const std::string name = std::string(FOLDER_MAX_LENGTH - 3, 'p');
-  CopyText(ArchivePath, ("C:\\" + name).c_str(), FOLDER_CAPACITY);
-  Guarded help(HELP_TEXT_BYTES);
-  FormatText(help.data(), HELP_TEXT_BYTES, GetMessageText(MSG_HELP), FileNamePart(ArchivePath));
-  const std::string full = Formatted(GetMessageText(MSG_HELP), name);
-  ASSERT_GT(full.size(), HELP_TEXT_BYTES - 1);
-  EXPECT_EQ(help.text(), full.substr(0, HELP_TEXT_BYTES - 1));
-  EXPECT_TRUE(help.guardIntact());
+  const std::string longest = Repeat(WideCharacter, (FOLDER_MAX_LENGTH - 3) / UTF8_PER_UNIT);
+  const std::string tooLong = Repeat(WideCharacter, MESSAGE_BUFFER_SIZE);
+  struct Case {
+    std::string name;
+    std::string help;
+  } cases[] = {
+      {longest, Formatted(GetMessageText(MSG_HELP), longest)},
+      {tooLong, CutText(Formatted(GetMessageText(MSG_HELP), tooLong), MESSAGE_BUFFER_SIZE)},
+  };
+  for (const Case& c : cases) {
+    Guarded help(MESSAGE_BUFFER_SIZE);
+    FormatText(help.data(), MESSAGE_BUFFER_SIZE, GetMessageText(MSG_HELP), c.name.c_str());
+    EXPECT_EQ(help.text(), c.help) << c.name.size();
+    EXPECT_TRUE(help.guardIntact());
+  }
 }
 
 TEST(TextBounds, WindowTitleWithTheLongestProgramNameFitsWhole) {
-  const std::string name = std::string(FOLDER_MAX_LENGTH - 3, 'p');
-  Guarded title(DIALOG_TEXT_BYTES);
-  FormatText(title.data(), DIALOG_TEXT_BYTES, "%s - %s", DefaultTitle, name.c_str());
-  EXPECT_EQ(title.text(), std::string(DefaultTitle) + " - " + name);
-  EXPECT_TRUE(title.guardIntact());
+  const std::string longest = Repeat(WideCharacter, (FOLDER_MAX_LENGTH - 3) / UTF8_PER_UNIT);
+  struct Case {
+    std::string name;
+    std::string title;
+  } cases[] = {
+      {longest, std::string(DefaultTitle) + " - " + longest},
+      {Repeat(WideCharacter, MESSAGE_BUFFER_SIZE),
+       CutText(std::string(DefaultTitle) + " - " + Repeat(WideCharacter, MESSAGE_BUFFER_SIZE), MESSAGE_BUFFER_SIZE)},
+  };
+  for (const Case& c : cases) {
+    Guarded title(MESSAGE_BUFFER_SIZE);
+    FormatText(title.data(), MESSAGE_BUFFER_SIZE, "%s - %s", DefaultTitle, c.name.c_str());
+    EXPECT_EQ(title.text(), c.title) << c.name.size();
+    EXPECT_TRUE(title.guardIntact());
+  }
 }
 
+// The longest value the registry call gives is 260 characters, each of up
+// to three bytes, and the archive's path is as long as a folder.
 TEST(TextBounds, ArchiverCommandFromTheLongestRegistryValueFitsWhole) {
   PrepareUnzip();
-  const std::string program(REGISTRY_VALUE_MAX, 'r');
+  const std::string program = Repeat(WideCharacter, REGISTRY_VALUE_UNITS);
   const std::string archive = "C:\\" + std::string(FOLDER_MAX_LENGTH - 3, 'a');
+  const std::string tooLong = Repeat(WideCharacter, 4 * LAUNCH_COMMAND_BYTES);
   struct Case {
     std::string program;
     std::string command;
@@ -225,7 +273,7 @@ TEST(TextBounds, ArchiverCommandFromTheLongestRegistryValueFitsWhole) {
       {program, "\"" + program + "\" \"" + archive + "\""},
       {"", "\"\" \"" + archive + "\""},
       // A value longer than the registry call can give is cut, not overrun.
-      {std::string(4 * LAUNCH_COMMAND_BYTES, 'r'), "\"" + std::string(LAUNCH_COMMAND_BYTES - 2, 'r')},
+      {tooLong, CutText("\"" + tooLong, LAUNCH_COMMAND_BYTES)},
   };
   for (const Case& c : cases) {
     Guarded command(LAUNCH_COMMAND_BYTES);

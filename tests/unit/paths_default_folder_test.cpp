@@ -1,6 +1,9 @@
 // The default target folder: TMP, then TEMP, then TEMP under the Windows
 // folder, with values that are empty, missing, too long for their buffers,
-// or a Windows folder that holds a file named TEMP.
+// or a Windows folder that holds a file named TEMP. Lengths are counted as
+// the system counts them, in UTF-16 units: a character outside the Basic
+// Multilingual Plane takes two, any other one, however many bytes of UTF-8
+// it takes.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -46,6 +49,14 @@ class Environment {
   std::optional<std::string> saved_;
 };
 
+// A path below a drive in the host's form.
+std::string WithSlashes(std::string path) {
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
+  return path;
+}
+
 bool IsFolder(const std::string& path) {
   struct stat s;
   return stat(path.c_str(), &s) == 0 && S_ISDIR(s.st_mode);
@@ -57,6 +68,13 @@ TEST(PathsDefaultFolder, CandidatesInOrder) {
   Environment tmp("TMP"), temp("TEMP");
   const std::string long249 = "W:\\" + std::string(246, 'w');   // 249 characters
   const std::string long250 = "W:\\" + std::string(247, 'w');
+  // Three bytes a character: components of 82, 82 and 80 or 81 of them.
+  const std::string line = "\xE2\x94\x80";
+  const std::string wide246 = Repeat(line, 82) + "\\" + Repeat(line, 82) + "\\" + Repeat(line, 80);
+  const std::string wide249 = "W:\\" + wide246;   // 249 characters, 743 bytes
+  const std::string wide250 = "W:\\" + Repeat(line, 82) + "\\" + Repeat(line, 82) + "\\" + Repeat(line, 81);
+  const std::string e = "\xC3\xA9";                // one unit, two bytes
+  const std::string smile = "\xF0\x9F\x98\x80";  // two units, four bytes
   struct Case {
     const char* what;
     std::optional<std::string> tmp, temp;
@@ -73,6 +91,11 @@ TEST(PathsDefaultFolder, CandidatesInOrder) {
       {"TMP of 261 characters is not", std::string(261, 't'), "D:\\OTHER", "", false, "D:\\OTHER", ""},
       {"TEMP of 261 characters is not", std::nullopt, std::string(261, 't'), "W:\\WINDOWS", false,
        "W:\\WINDOWS\\TEMP", "WINDOWS/TEMP"},
+      {"TMP of 260 three-byte characters is used", Repeat(line, 260), "D:\\OTHER", "", false, Repeat(line, 260), ""},
+      {"TMP of 261 two-byte characters is not", Repeat(e, 261), "D:\\OTHER", "", false, "D:\\OTHER", ""},
+      {"TMP of 130 characters of two units is used", Repeat(smile, 130), "D:\\OTHER", "", false,
+       Repeat(smile, 130), ""},
+      {"TMP of 131 characters of two units is not", Repeat(smile, 131), "D:\\OTHER", "", false, "D:\\OTHER", ""},
       {"neither: TEMP under the Windows folder, created", std::nullopt, std::nullopt, "W:\\WINDOWS", false,
        "W:\\WINDOWS\\TEMP", "WINDOWS/TEMP"},
       {"Windows folder with a trailing separator", std::nullopt, std::nullopt, "W:\\WINDOWS\\", false,
@@ -82,14 +105,20 @@ TEST(PathsDefaultFolder, CandidatesInOrder) {
       {"Windows folder of 249 characters", std::nullopt, std::nullopt, long249, false, long249 + "\\TEMP",
        std::string(246, 'w') + "/TEMP"},
       {"Windows folder of 250 characters is not usable", std::nullopt, std::nullopt, long250, false, "", ""},
+      {"Windows folder of 249 three-byte characters", std::nullopt, std::nullopt, wide249, false,
+       wide249 + "\\TEMP", wide246 + "/TEMP"},
+      {"Windows folder of 250 three-byte characters is not usable", std::nullopt, std::nullopt, wide250, false, "",
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     PrepareUnzip();
     std::string drive = MakeTempFolder();
     PosixMapDrive('W', drive.c_str());
-    std::filesystem::create_directories(drive + "/WINDOWS");
-    std::filesystem::create_directories(drive + "/" + std::string(246, 'w'));
+    // Every Windows folder of the table exists, so that one too long is
+    // refused for its length, not for a folder that cannot be made in it.
+    const std::string windowsOnDrive = c.windows.size() > 3 ? drive + "/" + WithSlashes(c.windows.substr(3)) : "";
+    if (!windowsOnDrive.empty()) std::filesystem::create_directories(windowsOnDrive);
     if (c.tempIsAFile) WriteFile(drive + "/WINDOWS/TEMP", std::string("not a folder"));
     tmp.Set(c.tmp);
     temp.Set(c.temp);
@@ -100,9 +129,9 @@ TEST(PathsDefaultFolder, CandidatesInOrder) {
     EXPECT_EQ(found, !c.folder.empty());
     EXPECT_EQ(std::string(folder), c.folder.empty() ? "unchanged" : c.folder);
     if (!c.created.empty()) {
-      EXPECT_TRUE(IsFolder(drive + "/" + c.created));
-    } else if (!c.tempIsAFile) {
-      EXPECT_FALSE(FileExists(drive + "/WINDOWS/TEMP"));   // only the third candidate makes a folder
+      EXPECT_TRUE(IsFolder(drive + "/" + WithSlashes(c.created)));
+    } else if (!c.tempIsAFile && !windowsOnDrive.empty()) {
+      EXPECT_FALSE(FileExists(windowsOnDrive + "/TEMP"));   // only the third candidate makes a folder
     }
   }
   PosixSetWindowsFolder("");

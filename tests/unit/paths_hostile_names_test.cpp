@@ -91,10 +91,12 @@ TEST(PathsHostileNames, RefusedOrKeptInsideTheTarget) {
 }
 
 // Names Windows cannot hold as files below the target: devices (whatever
-// their case, extension, trailing dots and blanks), a colon past the drive
-// (a data stream), the reserved characters and control bytes. The member
-// before is unpacked, the run stops at the name before anything is created
-// for it, and the member after is never reached. Near misses unpack.
+// their case, extension, trailing dots and blanks; COM0 and LPT0 too), a
+// colon past the drive (a data stream), the reserved characters and
+// control bytes (paths_device_names_test.cpp has the numbered devices
+// under several code pages). The member before is unpacked, the run stops
+// at the name before anything is created for it, and the member after is
+// never reached. Near misses unpack.
 TEST(PathsHostileNames, NamesWindowsCannotHoldStopTheRun) {
   struct Name {
     std::string name;
@@ -109,6 +111,7 @@ TEST(PathsHostileNames, NamesWindowsCannotHoldStopTheRun) {
       {"CON", NotAllowed("CON")},
       {"docs/prn.tar.gz", NotAllowed("docs/prn.tar.gz")},
       {"com9", NotAllowed("com9")},
+      {"com0.txt", NotAllowed("com0.txt")},
       {"LPT5. .", NotAllowed("LPT5. .")},
       {"nul .txt", NotAllowed("nul .txt")},
       {"NUL ", NotAllowed("NUL ")},
@@ -117,7 +120,6 @@ TEST(PathsHostileNames, NamesWindowsCannotHoldStopTheRun) {
       {"COM1/x.txt", NotAllowed("COM1/x.txt")},
       {"a\\aux\\b.txt", NotAllowed("a\\aux\\b.txt")},
       {"sub/COM1/", NotAllowed("sub/COM1/")},
-      {"com0.txt", ""},
       {"com10", ""},
       {"lpt", ""},
       {"connect.txt", ""},

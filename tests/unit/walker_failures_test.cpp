@@ -73,6 +73,7 @@ struct FailureCase {
   uint32_t zipStart = STUB_STAND_IN_SIZE;
   std::vector<int> answers = {};
   bool overwriteDefault = false;
+  const char* existing = nullptr;   // a file below C:\OUT there before the run, holding "old"
 };
 
 }  // namespace
@@ -127,9 +128,9 @@ TEST(WalkerFailures, EachConditionGivesItsMessageAndCode) {
        "No password specified", UNWIND_FAILED, true},
       {"encrypted member, wrong password", BuildZip({First(), Encrypted("pw")}),
        "Incorrect password specified", UNWIND_FAILED, true, "other"},
-      {"Cancel at the overwrite question", BuildZip({First(), Plain("first.txt", "again")}),
-       "File C:\\OUT\\first.txt already exists.  Overwrite file?", UNWIND_CANCELLED, true, nullptr,
-       STUB_STAND_IN_SIZE, {ANSWER_CANCEL}},
+      {"Cancel at the overwrite question", BuildZip({First(), Plain("old.txt", "new")}),
+       "File C:\\OUT\\old.txt already exists.  Overwrite file?", UNWIND_CANCELLED, true, nullptr,
+       STUB_STAND_IN_SIZE, {ANSWER_CANCEL}, false, "old.txt"},
       {"output file cannot be created (a folder of that name)",
        BuildZip({First(), Plain("docs/", ""), Plain("docs", "x")}),
        "Can't create output file: C:\\OUT\\docs", UNWIND_FAILED, true, nullptr, STUB_STAND_IN_SIZE,
@@ -159,6 +160,7 @@ TEST(WalkerFailures, EachConditionGivesItsMessageAndCode) {
     if (c.password != nullptr) UsePassword(c.password);
     SfxHeader.ZipStart = c.zipStart;
     OverwriteDefault = c.overwriteDefault ? 1 : 0;
+    if (c.existing != nullptr) PlaceFile(std::string("OUT/") + c.existing, "old");
     UnzipRun run = RunUnzip(c.zip, c.answers);
     EXPECT_EQ(run.code, c.code);
     ASSERT_EQ(run.boxes.size(), 1u);
@@ -166,6 +168,9 @@ TEST(WalkerFailures, EachConditionGivesItsMessageAndCode) {
     EXPECT_EQ(run.boxes[0].caption, "Fardel Self-Extractor");
     EXPECT_EQ(run.boxes[0].type, c.code == UNWIND_CANCELLED ? MB_YESNOCANCEL_BUTTONS : MB_STOP_ICON);
     EXPECT_EQ(ReadFile(OnDriveC("OUT/first.txt")) == Bytes("kept on disk\n"), c.firstStays);
+    if (c.existing != nullptr) {
+      EXPECT_EQ(ReadFile(OnDriveC(std::string("OUT/") + c.existing)), Bytes("old"));
+    }
     EXPECT_EQ(OutputFile, 0);
     EXPECT_EQ(UnzipRunning, 0u);
   }

@@ -2,9 +2,9 @@
 // name becomes the file's name, the folder's name and the name in messages
 // as it is; a malformed one ends the run with its message before anything
 // is created for it. Names without the flag are OEM, whatever they look
-// like. The host's text encoding is UTF-8, so every well-formed name fits
-// its code page; a code page without a name's characters is the Windows
-// side's case (the e2e group hostile_archives).
+// like. Every text inside the program is UTF-8, so a flagged name needs
+// nothing of the system's code pages (walker_code_pages_test.cpp runs
+// them under several).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -65,10 +65,11 @@ TEST(WalkerUtf8Names, WellFormedNamesAreUsedAsTheyAre) {
        {"d\xC3\xA9j\xC3\xA0/", "d\xC3\xA9j\xC3\xA0/\xC3\xBC.txt"}, "Unzipping \xC3\xBC.txt"},
       {"a folder entry", Utf8("\xCE\xB1\xCE\xB2/"), {"\xCE\xB1\xCE\xB2/"}, ""},
       {"plain ASCII with the flag", Utf8("plain.txt", "x"), {"plain.txt"}, "Unzipping plain.txt"},
-      // Without the flag the same bytes are OEM: C3 A9 is a box corner and
-      // a reversed not sign, each three bytes in UTF-8.
-      {"UTF-8 bytes without the flag", Named("caf\xC3\xA9.txt", "x", 0), {"caf\xE2\x94\x9C\xE2\x8C\x90.txt"},
-       "Unzipping caf\xE2\x94\x9C\xE2\x8C\x90.txt"},
+      // Without the flag the same bytes are OEM: in code page 437, C3 A9 is
+      // a box corner and a reversed not sign, which code page 1252 lacks, so
+      // the bytes are read in 1252 as the ANSI file calls would take them.
+      {"UTF-8 bytes without the flag", Named("caf\xC3\xA9.txt", "x", 0), {"caf\xC3\x83\xC2\xA9.txt"},
+       "Unzipping caf\xC3\x83\xC2\xA9.txt"},
   };
   for (const NameCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -83,34 +84,35 @@ TEST(WalkerUtf8Names, WellFormedNamesAreUsedAsTheyAre) {
   }
 }
 
+// The file is there before the run: the overwrite question names it.
 TEST(WalkerUtf8Names, AMessageNamesAFlaggedFileByItsUtf8Name) {
   PrepareUnzip();
-  UnzipRun run = RunUnzip(BuildZip({Utf8("caf\xC3\xA9.txt", "one"), Utf8("caf\xC3\xA9.txt", "two")}), {ANSWER_NO});
+  PlaceFile("OUT/caf\xC3\xA9.txt", "one");
+  UnzipRun run = RunUnzip(BuildZip({Utf8("caf\xC3\xA9.txt", "two")}), {ANSWER_NO});
   EXPECT_EQ(run.code, RUN_COMPLETED);
   ASSERT_EQ(run.boxes.size(), 1u);
   EXPECT_EQ(run.boxes[0].text, "File C:\\OUT\\caf\xC3\xA9.txt already exists.  Overwrite file?");
   EXPECT_EQ(ReadFile(OnDriveC("OUT/caf\xC3\xA9.txt")), Bytes("one"));
 }
 
-// The member after first.txt has a malformed name: the run stops at it with
-// the name shown "?" for each byte that is no character, and nothing is
-// created for it.
+// The member after first.txt has a malformed name: the run stops at it,
+// and nothing is created for it. The message holds the name as stored (the
+// Win32 layer's converter shows each byte that is no character as U+FFFD).
 TEST(WalkerUtf8Names, AMalformedNameEndsTheRunBeforeAnythingIsCreated) {
   struct BadName {
     const char* what;
     ZipMember member;
-    std::string shown;
   };
   const std::vector<BadName> cases = {
-      {"a lone continuation byte", Utf8("caf\xA9.txt", "x"), "caf?.txt"},
-      {"a sequence cut by the end of the name", Utf8("caf\xC3", "x"), "caf?"},
-      {"a sequence cut by the next character", Utf8("\xE2\x82.txt", "x"), "??.txt"},
-      {"Latin-1 bytes with the flag", Utf8("Gr\xFC\xDF" "e.txt", "x"), "Gr??e.txt"},
-      {"an overlong slash that would climb out", Utf8("..\xC0\xAF" "evil.txt", "x"), "..??evil.txt"},
-      {"a surrogate", Utf8("\xED\xA0\x80.txt", "x"), "???.txt"},
-      {"past U+10FFFF", Utf8("\xF4\x90\x80\x80.txt", "x"), "????.txt"},
-      {"a folder entry", Utf8("sub\xFF/"), "sub?/"},
-      {"a file in a new folder", Utf8("new/\xFE.txt", "x"), "new/?.txt"},
+      {"a lone continuation byte", Utf8("caf\xA9.txt", "x")},
+      {"a sequence cut by the end of the name", Utf8("caf\xC3", "x")},
+      {"a sequence cut by the next character", Utf8("\xE2\x82.txt", "x")},
+      {"Latin-1 bytes with the flag", Utf8("Gr\xFC\xDF" "e.txt", "x")},
+      {"an overlong slash that would climb out", Utf8("..\xC0\xAF" "evil.txt", "x")},
+      {"a surrogate", Utf8("\xED\xA0\x80.txt", "x")},
+      {"past U+10FFFF", Utf8("\xF4\x90\x80\x80.txt", "x")},
+      {"a folder entry", Utf8("sub\xFF/")},
+      {"a file in a new folder", Utf8("new/\xFE.txt", "x")},
   };
   for (const BadName& c : cases) {
     SCOPED_TRACE(c.what);
@@ -118,7 +120,7 @@ TEST(WalkerUtf8Names, AMalformedNameEndsTheRunBeforeAnythingIsCreated) {
     UnzipRun run = RunUnzip(BuildZip({First(), c.member, Named("after.txt", "x", 0)}));
     EXPECT_EQ(run.code, UNWIND_FAILED);
     ASSERT_EQ(run.boxes.size(), 1u);
-    EXPECT_EQ(run.boxes[0].text, UNUSABLE_NAME_START + c.shown + UNUSABLE_NAME_END);
+    EXPECT_EQ(run.boxes[0].text, UNUSABLE_NAME_START + c.member.name + UNUSABLE_NAME_END);
     EXPECT_EQ(run.boxes[0].type, MB_STOP_ICON);
     EXPECT_EQ(Unpacked(), std::set<std::string>{"first.txt"});
     EXPECT_EQ(run.fileCount, 1u);

@@ -76,16 +76,17 @@ TEST(WalkerWalk, FolderEntriesCreateTheirFolders) {
   EXPECT_EQ(run.fileCount, 0u);
 }
 
-// OEM byte 0x81 is u with diaeresis: the file and the messages use the
-// converted name.
+// OEM bytes 0x81 and 0x84 are u and a with diaeresis: the file written,
+// the file found before the run and the messages use the converted names.
 TEST(WalkerWalk, OemNamesAreConverted) {
   PrepareUnzip();
-  ZipMember oem = Plain("gr\x81n.txt", "green");
-  UnzipRun run = RunUnzip(BuildZip({oem, Plain("gr\x81n.txt", "again")}), {ANSWER_NO});
+  PlaceFile("OUT/k\xC3\xA4se.txt", "there before");
+  UnzipRun run = RunUnzip(BuildZip({Plain("gr\x81n.txt", "green"), Plain("k\x84se.txt", "again")}), {ANSWER_NO});
   EXPECT_EQ(run.code, RUN_COMPLETED);
   EXPECT_EQ(ReadFile(OnDriveC("OUT/gr\xC3\xBCn.txt")), Bytes("green"));
+  EXPECT_EQ(ReadFile(OnDriveC("OUT/k\xC3\xA4se.txt")), Bytes("there before"));
   ASSERT_EQ(run.boxes.size(), 1u);
-  EXPECT_EQ(run.boxes[0].text, "File C:\\OUT\\gr\xC3\xBCn.txt already exists.  Overwrite file?");
+  EXPECT_EQ(run.boxes[0].text, "File C:\\OUT\\k\xC3\xA4se.txt already exists.  Overwrite file?");
   EXPECT_EQ(run.statusTexts, std::vector<std::string>{"Unzipping gr\xC3\xBCn.txt"});
 }
 
