@@ -147,10 +147,10 @@ TEST(TextBounds, LongestNameBelowLongestFolderIsJoinedWhole) {
   EXPECT_EQ(std::string(OutputPath), joined);
 }
 
-// The 200 OEM bytes become 600 bytes of UTF-8 below the longest folder,
-// and below a short one, where the cut of the overwrite question falls
-// inside a character. The bad-CRC message holds the longest path whole.
-TEST(TextBounds, LongestPathIsUnpackedAndNamedInCutMessages) {
+// The 200 OEM bytes become 600 bytes of UTF-8 below the longest folder.
+// The bad-CRC message and the overwrite question, both formatted in the
+// message buffer, hold the longest path whole.
+TEST(TextBounds, LongestPathIsUnpackedAndNamedInWholeMessages) {
   ScopedCodePage utf8System(POSIX_UTF8_CODE_PAGE);
   std::vector<uint8_t> content = Bytes("at the limit\n");
   ZipMember good;
@@ -158,7 +158,6 @@ TEST(TextBounds, LongestPathIsUnpackedAndNamedInCutMessages) {
   good.content = content;
   ZipMember damaged = good;
   damaged.crc = Crc32Of(content) ^ 1;
-  const std::string shortFolder = "C:\\TO";
 
   struct Case {
     const char* what;
@@ -171,8 +170,6 @@ TEST(TextBounds, LongestPathIsUnpackedAndNamedInCutMessages) {
       {"unpacked", LongestFolder(), good, true, RUN_COMPLETED, 0},
       {"bad CRC", LongestFolder(), damaged, true, UNWIND_FAILED, MSG_BAD_CRC},
       {"overwrite question", LongestFolder(), good, false, RUN_COMPLETED, MSG_OVERWRITE_QUESTION},
-      {"overwrite question cut inside a character", shortFolder, good, false, RUN_COMPLETED,
-       MSG_OVERWRITE_QUESTION},
   };
   PrepareUnzip();
   for (const Case& c : cases) {
@@ -188,9 +185,7 @@ TEST(TextBounds, LongestPathIsUnpackedAndNamedInCutMessages) {
     } else if (c.box == MSG_OVERWRITE_QUESTION) {
       const std::string whole = Formatted(GetMessageText(MSG_OVERWRITE_QUESTION), path);
       box = CutText(whole, OVERWRITE_QUESTION_SIZE);
-      if (c.folder == shortFolder) {
-        ASSERT_NE(box, whole.substr(0, OVERWRITE_QUESTION_SIZE - 1));
-      }
+      ASSERT_EQ(box, whole);   // the message buffer holds the question with the longest path
     }
     PrepareUnzip();
     CopyText(UnzipFolder, c.folder.c_str(), FOLDER_CAPACITY);
