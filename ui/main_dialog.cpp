@@ -49,8 +49,8 @@ static void ShowIntroductionAndTitle(HWND dialog) {
   SetItemText(dialog, ID_INTRODUCTION, FormatMessageText(MSG_INTRODUCTION, shown));
 
   // The system has taken its copy of the line: the title is formatted in
-  // MessageBuffer too. (The longest, a name of 260 characters behind the
-  // program's title, takes 285 of its 500 bytes.)
+  // MessageBuffer too. (The longest, a name of 260 characters of three
+  // bytes behind the program's title, takes 805 of its 2048 bytes.)
   const char* title = MessageBuffer;
   FormatText(MessageBuffer, MESSAGE_BUFFER_SIZE, "%s - %s", DefaultTitle, name);
   if (SfxHeader.Flags & SFX_FLAG_SETUP_TITLE) {
