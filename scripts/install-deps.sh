@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the two builds and the test rig need on a Debian 12 machine
-# (run as root). Safe to run again: packages already present are skipped.
+# (run as root), then the locales of the rig's code page settings
+# (install-locales.sh). Safe to run again: packages and locales already
+# present are skipped.
 set -euo pipefail
 
 PACKAGES=(
@@ -9,6 +11,7 @@ PACKAGES=(
   libgtest-dev googletest
   libdeflate-dev zlib1g-dev
   wine wine32:i386 fonts-wine xvfb xauth
+  locales fonts-wqy-microhei
   zip unzip 7zip python3 file
   clang libclang-rt-14-dev
   lib32stdc++-12-dev libc6-dev-i386 zlib1g-dev:i386 libdeflate-dev:i386 libgtest-dev:i386
@@ -27,19 +30,18 @@ for p in "${PACKAGES[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
+if [ ${#missing[@]} -ne 0 ]; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "install-deps: missing packages: ${missing[*]}" >&2
+    echo "install-deps: run as root to install them" >&2
+    exit 1
+  fi
+  if [ $need_i386 -eq 1 ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    dpkg --add-architecture i386
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -q
+  apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-if [ "$(id -u)" -ne 0 ]; then
-  echo "install-deps: missing packages: ${missing[*]}" >&2
-  echo "install-deps: run as root to install them" >&2
-  exit 1
-fi
-
-if [ $need_i386 -eq 1 ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
-  dpkg --add-architecture i386
-fi
-export DEBIAN_FRONTEND=noninteractive
-apt-get update -q
-apt-get install -y -q --no-install-recommends "${missing[@]}"
+"$(dirname "$0")/install-locales.sh"

@@ -2,9 +2,11 @@
 # Starts the private Wine test rig of a build folder: an Xvfb display of its
 # own (the first free display number from 90 on, no TCP, its own cookie) and a
 # 32-bit Wine prefix in BUILD/wineprefix, created once with wineboot and
-# reused. Safe to run again and from parallel callers: a running rig is
-# left as it is. Prints the display, e.g. ":93".
-# Usage: wine-start.sh BUILD
+# reused. With RIG_CODE_PAGE set (see wine-env.sh), the prefix is that code
+# page's, BUILD/wineprefix-cpNNNN, created in its locale. Safe to run again
+# and from parallel callers: a running rig is left as it is. Prints the
+# display, e.g. ":93".
+# Usage: [RIG_CODE_PAGE=932] wine-start.sh BUILD
 set -euo pipefail
 [ $# -eq 1 ] || { echo "usage: $0 BUILD" >&2; exit 2; }
 mkdir -p "$1"
@@ -79,14 +81,50 @@ create_prefix() {
 # there, the close button of every title bar shows the letter "r".
 WINE_SYMBOL_FONT=/usr/share/wine/fonts/marlett.ttf
 
-link_symbol_font() {
-  local fonts="$WINEPREFIX/drive_c/windows/Fonts"
-  if [ ! -f "$WINE_SYMBOL_FONT" ]; then
-    echo "wine-start: no $WINE_SYMBOL_FONT (package fonts-wine): title bar buttons show letters" >&2
+# The code page settings show Japanese, Chinese and Cyrillic names; Wine
+# has no font with those letters, and draws boxes for them without one.
+# WenQuanYi Micro Hei (Debian's fonts-wqy-microhei, 1.6 MB) has all three.
+# Only the code page prefixes get it: the other groups keep the pictures of
+# the prefix as it was. A font in the Fonts folder is used for a letter
+# that the requested font lacks only when the font link list of that font
+# (SystemLink) names it: the stub's dialogs ask for MS Sans Serif, message
+# boxes and title bars for Tahoma. Wine writes those lists when a prefix
+# meets a new code page, which a code page prefix never does again after
+# wineboot.
+RIG_CJK_FONT=/usr/share/fonts/truetype/wqy/wqy-microhei.ttc
+RIG_CJK_LINK="wqy-microhei.ttc,WenQuanYi Micro Hei"
+RIG_LINKED_FACES=("MS Sans Serif" "Microsoft Sans Serif" "Tahoma" "MS Shell Dlg" "MS Shell Dlg 2")
+SYSTEM_LINK='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink'
+
+link_font() {   # host font file, package -> linked into the prefix's Fonts
+  local fonts="$WINEPREFIX/drive_c/windows/Fonts" name
+  name=$(basename "$1")
+  if [ ! -f "$1" ]; then
+    echo "wine-start: no $1 (package $2)" >&2
     return
   fi
   mkdir -p "$fonts"
-  [ -e "$fonts/marlett.ttf" ] || ln -s "$WINE_SYMBOL_FONT" "$fonts/marlett.ttf"
+  [ -e "$fonts/$name" ] || ln -s "$1" "$fonts/$name"
+}
+
+link_fonts() {
+  link_font "$WINE_SYMBOL_FONT" fonts-wine
+  [ -n "$RIG_LOCALE" ] || return 0
+  link_font "$RIG_CJK_FONT" fonts-wqy-microhei
+  [ -f "$WINEPREFIX/.rig-font-links" ] && return
+  local face
+  for face in "${RIG_LINKED_FACES[@]}"; do
+    wine reg add "$SYSTEM_LINK" /v "$face" /t REG_MULTI_SZ /d "$RIG_CJK_LINK" /f 9>&- \
+      >>"$RIG_DIR/wineboot.log" 2>&1
+  done
+  touch "$WINEPREFIX/.rig-font-links"
+}
+
+check_locale() {
+  rig_locale_present && return
+  echo "wine-start: the locales of code page $RIG_CODE_PAGE ($RIG_LOCALE, $RIG_UI_LOCALE)" \
+    "are missing; run scripts/install-locales.sh as root" >&2
+  exit 1
 }
 
 keep_wineserver() {
@@ -95,6 +133,7 @@ keep_wineserver() {
   wineserver -p"$RIG_SERVER_LINGER" 9>&- </dev/null >/dev/null 2>&1 || true
 }
 
+check_locale
 exec 9>"$RIG_LOCK"
 flock 9
 if ! rig_xvfb_alive; then
@@ -102,6 +141,6 @@ if ! rig_xvfb_alive; then
 fi
 rig_use_display
 create_prefix
-link_symbol_font
+link_fonts
 keep_wineserver
 echo "$DISPLAY"

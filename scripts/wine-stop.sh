@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Stops the private Wine test rig of a build folder: ends the prefix's
-# wineserver (and with it every Wine process of the rig), then the rig's
-# own Xvfb. The prefix stays for the next start. Safe to run again and
-# when nothing runs.
+# Stops the private Wine test rig of a build folder: ends the wineserver of
+# each of its prefixes, the code page ones too (and with them every Wine
+# process of the rig), then the rig's own Xvfb. The prefixes stay for the
+# next start. Safe to run again and when nothing runs.
 # Usage: wine-stop.sh BUILD
 set -euo pipefail
 [ $# -eq 1 ] || { echo "usage: $0 BUILD" >&2; exit 2; }
@@ -13,13 +13,13 @@ RIG_BUILD=$(cd "$1" && pwd)
 
 exec 9>"$RIG_LOCK"
 flock 9
-if [ -f "$WINEPREFIX/system.reg" ]; then
-  if rig_xvfb_alive; then
-    rig_use_display
-  fi
-  wineserver -k 9>&- 2>/dev/null || true
-  wineserver -w 9>&- 2>/dev/null || true
+if rig_xvfb_alive; then
+  rig_use_display
 fi
+while read -r prefix; do
+  WINEPREFIX=$prefix wineserver -k 9>&- 2>/dev/null || true
+  WINEPREFIX=$prefix wineserver -w 9>&- 2>/dev/null || true
+done < <(rig_prefixes)
 if rig_xvfb_alive; then
   pid=$(cat "$RIG_XVFB_PID")
   kill "$pid" 2>/dev/null || true

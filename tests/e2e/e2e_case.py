@@ -36,5 +36,5 @@ class E2eCase(unittest.TestCase):
         self.assertEqual(run.exit_code == 0, passed,
                          f"driver exit code {run.exit_code}\ndriver output:\n{run.output}")
 
-    def play(self, script, folder):
-        return play(script, folder)
+    def play(self, script, folder, code_page=None):
+        return play(script, folder, code_page)

@@ -1,7 +1,8 @@
-"""ZIP archives whose member names are in the OEM code page (cp437), with
-general purpose bit 11 clear, as DOS-era archivers wrote them, and the
-same with Python's zipfile as it is, which writes a non-ASCII name as UTF-8
-with bit 11 set; the ZipInfo here stores the cp437 bytes instead.
+"""ZIP archives whose member names are in the OEM code page (cp437, or
+another one such as cp932), with general purpose bit 11 clear, as
+DOS-era archivers wrote them, and the same with Python's zipfile as it
+is, which writes a non-ASCII name as UTF-8 with bit 11 set; the ZipInfo
+here stores the code page's bytes instead.
 """
 import zipfile
 
@@ -11,15 +12,21 @@ UTF8_NAME_FLAG = 0x800
 
 class OemZipInfo(zipfile.ZipInfo):
     """A member whose name is written in cp437, with bit 11 clear."""
+    code_page = OEM_CODE_PAGE
 
     def _encodeFilenameFlags(self):  # noqa: N802 - zipfile's own hook
-        return self.filename.encode(OEM_CODE_PAGE), self.flag_bits & ~UTF8_NAME_FLAG
+        return self.filename.encode(self.code_page), self.flag_bits & ~UTF8_NAME_FLAG
 
 
-def write_oem_zip(path, members):
+def oem_info_class(code_page):
+    """A ZipInfo class that writes names in code_page (a Python codec)."""
+    return type(f"OemZipInfo_{code_page}", (OemZipInfo,), {"code_page": code_page})
+
+
+def write_oem_zip(path, members, code_page=OEM_CODE_PAGE):
     """members: {name: bytes, or None for a folder ("NAME/")}; stored, in
-    the order given."""
-    return write_named_zip(path, members, OemZipInfo)
+    the order given, the names in code_page (a Python codec)."""
+    return write_named_zip(path, members, oem_info_class(code_page))
 
 
 def write_named_zip(path, members, info_class=zipfile.ZipInfo):

@@ -28,7 +28,7 @@ class ToolFailed(Exception):
 def build_sfx(output, inputs, *options, stub=None):
     """Runs `fardel-sfx build`; returns the output path."""
     command = [str(paths.tool), "build", "-q", "-o", str(output),
-               "--stub", str(stub or paths.stub), *options, *map(str, inputs)]
+               "--stub", str(stub or paths.stub), *map(str, options), *map(str, inputs)]
     done = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     if done.returncode != 0:
         raise ToolFailed(f"{' '.join(command)}\n{done.stdout}")

@@ -61,6 +61,21 @@ class DialogDriverTest(E2eCase):
             ev.exit(EXIT_BASE + 1),
         ])
 
+    def test_types_and_reads_texts_beyond_the_code_page(self):
+        folder = self.work_folder("unicode")
+        target = "C:\\Users\\Łukasz\\日本語 😀"
+        script = (self.script().type(EDIT, target).read(EDIT).click(GO).expect_box().press("OK")
+                  .click(CLOSE).expect_exit())
+        self.assertRun(self.play(script, folder), SHOWN + [
+            ev.typed(EDIT, target),
+            ev.control(EDIT, "Edit", target),
+            ev.click(GO),
+            ev.box("Sample", target, "information", ["OK"]),
+            ev.press("OK"),
+            ev.click(CLOSE),
+            ev.exit(EXIT_BASE),
+        ])
+
     def test_refuses_what_a_user_could_not_do(self):
         # control, why the driver refuses it
         table = [

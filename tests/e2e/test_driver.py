@@ -69,6 +69,26 @@ class DriverTest(E2eCase):
             ev.exit(IDYES),
         ])
 
+    def test_texts_and_folders_beyond_the_code_page(self):
+        # The program starts from a folder and under a name that code page
+        # 1252 lacks, and its box shows letters of no single code page and
+        # one beyond 16 bits: the transcript is UTF-8 of what it shows.
+        text = "Łódź, 日本語, Русский, 😀"
+        folder = self.work_folder("unicode")
+        home = folder / "Łukasz" / "ダウンロード"
+        home.mkdir(parents=True)
+        program = home / "箱 😀.exe"
+        program.write_bytes(paths.sample_boxes.read_bytes())
+        tail = sample_tail((MB_OK | MB_ICONINFORMATION, text))
+        script = (Script().folder(home).start(program, tail).expect_box().press("OK")
+                  .expect_exit())
+        self.assertRun(self.play(script, folder), [
+            ev.start(),
+            ev.box(SAMPLE_CAPTION, text, "information", ["OK"]),
+            ev.press("OK"),
+            ev.exit(IDOK),
+        ])
+
     def test_a_silent_program_just_ends(self):
         folder = self.work_folder("silent")
         script = Script().start(paths.sample_boxes).expect_exit()

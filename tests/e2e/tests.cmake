@@ -1,8 +1,9 @@
 # The end-to-end suite: the real sfxstub.exe under Wine, played by the
 # fardel-driver program, one CTest test per group (tests/e2e/test_*.py).
 # The groups share one private Xvfb display and Wine prefix in this build
-# folder, started by a fixture and stopped after the last group; they run
-# one at a time, as the driver reads icons from the screen. Everything is
+# folder (code_pages also a prefix per code page setting), started by a
+# fixture and stopped after the last group; they run one at a time, as the
+# driver reads icons from the screen. Everything is
 # reported as skipped when the stub build folder does not exist.
 # FARDEL_STUB_DIR, the stub build folder, comes from cmake/package.cmake.
 

@@ -3,7 +3,8 @@
 // language, transcript.h for the record). Usage:
 //   fardel-driver SCRIPT [TRANSCRIPT]
 // Exit code 0 when every step went as the script expected, 1 when one did
-// not (the program is then killed if it still runs), 2 for bad usage.
+// not (the program is then killed if it still runs), 2 for bad usage. The
+// paths come in as UTF-16 (wmain), so a folder of any name will do.
 #include "commands.h"
 #include "script_reader.h"
 #include "session.h"
@@ -33,7 +34,7 @@ void EndLeftovers(Session& session) {
 }
 }  // namespace
 
-int main(int argc, char** argv) {
+int wmain(int argc, wchar_t** argv) {
   if (argc < 2 || argc > 3) {
     std::fprintf(stderr, "usage: fardel-driver SCRIPT [TRANSCRIPT]\nscript commands:\n");
     PrintCommands(stderr);

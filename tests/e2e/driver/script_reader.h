@@ -1,6 +1,7 @@
 // Reading a driver script: UTF-8 text, one command per line, the name up
 // to the first blank and the rest of the line as its argument. Blank
-// lines and lines starting with '#' are skipped.
+// lines and lines starting with '#' are skipped. The script's path is
+// UTF-16, as the command line gave it.
 #pragma once
 #include <string>
 #include <vector>
@@ -11,4 +12,4 @@ struct ScriptStep {
   std::string argument;
 };
 
-bool ReadScript(const std::string& path, std::vector<ScriptStep>& steps, std::string& error);
+bool ReadScript(const std::wstring& path, std::vector<ScriptStep>& steps, std::string& error);

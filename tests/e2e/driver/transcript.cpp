@@ -61,9 +61,9 @@ JsonLine& JsonLine::flag(const char* name, bool value) {
   return *this;
 }
 
-bool Transcript::Open(const char* path) {
-  if (!path || std::string(path) == "-") return true;
-  out_ = std::fopen(path, "wb");
+bool Transcript::Open(const wchar_t* path) {
+  if (!path || std::wstring(path) == L"-") return true;
+  out_ = _wfopen(path, L"wb");
   if (!out_) out_ = stdout;
   return out_ != stdout;
 }

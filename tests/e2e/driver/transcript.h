@@ -25,7 +25,7 @@ std::string JsonQuoted(const std::string& utf8);
 
 class Transcript {
  public:
-  bool Open(const char* path);  // nullptr or "-": standard output
+  bool Open(const wchar_t* path);  // nullptr or "-": standard output
   void Write(const JsonLine& line);
 
  private:
