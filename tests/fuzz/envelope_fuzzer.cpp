@@ -5,7 +5,10 @@
 // with one of the program's stop messages or succeed, and a success is
 // checked against the file itself: the CRC-32 of the covered bytes matches
 // the header, the end record's signature is where the header says, and
-// every trailer text is the file's text, within its buffer.
+// every trailer text is the file's text, within its buffer: as stored
+// when the header marks the texts as UTF-8, else as the host's default
+// code page (1252) reads the stored bytes.
+#include <iconv.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -59,6 +62,38 @@ void CheckText(const char* buffer, uint32_t capacity, const std::string& expecte
   if (expected != buffer) Fail("a trailer text differs from the file's");
 }
 
+// A stored text as code page 1252 reads it, in UTF-8: each byte alone
+// (1252 has one byte a character), the five bytes it leaves undefined as
+// the Latin-1 character of their number, as Windows reads them.
+std::string Cp1252Text(const std::string& stored) {
+  static iconv_t decoder = iconv_open("UTF-8", "CP1252");
+  std::string text;
+  for (unsigned char byte : stored) {
+    char in[1] = {static_cast<char>(byte)};
+    char out[4];
+    char* inAt = in;
+    char* outAt = out;
+    size_t inLeft = 1, outLeft = sizeof(out);
+    iconv(decoder, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(decoder, &inAt, &inLeft, &outAt, &outLeft) != static_cast<size_t>(-1)) {
+      text.append(out, sizeof(out) - outLeft);
+    } else {
+      text += static_cast<char>(0xC0 | (byte >> 6));
+      text += static_cast<char>(0x80 | (byte & 0x3F));
+    }
+  }
+  return text;
+}
+
+// The five texts as the program must hold them: as stored, or read in the
+// default code page when the header does not mark them as UTF-8.
+std::vector<std::string> ExpectedTexts(const std::vector<std::string>& stored) {
+  if (SfxHeader.Flags & SFX_FLAG_UTF8_TEXTS) return stored;
+  std::vector<std::string> texts;
+  for (const std::string& text : stored) texts.push_back(Cp1252Text(text));
+  return texts;
+}
+
 // The five texts as the file holds them.
 std::vector<std::string> TrailerTexts(const uint8_t* data, size_t size) {
   std::vector<std::string> texts;
@@ -75,7 +110,7 @@ std::vector<std::string> TrailerTexts(const uint8_t* data, size_t size) {
 
 void CheckTrailer(const uint8_t* data, size_t size) {
   if (SfxHeader.TrailerStart == 0) return;
-  std::vector<std::string> texts = TrailerTexts(data, size);
+  std::vector<std::string> texts = ExpectedTexts(TrailerTexts(data, size));
   CheckText(UnzipFolder, FOLDER_CAPACITY, texts[0]);
   if (texts[2].empty() != (StartupMessage == nullptr)) Fail("the start-up message is there or missing wrongly");
   if (StartupMessage != nullptr) CheckText(StartupMessage, STARTUP_MESSAGE_SIZE, texts[2]);
