@@ -39,6 +39,9 @@ int main(int argc, char** argv) {
     PrintCommands(stderr);
     return kBadUsage;
   }
+  // Places and pictures in physical pixels whatever the DPI setting: an
+  // unaware driver would see the windows of a DPI-aware program scaled.
+  SetProcessDPIAware();
   Session session;
   session.transcript.Open(argc == 3 ? argv[2] : nullptr);
   std::vector<ScriptStep> steps;
