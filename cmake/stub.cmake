@@ -87,7 +87,11 @@ set_source_files_properties(${CMAKE_SOURCE_DIR}/platform/win32/memory_intrinsics
   PROPERTIES COMPILE_OPTIONS "-fno-builtin;-fno-tree-loop-distribute-patterns;-fno-lto")
 install(FILES $<TARGET_FILE:sfxstub> DESTINATION lib/fardel-sfx)
 
-# The Win32 programs of the test rig are built with the same toolchain.
+# The Win32 programs of the test rig and the platform layer's test
+# programs are built with the same toolchain.
 if(EXISTS ${CMAKE_SOURCE_DIR}/tests/e2e/driver/CMakeLists.txt)
   add_subdirectory(tests/e2e/driver)
+endif()
+if(EXISTS ${CMAKE_SOURCE_DIR}/tests/platform/CMakeLists.txt)
+  add_subdirectory(tests/platform)
 endif()

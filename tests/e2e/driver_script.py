@@ -108,6 +108,11 @@ class Script:
     def meter(self, control_id):
         return self._add(f"meter {control_id}")
 
+    def layout(self, font):
+        """Records where the window seen last ("POINTS FACE", its font) or
+        the box seen last ("box") and their controls lie."""
+        return self._add("layout " + font)
+
     def insert_disk(self, drive, folder):
         """The removable disk in drive ("A:") is now the host folder."""
         return self._add(f"insert-disk {drive} {Path(folder).resolve()}")

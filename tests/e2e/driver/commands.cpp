@@ -29,6 +29,7 @@ const Command kCommands[] = {
     {"wait-visible", RunWaitVisible, "wait-visible ID  - wait until a control is visible"},
     {"wait-hidden", RunWaitHidden, "wait-hidden ID  - wait until a control is hidden"},
     {"meter", RunMeter, "meter ID  - record a meter control's range, position, visibility and place"},
+    {"layout", RunLayout, "layout POINTS FACE | layout box  - record where the window and its controls lie and the room their texts need"},
     {"insert-disk", RunInsertDisk, "insert-disk A: /HOST/FOLDER  - the removable disk in A: is now that folder"},
     {"eject-disk", RunEjectDisk, "eject-disk A:  - take the disk out: the drive is gone"},
 };

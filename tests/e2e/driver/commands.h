@@ -50,6 +50,8 @@ bool RunWaitVisible(Session& session, const std::string& argument);
 bool RunWaitHidden(Session& session, const std::string& argument);
 // meter_commands.cpp
 bool RunMeter(Session& session, const std::string& argument);
+// layout_commands.cpp
+bool RunLayout(Session& session, const std::string& argument);
 // disk_commands.cpp
 bool RunEjectDisk(Session& session, const std::string& argument);
 bool RunInsertDisk(Session& session, const std::string& argument);

@@ -40,6 +40,9 @@ int wmain(int argc, wchar_t** argv) {
     PrintCommands(stderr);
     return kBadUsage;
   }
+  // Places and pictures in physical pixels whatever the DPI setting: an
+  // unaware driver would see the windows of a DPI-aware program scaled.
+  SetProcessDPIAware();
   Session session;
   session.transcript.Open(argc == 3 ? argv[2] : nullptr);
   std::vector<ScriptStep> steps;
