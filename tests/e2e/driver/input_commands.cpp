@@ -47,8 +47,15 @@ HWND ControlAndRest(Session& session, const std::string& argument, int& id, std:
   return FindControl(session, argument.substr(0, blank), id, allowWindow);
 }
 
-bool Posted(Session& session, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+// A second half (the key-up of a press, the button-up of a click) may
+// find its window closed by the first half (Enter on a dialog's OK), all
+// the sooner on a busy machine: a window that is gone took the input, and
+// only a window still there that refuses it is a failure.
+enum class Half { First, Second };
+
+bool Posted(Session& session, HWND window, UINT message, WPARAM wParam, LPARAM lParam, Half half = Half::First) {
   if (PostMessageW(window, message, wParam, lParam)) return true;
+  if (half == Half::Second && !IsWindow(window)) return true;
   session.Fail("the program's queue did not take the input");
   return false;
 }
@@ -80,7 +87,7 @@ bool RunKey(Session& session, const std::string& argument) {
   }
   session.transcript.Write(JsonLine("key").number("id", id).text("key", name));
   return Posted(session, target, WM_KEYDOWN, code, KeyBits(code)) &&
-         Posted(session, target, WM_KEYUP, code, KeyBits(code) | kKeyUpBits);
+         Posted(session, target, WM_KEYUP, code, KeyBits(code) | kKeyUpBits, Half::Second);
 }
 
 bool RunMouseClick(Session& session, const std::string& argument) {
@@ -92,7 +99,7 @@ bool RunMouseClick(Session& session, const std::string& argument) {
   LPARAM centre = MAKELPARAM(area.right / 2, area.bottom / 2);
   session.transcript.Write(JsonLine("mouse-click").number("id", id));
   return Posted(session, control, WM_LBUTTONDOWN, MK_LBUTTON, centre) &&
-         Posted(session, control, WM_LBUTTONUP, 0, centre);
+         Posted(session, control, WM_LBUTTONUP, 0, centre, Half::Second);
 }
 
 bool RunPostClick(Session& session, const std::string& argument) {
