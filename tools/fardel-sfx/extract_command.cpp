@@ -28,9 +28,9 @@
 #include "tools/fardel-sfx/console_boxes.h"
 #include "tools/fardel-sfx/directory_match.h"
 #include "tools/fardel-sfx/encrypted_members.h"
-#include "tools/fardel-sfx/file_io.h"
 #include "tools/fardel-sfx/header_locator.h"
 #include "tools/fardel-sfx/name_collisions.h"
+#include "tools/fardel-sfx/password_input.h"
 #include "tools/fardel-sfx/printable_text.h"
 #include "tools/fardel-sfx/refuse.h"
 #include "tools/fardel-sfx/spanned_input.h"
@@ -219,10 +219,7 @@ void StorePassword(const std::string& text) {
 // archive's members call for one.
 void ObtainPassword(const ExtractRequest& request) {
   if (!request.passwordFile.empty()) {
-    std::vector<uint8_t> bytes = ReadInputFile(request.passwordFile);
-    std::string text(bytes.begin(), bytes.end());
-    text = text.substr(0, text.find_first_of("\r\n"));
-    StorePassword(text);
+    StorePassword(ReadPasswordFile(request.passwordFile));
     return;
   }
   bool needed = (SfxHeader.Flags & SFX_FLAG_PASSWORD) || HasEncryptedMembers(request.file, SfxHeader.ZipStart) ||
