@@ -142,5 +142,7 @@ void PrintInfoText(const InfoReport& report) {
 }
 
 void PrintInfoNames(const InfoReport& report) {
-  for (const ListedMember& member : report.walk.members) std::printf("%s\n", PrintableName(member).c_str());
+  for (const ListedMember& member : report.walk.members) {
+    std::printf("%s\n", NameForScripts(UnpackedName(member.name, member.flags)).c_str());
+  }
 }

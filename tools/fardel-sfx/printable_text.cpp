@@ -37,9 +37,9 @@ void AppendEscape(std::string* shown, const char* format, unsigned value) {
   *shown += escape;
 }
 
-}  // namespace
-
-std::string PrintableText(const std::string& text) {
+// The text with its controls and malformed bytes escaped, and its
+// reordering characters too when asked to.
+std::string Escaped(const std::string& text, bool reorderingEscaped) {
   std::string shown;
   for (size_t at = 0; at < text.size();) {
     uint32_t codePoint = 0;
@@ -49,7 +49,7 @@ std::string PrintableText(const std::string& text) {
       size_t size = length == 0 ? 1 : length;
       for (size_t byte = at; byte < at + size; ++byte) AppendEscape(&shown, "\\x%02x", unsigned(uint8_t(text[byte])));
       at += size;
-    } else if (ReordersText(codePoint)) {
+    } else if (reorderingEscaped && ReordersText(codePoint)) {
       AppendEscape(&shown, "\\u%04x", codePoint);
       at += length;
     } else {
@@ -59,5 +59,11 @@ std::string PrintableText(const std::string& text) {
   }
   return shown;
 }
+
+}  // namespace
+
+std::string PrintableText(const std::string& text) { return Escaped(text, true); }
+
+std::string NameForScripts(const std::string& text) { return Escaped(text, false); }
 
 std::string QuotedText(const std::string& text) { return "\"" + PrintableText(text) + "\""; }

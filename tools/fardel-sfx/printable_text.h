@@ -12,12 +12,16 @@
 //     ("invoice\u202etxt.exe" shows as "invoiceexe.txt"), as \uNNNN.
 //
 // Every other character is shown as it is. The result is the same when it
-// is escaped again. (info --json and info --names keep their own forms.)
+// is escaped again. (info --json has its own form.)
 #pragma once
 
 #include <string>
 
 std::string PrintableText(const std::string& text);
+
+// info --names' form, for scripts that want each name's characters: only
+// the controls and malformed bytes escaped, as \xNN.
+std::string NameForScripts(const std::string& text);
 
 // The same in double quotes, which show blanks at either end.
 std::string QuotedText(const std::string& text);
