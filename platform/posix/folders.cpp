@@ -1,10 +1,12 @@
 // Host folders, drives, environment and disk labels. A path given to the
 // probe is a search pattern, as on Windows: wildcards in it match entries.
 // A drive's label is the first line of ".windows-label" in its folder, the
-// way the test rig lays out the disks of a spanned set. Short names that
+// way the test rig lays out the disks of a spanned set; a label file that is
+// not a regular file makes the disk unreadable. Short names that
 // tests give files (PosixSetShortName) answer the probe of a path without
 // wildcards.
 #include <errno.h>
+#include <fcntl.h>
 #include <glob.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -155,16 +157,34 @@ uint32_t PlatformWindowsFolder(char* buffer, uint32_t size) {
   return ReportText(WindowsFolder, buffer, size);
 }
 
+// The label file is opened without waiting (a FIFO with no writer would
+// hold the run for ever) and without following a link, and read only when
+// it is a regular file, no more of it than the label takes: a label file
+// of any other kind is an unreadable disk. A disk without one is
+// unlabelled.
 int PlatformVolumeLabel(const char* drive, char* label, uint32_t size) {
   const char* folder = PosixDriveFolder(drive[0]);
   if (folder == nullptr || size == 0) return 0;
   char labelFile[HOST_PATH_SIZE];
   snprintf(labelFile, sizeof(labelFile), "%s/.windows-label", folder);
-  FILE* file = fopen(labelFile, "r");
   label[0] = 0;
-  if (file == nullptr) return errno == ENOENT ? 1 : 0;   // an unlabelled disk
-  if (fgets(label, static_cast<int>(size), file) == nullptr) label[0] = 0;
-  fclose(file);
+  int descriptor = open(labelFile, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (descriptor < 0) return errno == ENOENT ? 1 : 0;   // an unlabelled disk
+  struct stat status;
+  bool regular = fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+  uint32_t got = 0;
+  while (regular && got < size - 1) {
+    ssize_t read = ::read(descriptor, label + got, size - 1 - got);
+    if (read < 0 && errno == EINTR) continue;
+    if (read <= 0) {
+      regular = read == 0;
+      break;
+    }
+    got += static_cast<uint32_t>(read);
+  }
+  close(descriptor);
+  label[got] = 0;
   label[strcspn(label, "\r\n")] = 0;
-  return 1;
+  if (!regular) label[0] = 0;
+  return regular ? 1 : 0;
 }

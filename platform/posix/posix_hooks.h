@@ -3,7 +3,8 @@
 // On the host, message boxes are answered by a handler (terminal prompts in
 // the tool, a scripted queue in tests); drive letters map to folders, and a
 // drive's volume label is the first line of the file ".windows-label" in
-// its folder, as the Wine test rig lays out disks.
+// its folder, as the Wine test rig lays out disks (a label file that is not
+// a regular file is not read: the disk is unreadable).
 #pragma once
 
 #include <stdint.h>

@@ -73,13 +73,13 @@ TEST(BuilderNameEncoding, InputNamesThatAreNotUtf8AreRefused) {
     const char* what;
     std::string input;      // below the case's folder
     std::string file;       // the file to make there
-    std::string named;      // the path the message names
+    std::string named;      // the path the message names, its bytes that are not UTF-8 escaped
   };
   const std::vector<Refusal> cases = {
-      {"a Latin-1 file given on the command line", "caf\xE9.txt", "caf\xE9.txt", "caf\xE9.txt"},
-      {"a file inside a folder", "tree", "tree/ok/bad\xFF.txt", "tree/ok/bad\xFF.txt"},
-      {"a folder inside a folder", "tree", "tree/\xC3(/in.txt", "tree/\xC3("},
-      {"an overlong slash", "tree", "tree/a\xC0\xAF" "b", "tree/a\xC0\xAF" "b"},
+      {"a Latin-1 file given on the command line", "caf\xE9.txt", "caf\xE9.txt", "caf\\xe9.txt"},
+      {"a file inside a folder", "tree", "tree/ok/bad\xFF.txt", "tree/ok/bad\\xff.txt"},
+      {"a folder inside a folder", "tree", "tree/\xC3(/in.txt", "tree/\\xc3("},
+      {"an overlong slash", "tree", "tree/a\xC0\xAF" "b", "tree/a\\xc0\\xafb"},
   };
   for (const Refusal& c : cases) {
     SCOPED_TRACE(c.what);
@@ -216,7 +216,7 @@ TEST(BuilderNameEncoding, AZipNameFlaggedAsUtf8ThatIsNotIsRefused) {
   std::string out = folder + "/out.exe";
   ToolRun run = RunFardelSfx({"build", "-q", "-o", out, "--stub", WriteFakeStub(folder), "--zip", folder + "/in.zip"});
   EXPECT_EQ(run.exitCode, 4);
-  EXPECT_EQ(run.err, "fardel-sfx: " + folder + "/in.zip: member name is flagged as UTF-8 but is not: caf\xE9.txt\n");
+  EXPECT_EQ(run.err, "fardel-sfx: " + folder + "/in.zip: member name is flagged as UTF-8 but is not: caf\\xe9.txt\n");
   EXPECT_FALSE(FileExists(out));
 }
 

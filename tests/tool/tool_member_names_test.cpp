@@ -30,7 +30,7 @@ ZipMember Named(const std::string& name, uint16_t flags, const std::string& text
 }
 
 // Stored name, bit 11, the name unpacked on this host, the name in info's
-// table.
+// table and in the lines of extract and test.
 struct NameCase {
   std::string stored;
   uint16_t flags;
@@ -108,7 +108,7 @@ TEST(ToolMemberNames, ExtractAndTestUseTheUnpackedNames) {
   std::string unzipping;
   std::set<std::string> unpacked;
   for (const NameCase& c : NAMES) {
-    unzipping += "Unzipping " + c.unpacked + "\n";
+    unzipping += "Unzipping " + c.listed + "\n";
     unpacked.insert(c.unpacked);
   }
   EXPECT_EQ(extracted.out, unzipping + "5 file(s) unzipped successfully\n");
@@ -141,8 +141,8 @@ TEST(ToolMemberNames, AFlaggedNameThatIsNotUtf8StopsTheRunAndTheWalk) {
   ToolRun json = RunFardelSfx({"info", "--json", file});
   EXPECT_NE(json.out.find("{\"name\": \"caf\\u00a9.txt\", \"utf8Name\": true,"), std::string::npos) << json.out;
 
-  // The message names the member by its name as stored.
-  const std::string stop = "fardel-sfx: Cannot unzip \"caf\xA9.txt" + std::string(UNUSABLE_NAME_END) + "\n";
+  // The message names the member by its name as stored, escaped.
+  const std::string stop = "fardel-sfx: Cannot unzip \"caf\\xa9.txt" + std::string(UNUSABLE_NAME_END) + "\n";
   ToolRun extracted = RunFardelSfx({"extract", file, "-d", folder + "/out"});
   EXPECT_EQ(extracted.exitCode, EXIT_RUN_FAILED);
   EXPECT_EQ(extracted.out, "Unzipping first.txt\n");

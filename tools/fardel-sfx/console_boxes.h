@@ -32,3 +32,9 @@ bool IsStopBox(uint32_t type);
 
 // A text of the program with its "\" path separators shown as "/".
 std::string HostForm(const char* text);
+
+// A text of the program as the console shows it: in HostForm, with what
+// it holds from outside (names, paths) escaped by PrintableText
+// (printable_text.h). Only the line breaks of the message's own wording
+// are kept; one inside a name is escaped with the rest.
+std::string ShownProgramText(const char* text);

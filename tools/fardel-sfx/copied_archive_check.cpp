@@ -11,6 +11,7 @@
 #include "tools/fardel-sfx/extract_command.h"
 #include "tools/fardel-sfx/header_locator.h"
 #include "tools/fardel-sfx/member_walk.h"
+#include "tools/fardel-sfx/printable_text.h"
 #include "tools/fardel-sfx/refuse.h"
 
 namespace {
@@ -51,7 +52,7 @@ void CheckCopiedArchive(const std::string& path, const std::string& zipPath, con
     std::fprintf(stderr,
                  "fardel-sfx: %s: %zu of %zu members are encrypted and no --password-file was given: the records "
                  "were checked, the members' data was not\n",
-                 zipPath.c_str(), encrypted, walk.members.size());
+                 PrintableText(zipPath).c_str(), encrypted, walk.members.size());
     return;
   }
   std::string stopText;

@@ -28,9 +28,9 @@
 #include "tools/fardel-sfx/console_boxes.h"
 #include "tools/fardel-sfx/directory_match.h"
 #include "tools/fardel-sfx/encrypted_members.h"
-#include "tools/fardel-sfx/file_io.h"
 #include "tools/fardel-sfx/header_locator.h"
 #include "tools/fardel-sfx/name_collisions.h"
+#include "tools/fardel-sfx/password_input.h"
 #include "tools/fardel-sfx/printable_text.h"
 #include "tools/fardel-sfx/refuse.h"
 #include "tools/fardel-sfx/spanned_input.h"
@@ -201,11 +201,13 @@ void ChooseTargetFolder(const ExtractRequest& request) {
   } else if (!UsableHere(UnzipFolder)) {
     if (UnzipFolder[0] != 0) {
       std::fprintf(stderr, "fardel-sfx: the archive's folder %s is a Windows path; unpacking into the current folder\n",
-                   UnzipFolder);
+                   PrintableText(UnzipFolder).c_str());
     }
     CopyText(UnzipFolder, CurrentFolder, FOLDER_CAPACITY);
   }
-  if (!request.testing && request.verbosity == Verbosity::Verbose) std::printf("unpacking into %s\n", UnzipFolder);
+  if (!request.testing && request.verbosity == Verbosity::Verbose) {
+    std::printf("unpacking into %s\n", PrintableText(UnzipFolder).c_str());
+  }
 }
 
 void StorePassword(const std::string& text) {
@@ -217,10 +219,7 @@ void StorePassword(const std::string& text) {
 // archive's members call for one.
 void ObtainPassword(const ExtractRequest& request) {
   if (!request.passwordFile.empty()) {
-    std::vector<uint8_t> bytes = ReadInputFile(request.passwordFile);
-    std::string text(bytes.begin(), bytes.end());
-    text = text.substr(0, text.find_first_of("\r\n"));
-    StorePassword(text);
+    StorePassword(ReadPasswordFile(request.passwordFile));
     return;
   }
   bool needed = (SfxHeader.Flags & SFX_FLAG_PASSWORD) || HasEncryptedMembers(request.file, SfxHeader.ZipStart) ||
@@ -242,7 +241,7 @@ int RunBox(WindowHandle owner, const char* text, const char* caption, uint32_t t
 }
 
 void PrintStatus(int item, uint32_t, uint32_t, const char* text) {
-  if (item == ID_STATUS_LINE && text != nullptr) std::printf("%s\n", text);
+  if (item == ID_STATUS_LINE && text != nullptr) std::printf("%s\n", ShownProgramText(text).c_str());
 }
 
 void PrepareRun(const ExtractRequest& request) {
@@ -287,7 +286,9 @@ int ReportRun(const ExtractRequest& request, int code) {
     // not compared.
     std::string mismatch = request.set ? "" : DirectoryMismatchOfFile(request.file, SfxHeader.ZipStart);
     bool collided = ReportNameCollisions(request);
-    if (!mismatch.empty()) std::fprintf(stderr, "fardel-sfx: %s is damaged: %s\n", request.file.c_str(), mismatch.c_str());
+    if (!mismatch.empty()) {
+      std::fprintf(stderr, "fardel-sfx: %s\n", PrintableText(request.file + " is damaged: " + mismatch).c_str());
+    }
     if (FailedMemberCount() != 0) {
       std::fprintf(stderr, "fardel-sfx: %u of %u members failed\n", FailedMemberCount(), TestedMemberCount());
       return EXIT_RUN_FAILED;

@@ -1,8 +1,9 @@
 // Whole-file reads and the output files the builder writes.
 //
-// Small inputs (the stub, a password file, a --zip archive) are read
-// whole; member data is read by member_data.h. The output is written in
-// order and its beginning rewritten once the header can be filled in.
+// Small inputs (the stub, a --zip archive) are read whole; member data is
+// read by member_data.h, a password file by password_input.h. The output
+// is written in order and its beginning rewritten once the header can be
+// filled in.
 // Failures are refused with EXIT_UNREADABLE.
 #pragma once
 

@@ -1,10 +1,10 @@
 // The info command's text form: one "label  value" line per header field
 // and check, a table of the members, the pairs of names that are one on
-// Windows, and the verdict. Texts from the file are escaped so that a
-// hostile one cannot drive the terminal (printable_text.h): member names
-// and trailer texts are shown in UTF-8 as they unpack and show under the
-// code page in force, only their control characters and malformed bytes
-// as \xNN; other texts with every byte that is not printable ASCII so.
+// Windows, and the verdict. Every text from the file or the file system is
+// shown as PrintableText shows it (printable_text.h), so that a hostile
+// one cannot drive the terminal nor pass for another: member names and
+// trailer texts in UTF-8 as they unpack and show under the code page in
+// force, labels, paths and the texts of the checks in UTF-8 as they are.
 #include <cstdio>
 
 #include "common/zip_format.h"
@@ -20,7 +20,10 @@ std::string PrintableName(const ListedMember& member) { return PrintableText(Unp
 
 std::string QuotedName(const ListedMember& member) { return QuotedText(UnpackedName(member.name, member.flags)); }
 
-void Line(const char* label, const std::string& value) { std::printf("%-16s %s\n", label, value.c_str()); }
+// Every value is escaped here, whatever it holds.
+void Line(const char* label, const std::string& value) {
+  std::printf("%-16s %s\n", label, PrintableText(value).c_str());
+}
 
 // A spanned set given as its folder: its disks, each with its label and
 // files.
@@ -30,9 +33,10 @@ void PrintSet(const InfoReport& report) {
   for (const SetDisk& disk : report.disks) {
     std::string files;
     for (const VolumeFile& file : disk.files) {
-      files += (files.empty() ? "" : ", ") + PrintableBytes(file.name) + " " + std::to_string(file.size) + " bytes";
+      files += (files.empty() ? "" : ", ") + file.name + " " + std::to_string(file.size) + " bytes";
     }
-    std::string label = "label \"" + PrintableBytes(disk.label) + "\"";
+    std::string label = disk.labelProblem.empty() ? "label " + QuotedText(disk.label)
+                                                  : "label unreadable (" + disk.labelProblem + ")";
     Line("disk", disk.folder + "  " + label + (files.empty() ? ", no volume file" : ": " + files));
   }
 }
@@ -119,9 +123,9 @@ void PrintMembers(const InfoReport& report) {
                 DosTimeText(member.date, member.time).c_str(), PrintableName(member).c_str());
   }
   PrintCollisions(report);
-  Line("walk", PrintableBytes(WalkEndText(report.walk)));
+  Line("walk", WalkEndText(report.walk));
   std::string directory = DirectoryText(report);
-  if (!directory.empty()) Line("directory", PrintableBytes(directory));
+  if (!directory.empty()) Line("directory", directory);
 }
 
 }  // namespace
@@ -133,10 +137,12 @@ void PrintInfoText(const InfoReport& report) {
   Line("code page", CodePageText());
   PrintTrailer(report);
   PrintMembers(report);
-  for (const std::string& problem : report.envelope.problems) Line("problem", PrintableBytes(problem));
+  for (const std::string& problem : report.envelope.problems) Line("problem", problem);
   Line("start-up", report.envelope.problems.empty() ? "passes" : "fails");
 }
 
 void PrintInfoNames(const InfoReport& report) {
-  for (const ListedMember& member : report.walk.members) std::printf("%s\n", PrintableName(member).c_str());
+  for (const ListedMember& member : report.walk.members) {
+    std::printf("%s\n", NameForScripts(UnpackedName(member.name, member.flags)).c_str());
+  }
 }

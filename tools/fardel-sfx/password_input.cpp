@@ -5,9 +5,12 @@
 // tool's bytes only for ASCII.
 #include "tools/fardel-sfx/password_input.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 
-#include "tools/fardel-sfx/file_io.h"
 #include "tools/fardel-sfx/refuse.h"
 #include "tools/fardel-sfx/terminal_input.h"
 
@@ -60,9 +63,21 @@ void RefusePasswordInArguments(const std::vector<std::string>& args, const Parse
 }
 
 std::string ReadPasswordFile(const std::string& path) {
-  std::vector<uint8_t> bytes = ReadInputFile(path);
-  std::string line(bytes.begin(), bytes.end());
-  line = line.substr(0, line.find('\n'));
+  int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) RefuseSystemError(EXIT_UNREADABLE, path);
+  std::string line;
+  bool ended = false;   // the line break was read
+  while (!ended && line.size() < PASSWORD_FILE_READ_LIMIT) {
+    char c;
+    ssize_t got = ::read(descriptor, &c, 1);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) RefuseSystemError(EXIT_UNREADABLE, path);
+    if (got == 0) break;
+    ended = c == '\n';
+    if (!ended) line.push_back(c);
+  }
+  ::close(descriptor);
+  // A line cut at the limit is still too long without a CR at its end.
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return CheckedPassword(line, path);
 }

@@ -21,9 +21,19 @@ void RefuseAttachedPassword(const std::vector<std::string>& args);
 // option, in args as parsed.
 void RefusePasswordInArguments(const std::vector<std::string>& args, const ParsedCommandLine& parsed);
 
-// The first line of the file at path, without its line break. Warns on
-// stderr that the encryption is weak once the password is read.
+// The password of --password-file path, for build, extract and test: the
+// file's first line, without its line break (LF, or CR LF). The file is
+// read as it comes, so that a pipe or a terminal serves (<(...),
+// /dev/stdin), and no further than that line, of at most
+// PASSWORD_MAX_LENGTH characters: one byte at a time, never more than
+// PASSWORD_FILE_READ_LIMIT bytes, so that nothing after the line is taken
+// from a shared input and an endless file (/dev/zero) is refused at once.
+// Refuses (EXIT_USAGE) a line that is empty, longer or not printable ASCII;
+// a file that cannot be read with EXIT_UNREADABLE.
 std::string ReadPasswordFile(const std::string& path);
+
+// The most a password file is read: the longest password, CR and LF.
+constexpr size_t PASSWORD_FILE_READ_LIMIT = PASSWORD_MAX_LENGTH + 2;
 
 // Warns on stderr that traditional ZIP encryption protects no secrets:
 // before the password prompt, and once a build from a password file has

@@ -9,43 +9,61 @@
 
 namespace {
 
-constexpr char FIRST_PRINTABLE = ' ';
-constexpr char LAST_PRINTABLE = '~';
+constexpr uint32_t FIRST_PRINTABLE = 0x20;
+constexpr uint32_t DELETE = 0x7F;
+constexpr uint32_t LAST_C1_CONTROL = 0x9F;
+constexpr uint32_t LINE_SEPARATOR = 0x2028;
+constexpr uint32_t PARAGRAPH_SEPARATOR = 0x2029;
+constexpr uint32_t FIRST_EMBEDDING = 0x202A;   // LRE, RLE, PDF, LRO, RLO
+constexpr uint32_t LAST_EMBEDDING = 0x202E;
+constexpr uint32_t FIRST_ISOLATE = 0x2066;     // LRI, RLI, FSI, PDI
+constexpr uint32_t LAST_ISOLATE = 0x2069;
 
 // C0 controls, DEL and the C1 controls, which terminals act on.
 bool IsControl(uint32_t codePoint) {
-  constexpr uint32_t DELETE = 0x7F;
-  constexpr uint32_t LAST_C1_CONTROL = 0x9F;
-  return codePoint < uint32_t(FIRST_PRINTABLE) || (codePoint >= DELETE && codePoint <= LAST_C1_CONTROL);
+  return codePoint < FIRST_PRINTABLE || (codePoint >= DELETE && codePoint <= LAST_C1_CONTROL);
 }
 
-}  // namespace
+// The characters that change the order or the lines of what is shown.
+bool ReordersText(uint32_t codePoint) {
+  return codePoint == LINE_SEPARATOR || codePoint == PARAGRAPH_SEPARATOR ||
+         (codePoint >= FIRST_EMBEDDING && codePoint <= LAST_EMBEDDING) ||
+         (codePoint >= FIRST_ISOLATE && codePoint <= LAST_ISOLATE);
+}
 
-std::string PrintableBytes(const std::string& text) {
+void AppendEscape(std::string* shown, const char* format, unsigned value) {
+  char escape[8];
+  std::snprintf(escape, sizeof(escape), format, value);
+  *shown += escape;
+}
+
+// The text with its controls and malformed bytes escaped, and its
+// reordering characters too when asked to.
+std::string Escaped(const std::string& text, bool reorderingEscaped) {
   std::string shown;
-  for (char c : text) {
-    if (c >= FIRST_PRINTABLE && c <= LAST_PRINTABLE) {
-      shown += c;
+  for (size_t at = 0; at < text.size();) {
+    uint32_t codePoint = 0;
+    uint32_t length = text[at] == 0 ? 0 : Utf8Character(text.c_str() + at, &codePoint);
+    if (length == 0 || IsControl(codePoint)) {
+      // A malformed byte alone, or each byte of a control character.
+      size_t size = length == 0 ? 1 : length;
+      for (size_t byte = at; byte < at + size; ++byte) AppendEscape(&shown, "\\x%02x", unsigned(uint8_t(text[byte])));
+      at += size;
+    } else if (reorderingEscaped && ReordersText(codePoint)) {
+      AppendEscape(&shown, "\\u%04x", codePoint);
+      at += length;
     } else {
-      char escape[8];
-      std::snprintf(escape, sizeof(escape), "\\x%02x", unsigned(uint8_t(c)));
-      shown += escape;
+      shown.append(text, at, length);
+      at += length;
     }
   }
   return shown;
 }
 
-std::string PrintableText(const std::string& text) {
-  std::string shown;
-  for (size_t at = 0; at < text.size();) {
-    uint32_t codePoint;
-    uint32_t length = text[at] == 0 ? 0 : Utf8Character(text.c_str() + at, &codePoint);
-    size_t size = length == 0 ? 1 : length;   // a malformed byte alone
-    bool plain = length != 0 && !IsControl(codePoint);
-    shown += plain ? text.substr(at, size) : PrintableBytes(text.substr(at, size));
-    at += size;
-  }
-  return shown;
-}
+}  // namespace
+
+std::string PrintableText(const std::string& text) { return Escaped(text, true); }
+
+std::string NameForScripts(const std::string& text) { return Escaped(text, false); }
 
 std::string QuotedText(const std::string& text) { return "\"" + PrintableText(text) + "\""; }

@@ -10,18 +10,31 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tools/fardel-sfx/printable_text.h"
 #include "tools/fardel-sfx/temporary_output.h"
 
 namespace {
-const char NOT_A_REGULAR_FILE[] = "not a regular file";
-}
 
-void Refuse(int exitCode, const std::string& message) {
+const char NOT_A_REGULAR_FILE[] = "not a regular file";
+
+[[noreturn]] void RefuseAfterPrinting(int exitCode, const std::string& printed) {
   std::fflush(stdout);
-  std::fprintf(stderr, "fardel-sfx: %s\n", message.c_str());
+  std::fprintf(stderr, "%s", printed.c_str());
   HoldSignals();
   RemoveTemporaryOutput();
   std::exit(exitCode);
+}
+
+}  // namespace
+
+void Refuse(int exitCode, const std::string& message) {
+  RefuseAfterPrinting(exitCode, "fardel-sfx: " + PrintableText(message) + "\n");
+}
+
+void RefuseListing(int exitCode, const std::string& heading, const std::vector<std::string>& lines) {
+  std::string printed = "fardel-sfx: " + PrintableText(heading) + "\n";
+  for (const std::string& line : lines) printed += "  " + PrintableText(line) + "\n";
+  RefuseAfterPrinting(exitCode, printed);
 }
 
 void RefuseFile(int exitCode, const std::string& path, const std::string& reason) {

@@ -4,10 +4,13 @@
 // Every subcommand refuses bad input through Refuse, so that messages all
 // read "fardel-sfx: <message>" and scripts can tell failures apart by code;
 // a message about one file reads "fardel-sfx: FILE: reason", as GNU tools
-// write it, with the system's own reason when a system call failed.
+// write it, with the system's own reason when a system call failed. A
+// message is printed as PrintableText shows it (printable_text.h): the
+// names and texts it holds cannot drive the terminal, nor end its line.
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Exit codes of the tool.
 constexpr int EXIT_DONE = 0;
@@ -21,6 +24,10 @@ constexpr int EXIT_BAD_STUB = 5;      // the stub image has no single header rec
 // temporary output (temporary_output.h), and ends the process with
 // exitCode.
 [[noreturn]] void Refuse(int exitCode, const std::string& message);
+
+// Refuses with heading on the first line and each of lines on one of its
+// own, indented by two blanks.
+[[noreturn]] void RefuseListing(int exitCode, const std::string& heading, const std::vector<std::string>& lines);
 
 // Refuses with "FILE: reason".
 [[noreturn]] void RefuseFile(int exitCode, const std::string& path, const std::string& reason);

@@ -84,7 +84,7 @@ std::vector<SetDisk> ListSetDisks(const SpannedSet& set) {
   std::vector<SetDisk> disks;
   for (uint32_t number = 1; number <= VOLUME_SET_MAX_DISKS && IsFolder(SetDiskFolder(set, number)); ++number) {
     PutDiskInDrive(set, number);
-    SetDisk disk{SetDiskFolder(set, number), LabelInDrive(), {}};
+    SetDisk disk{SetDiskFolder(set, number), LabelInDrive(), LabelProblemInDrive(), {}};
     for (bool exe : {true, false}) {
       std::string path = SetVolumeFile(set, number, exe);
       uint64_t size;

@@ -20,6 +20,7 @@
 struct SetDisk {
   std::string folder;              // DIR/diskN
   std::string label;               // as the program reads it; empty when the disk has none
+  std::string labelProblem;        // why its label cannot be read (LabelProblemInDrive); empty when it can
   std::vector<VolumeFile> files;   // the set's files on it (NAME.EXE, NAME.ZIP) with their sizes
 };
 

@@ -5,8 +5,10 @@
 #include "tools/fardel-sfx/spanned_input.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -20,6 +22,7 @@
 #include "common/volume_names.h"
 #include "platform/posix/posix_hooks.h"
 #include "tools/fardel-sfx/console_boxes.h"
+#include "tools/fardel-sfx/printable_text.h"
 #include "tools/fardel-sfx/refuse.h"
 #include "tools/fardel-sfx/volume_set.h"
 
@@ -29,10 +32,13 @@ namespace {
 constexpr char SET_DRIVE_LETTER = 'A';
 const char SET_DRIVE[] = "A:";
 const char DECIMAL_FORMAT[] = "%d";
+// The file that carries a disk's label (platform/posix/posix_hooks.h).
+const char LABEL_FILE[] = "/.windows-label";
 
 const SpannedSet* MountedSet = nullptr;   // the set the run reads; null when none
 uint32_t DiskInDrive = 0;                 // the disk put into the drive last
 bool DriveEmpty = false;                  // the set has no folder for that disk
+std::string DriveFolder;                  // the folder of that disk
 bool NoteDisks = false;                   // name each disk put into the drive
 
 bool IsFolder(const std::string& path) {
@@ -76,13 +82,16 @@ uint32_t PromptedDisk(int number, const char* text) {
 // The program's message, then what is wrong with the disk in the drive.
 void ReportUnusableDisk(const char* text, uint32_t wanted) {
   std::fflush(stdout);
-  std::fprintf(stderr, "fardel-sfx: %s\n", HostForm(text).c_str());
-  std::string folder = SetDiskFolder(*MountedSet, DiskInDrive);
+  std::fprintf(stderr, "fardel-sfx: %s\n", ShownProgramText(text).c_str());
+  std::string folder = PrintableText(SetDiskFolder(*MountedSet, DiskInDrive));
+  std::string problem = DriveEmpty ? "" : LabelProblemInDrive();
   if (DriveEmpty) {
     std::fprintf(stderr, "fardel-sfx: %s: no such disk in the set\n", folder.c_str());
+  } else if (!problem.empty()) {
+    std::fprintf(stderr, "fardel-sfx: %s\n", PrintableText(problem).c_str());
   } else {
-    std::fprintf(stderr, "fardel-sfx: %s: labelled \"%s\", where disk %u needs \"%s\"\n", folder.c_str(),
-                 LabelInDrive().c_str(), wanted, DiskLabel(wanted).c_str());
+    std::fprintf(stderr, "fardel-sfx: %s: labelled %s, where disk %u needs \"%s\"\n", folder.c_str(),
+                 QuotedText(LabelInDrive()).c_str(), wanted, DiskLabel(wanted).c_str());
   }
 }
 
@@ -147,9 +156,23 @@ std::string LabelInDrive() {
   return label;
 }
 
+std::string LabelProblemInDrive() {
+  char label[VOLUME_LABEL_SIZE] = {};
+  if (DriveEmpty || PlatformVolumeLabel(SET_DRIVE, label, sizeof(label))) return "";
+  std::string path = DriveFolder + LABEL_FILE;
+  struct stat info;
+  if (::lstat(path.c_str(), &info) != 0) return path + ": " + strerror(errno);
+  if (!S_ISREG(info.st_mode)) return path + ": not a regular file";
+  int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (descriptor < 0) return path + ": " + strerror(errno);
+  ::close(descriptor);
+  return path + ": cannot be read";
+}
+
 void PutDiskInDrive(const SpannedSet& set, uint32_t number) {
   std::string folder = SetDiskFolder(set, number);
   DriveEmpty = !IsFolder(folder);
+  DriveFolder = folder;
   PosixMapDrive(SET_DRIVE_LETTER, DriveEmpty ? nullptr : folder.c_str());
   DiskInDrive = number;
 }
@@ -159,7 +182,9 @@ namespace {
 // A disk of the run's set into the drive, named when asked to.
 void InsertDisk(uint32_t number) {
   PutDiskInDrive(*MountedSet, number);
-  if (NoteDisks && !DriveEmpty) std::printf("disk %u: %s\n", number, SetDiskFolder(*MountedSet, number).c_str());
+  if (NoteDisks && !DriveEmpty) {
+    std::printf("disk %u: %s\n", number, PrintableText(SetDiskFolder(*MountedSet, number)).c_str());
+  }
 }
 
 }  // namespace

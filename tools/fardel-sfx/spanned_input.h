@@ -42,6 +42,12 @@ std::string SetDiskFolder(const SpannedSet& set, uint32_t number);
 // when it has none.
 std::string LabelInDrive();
 
+// Why the label of the disk in the set's drive cannot be read, as
+// "DIR/diskN/.windows-label: not a regular file"; empty when it can be,
+// or the disk has none. A label file that is not a regular file (a FIFO,
+// a device, a folder, a symbolic link) is not read at all.
+std::string LabelProblemInDrive();
+
 // Puts the folder of disk number into the set's drive (or leaves the drive
 // empty when the set has no such folder).
 void PutDiskInDrive(const SpannedSet& set, uint32_t number);

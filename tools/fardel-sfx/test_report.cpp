@@ -16,6 +16,7 @@
 #include "common/message_text.h"
 #include "common/text.h"
 #include "tools/fardel-sfx/console_boxes.h"
+#include "tools/fardel-sfx/printable_text.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ std::string MemberName() {
   const char* name = OutputPath;
   uint32_t folder = TextLength(UnzipFolder);
   if (StartsWith(OutputPath, UnzipFolder, folder) && OutputPath[folder] == '\\') name += folder + 1;
-  return HostForm(name);
+  return PrintableText(HostForm(name));
 }
 
 // The failures that belong to the member alone; the member's data is then
@@ -75,11 +76,11 @@ bool ReportMemberFailure() {
                    CurrentLocalHeader.Crc32, RunningCrc);
     } else {
       ++UncountedMembers;
-      std::fprintf(stderr, "fardel-sfx: %s: %s\n", MemberName().c_str(), HostForm(stop.c_str()).c_str());
+      std::fprintf(stderr, "fardel-sfx: %s: %s\n", MemberName().c_str(), ShownProgramText(stop.c_str()).c_str());
     }
     return true;
   }
-  if (!stop.empty()) std::fprintf(stderr, "fardel-sfx: %s\n", HostForm(stop.c_str()).c_str());
+  if (!stop.empty()) std::fprintf(stderr, "fardel-sfx: %s\n", ShownProgramText(stop.c_str()).c_str());
   return false;
 }
 

@@ -95,11 +95,9 @@ void JudgeSharedRules(const JudgedNames& judged, const std::string& folder, std:
 }
 
 void RefuseListed(const std::string& heading, const std::vector<std::vector<std::string>>& lines) {
-  std::string listed;
-  for (const std::vector<std::string>& member : lines) {
-    for (const std::string& line : member) listed += "\n  " + line;
-  }
-  if (!listed.empty()) Refuse(EXIT_UNSUPPORTED, heading + listed);
+  std::vector<std::string> listed;
+  for (const std::vector<std::string>& member : lines) listed.insert(listed.end(), member.begin(), member.end());
+  if (!listed.empty()) RefuseListing(EXIT_UNSUPPORTED, heading, listed);
 }
 
 }  // namespace
