@@ -35,6 +35,7 @@ void PrintSet(const InfoReport& report) {
     std::string label = "label \"" + PrintableBytes(disk.label) + "\"";
     Line("disk", disk.folder + "  " + label + (files.empty() ? ", no volume file" : ": " + files));
   }
+  if (!report.mixedSet.empty()) Line("mixed set", report.mixedSet);
 }
 
 std::string Hex(uint32_t value, int digits) {
