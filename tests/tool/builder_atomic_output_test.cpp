@@ -209,19 +209,6 @@ std::set<std::string> NamesBelow(const std::string& folder) {
   return names;
 }
 
-// True when process has a file open below folder: the temporary without a
-// name, which shows in no listing of the folder.
-bool HasFileOpenBelow(int process, const std::string& folder) {
-  std::error_code failure;
-  std::string descriptors = "/proc/" + std::to_string(process) + "/fd";
-  for (fs::directory_iterator entry(descriptors, failure), end; !failure && entry != end; entry.increment(failure)) {
-    std::error_code unreadable;
-    std::string target = fs::read_symlink(entry->path(), unreadable).string();
-    if (!unreadable && target.rfind(folder + "/", 0) == 0) return true;
-  }
-  return false;
-}
-
 // Starts the build, waits until it writes its temporary in work (a file
 // that was not there, or one without a name that it holds open), sends
 // the signal and gives the wait status.
