@@ -28,6 +28,7 @@ const char LINKED_DISK_FOLDER[] = "a symbolic link, which the build does not wri
 struct Move {
   std::string from;
   std::string to;
+  std::string shown;   // the one in DIR, for a message
 };
 
 // DIR/disk1, DIR/disk2, ... as far as they go, and the names of the
@@ -96,7 +97,7 @@ std::vector<Move> PlanMoves(const VolumeSet& set, const EarlierSet& earlier) {
     std::string place = DiskPlace(set, number);
     std::string folder = DiskFolder(set.settings, number);
     if (number > earlier.disks) {
-      moves.push_back({place, folder});
+      moves.push_back({place, folder, folder});
       continue;
     }
     std::string holding = set.building + "/" + EARLIER_DISK_PREFIX + std::to_string(number);
@@ -117,9 +118,9 @@ std::vector<Move> PlanMoves(const VolumeSet& set, const EarlierSet& earlier) {
         continue;   // not a file of the set
       }
       if (isNew) TakeAttributes(place + "/" + name, info);
-      moves.push_back({target, holding + "/" + name});
+      moves.push_back({target, holding + "/" + name, target});
     }
-    for (const std::string& name : names) moves.push_back({place + "/" + name, folder + "/" + name});
+    for (const std::string& name : names) moves.push_back({place + "/" + name, folder + "/" + name, folder + "/" + name});
   }
   return moves;
 }
@@ -181,7 +182,7 @@ void ReplaceEarlierSet(const VolumeSet& set) {
   while (made < moves.size() && MoveEntry(moves[made].from, moves[made].to)) ++made;
   if (made < moves.size()) {
     int reason = errno;
-    std::string failed = moves[made].to;
+    std::string failed = moves[made].shown;
     bool restored = true;
     for (size_t undo = made; undo-- > 0;) restored = MoveEntry(moves[undo].to, moves[undo].from) && restored;
     if (restored && !markerLeft) {   // a marker left before still tells of a mixed set
