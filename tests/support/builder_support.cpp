@@ -46,6 +46,17 @@ ToolRun RunFardelSfx(const std::vector<std::string>& args) { return RunProgram(F
 
 int StartFardelSfx(const std::vector<std::string>& args) { return StartProgramQuietly(FARDEL_BINARY_DIR "/fardel-sfx", args); }
 
+bool HasFileOpenBelow(int process, const std::string& folder) {
+  std::error_code failure;
+  for (std::filesystem::directory_iterator entry("/proc/" + std::to_string(process) + "/fd", failure), end;
+       !failure && entry != end; entry.increment(failure)) {
+    std::error_code unreadable;
+    std::string target = std::filesystem::read_symlink(entry->path(), unreadable).string();
+    if (!unreadable && target.rfind(folder + "/", 0) == 0) return true;
+  }
+  return false;
+}
+
 bool RunPython(const std::string& script) {
   std::string folder = MakeTempFolder();
   WriteFile(folder + "/script.py", script);

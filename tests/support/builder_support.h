@@ -34,6 +34,11 @@ ToolRun RunFardelSfx(const std::vector<std::string>& args);
 // StartProgramQuietly). Gives its process id.
 int StartFardelSfx(const std::vector<std::string>& args);
 
+// True when process has a file open below folder: a file without a name
+// (O_TMPFILE) shows in no listing of the folder, but among the process's
+// descriptors.
+bool HasFileOpenBelow(int process, const std::string& folder);
+
 // Runs a Python 3 script (the black-box archivers make fixtures); true
 // when it exits with 0.
 bool RunPython(const std::string& script);

@@ -196,8 +196,6 @@ struct SignalCase {
 
 const SignalCase Signals[] = {{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}};
 
-// Starts the build, waits until a file appears in work that was not there
-// (the temporary), sends the signal and gives the wait status.
 // The names below folder, listed while the tool may create and remove its
 // temporary and scratch files there: an entry gone between the listing and
 // a look at it is passed over rather than read.
@@ -211,6 +209,9 @@ std::set<std::string> NamesBelow(const std::string& folder) {
   return names;
 }
 
+// Starts the build, waits until it writes its temporary in work (a file
+// that was not there, or one without a name that it holds open), sends
+// the signal and gives the wait status.
 int InterruptOnceWriting(const std::vector<std::string>& args, const std::string& work, int number) {
   std::set<std::string> before = NamesBelow(work);
   int child = StartFardelSfx(args);
@@ -219,6 +220,7 @@ int InterruptOnceWriting(const std::vector<std::string>& args, const std::string
   while (!writing && std::chrono::steady_clock::now() < deadline) {
     int status;
     if (waitpid(child, &status, WNOHANG) == child) return -1;   // ended before the signal
+    writing = HasFileOpenBelow(child, work);
     for (const std::string& name : NamesBelow(work)) writing = writing || before.count(name) == 0;
     if (!writing) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
@@ -294,10 +296,10 @@ TEST(BuilderAtomicOutput, ABuildReplacesTheOutputWholeKeepingItsModeAndWritesThr
   EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "fresh.exe", "link.exe", "old.exe", "real.exe", "stub.exe"}));
 }
 
-// A rebuild into the folder of an earlier, longer set replaces the files
-// of the disks it writes, leaves a file put into a disk folder by hand
-// and the disk beyond its last, and leaves no temporary folder.
-TEST(BuilderAtomicOutput, ASetBuiltOverAnEarlierSetReplacesItsFilesAndLeavesTheRest) {
+// A rebuild into the folder of an earlier, longer set replaces it whole:
+// the disks beyond the new set's last go, a file put into a disk folder by
+// hand stays, and no temporary folder is left.
+TEST(BuilderAtomicOutput, ASetBuiltOverAnEarlierSetReplacesItWholeAndLeavesOnlyWhatIsNotTheSets) {
   std::string work = MakeTempFolder();
   WriteFakeStub(work);
   WriteFile(work + "/big.bin", Pattern(2500000));
@@ -314,14 +316,22 @@ TEST(BuilderAtomicOutput, ASetBuiltOverAnEarlierSetReplacesItsFilesAndLeavesTheR
                                     "--level", "0", "--volumes", "1M", work + "/small.bin"};
   ToolRun reference = RunFardelSfx(fresh);
   ASSERT_EQ(reference.exitCode, 0) << reference.err;
-  Snapshot expected = before;
+  Snapshot expected;
+  for (const auto& [name, content] : before) {
+    if (name.rfind("set/", 0) != 0 || name == "set/disk1/readme.txt") expected[name] = content;
+  }
+  expected["set"] = "folder";
   for (const auto& [name, content] : TakeSnapshot(work + "/fresh")) expected["set/" + name] = content;
   Snapshot after = TakeSnapshot(work);
   for (auto entry = after.begin(); entry != after.end();) {
     entry = entry->first.rfind("fresh", 0) == 0 ? after.erase(entry) : std::next(entry);
   }
   EXPECT_FALSE(fs::exists(work + "/fresh/disk3"));
-  EXPECT_EQ(after, expected);
+  std::vector<std::string> afterNames, expectedNames;
+  for (const auto& entry : after) afterNames.push_back(entry.first);
+  for (const auto& entry : expected) expectedNames.push_back(entry.first);
+  ASSERT_EQ(afterNames, expectedNames);
+  EXPECT_TRUE(after == expected);
 }
 
 // ---- The output is never an input -----------------------------------------------

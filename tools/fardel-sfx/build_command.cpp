@@ -8,6 +8,7 @@
 // over the output (temporary_output.h).
 #include "tools/fardel-sfx/build_command.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -88,28 +89,28 @@ std::map<FileIdentity, std::string> InputIdentities(const BuildOptions& options,
 // be a regular file, as only such a file can be replaced by a rename, and
 // one this process may write: the rename would replace a read-only file
 // that opening it for writing would not.
-void CheckReplacedFiles(const BuildOptions& options, const StubImage& stub, const std::vector<MemberSource>& members) {
-  if (options.output == STANDARD_OUTPUT_PATH) return;   // nothing is replaced
-  bool single = options.volumeSize == 0;
-  std::vector<std::string> replaced = single ? std::vector<std::string>{options.output}
-                                             : EarlierSetFiles(VolumeSettingsOf(options));
+void CheckReplacedFiles(const BuildOptions& options, const OutputPlace* single, const StubImage& stub,
+                        const std::vector<MemberSource>& members) {
   std::map<FileIdentity, std::string> inputs = InputIdentities(options, stub, members);
-  for (const std::string& path : replaced) {
-    struct stat info;
-    if (::stat(path.c_str(), &info) != 0) continue;
-    if (single && S_ISDIR(info.st_mode)) RefuseFile(EXIT_UNREADABLE, path, std::strerror(EISDIR));
-    if (single && !S_ISREG(info.st_mode)) RefuseFile(EXIT_UNREADABLE, path, "not a regular file");
+  auto checkInputs = [&](const std::string& path, const struct stat& info) {
     auto input = inputs.find({info.st_dev, info.st_ino});
     if (input != inputs.end()) Refuse(EXIT_USAGE, "output " + path + " is the same file as " + input->second);
-    if (single && ::access(path.c_str(), W_OK) != 0) RefuseSystemError(EXIT_UNREADABLE, path);
+  };
+  if (single != nullptr) {
+    if (!single->exists) return;
+    const std::string& path = options.output;
+    if (S_ISDIR(single->info.st_mode)) RefuseFile(EXIT_UNREADABLE, path, std::strerror(EISDIR));
+    if (!S_ISREG(single->info.st_mode)) RefuseFile(EXIT_UNREADABLE, path, "not a regular file");
+    checkInputs(path, single->info);
+    if (::faccessat(single->folder, single->name.c_str(), W_OK, AT_SYMLINK_NOFOLLOW) != 0) {
+      RefuseSystemError(EXIT_UNREADABLE, path);
+    }
+    return;
   }
-}
-
-// The file a single output replaces: the output itself or, when it is a
-// symbolic link, the file the link leads to.
-std::string OutputTarget(const std::string& output) {
-  std::string target;
-  return RealPath(output, &target) ? target : output;
+  for (const std::string& path : EarlierSetFiles(VolumeSettingsOf(options))) {
+    struct stat info;
+    if (::stat(path.c_str(), &info) == 0) checkInputs(path, info);
+  }
 }
 
 uint64_t InputBytes(const std::vector<MemberSource>& members) {
@@ -124,11 +125,11 @@ std::string PasswordOf(const BuildOptions& options) {
   return "";
 }
 
-void BuildSingleFile(const BuildOptions& options, const StubImage& stub, const std::vector<uint8_t>& trailer,
-                     const std::vector<MemberSource>& members, const ZipWriterSettings& writer) {
-  bool toStandardOutput = options.output == STANDARD_OUTPUT_PATH;
-  std::string replaced = toStandardOutput ? options.output : OutputTarget(options.output);
-  BuildOutput output = CreateTemporaryOutput(replaced, options.output);
+void BuildSingleFile(const BuildOptions& options, const OutputPlace* place, const StubImage& stub,
+                     const std::vector<uint8_t>& trailer, const std::vector<MemberSource>& members,
+                     const ZipWriterSettings& writer) {
+  bool toStandardOutput = place == nullptr;
+  BuildOutput output = CreateTemporaryOutput(place, options.output);
   WriteOutput(output, stub.bytes);
   WriteOutput(output, trailer);
   ZipTarget target = SingleFileTarget(output);
@@ -143,9 +144,9 @@ void BuildSingleFile(const BuildOptions& options, const StubImage& stub, const s
   if (!options.zip.empty()) CheckCopiedArchive(output.place, options.zip, writer.password);
   if (toStandardOutput) {
     CopyToStandardOutput(output);
-    RemoveTemporaryOutput();
+    DropTemporaryFile();
   } else {
-    MoveTemporaryFileInto(replaced, options.output);
+    MoveTemporaryFileInto(*place, options.output);
   }
   EndProgress();
   if (!options.quiet) PrintBuildSummary(options.output, stub, trailer.size(), layout, fileSize);
@@ -168,6 +169,7 @@ void BuildVolumeSet(const BuildOptions& options, const StubImage& stub, const st
 }  // namespace
 
 int RunBuildCommand(const std::vector<std::string>& args) {
+  PrepareSignals();
   BuildOptions options;
   if (!ParseBuildOptions(args, &options)) return EXIT_DONE;
   std::vector<uint8_t> trailer;
@@ -184,13 +186,18 @@ int RunBuildCommand(const std::vector<std::string>& args) {
   // password flag then follows the members (BuildEnvelope).
   ZipWriterSettings writer{options.level, PasswordOf(options)};
   if (!writer.password.empty() && options.zip.empty()) options.envelope.flags |= SFX_FLAG_PASSWORD;
-  CheckReplacedFiles(options, stub, members);
+  // The output's place is found once, as the kernel follows links for
+  // this user, and everything after goes there.
+  OutputPlace place{};
+  bool single = options.volumeSize == 0 && options.output != STANDARD_OUTPUT_PATH;
+  if (single) place = ResolveOutputPlace(options.output);
+  if (options.output != STANDARD_OUTPUT_PATH) CheckReplacedFiles(options, single ? &place : nullptr, stub, members);
   if (!options.passwordFile.empty() && options.zip.empty()) WarnOfWeakEncryption();
   StartProgress(InputBytes(members), ProgressWanted(options.quiet));
   if (options.volumeSize != 0) {
     BuildVolumeSet(options, stub, trailer, members, writer);
   } else {
-    BuildSingleFile(options, stub, trailer, members, writer);
+    BuildSingleFile(options, single ? &place : nullptr, stub, trailer, members, writer);
   }
   return EXIT_DONE;
 }

@@ -33,6 +33,7 @@
 #include "tools/fardel-sfx/password_input.h"
 #include "tools/fardel-sfx/printable_text.h"
 #include "tools/fardel-sfx/refuse.h"
+#include "tools/fardel-sfx/set_publish.h"
 #include "tools/fardel-sfx/spanned_input.h"
 #include "tools/fardel-sfx/terminal_input.h"
 #include "tools/fardel-sfx/test_report.h"
@@ -323,6 +324,8 @@ int RunUnpackingCommand(const std::vector<std::string>& args, bool testing) {
   if (request.verbosity == Verbosity::Verbose) std::printf("code page %s\n", CodePageText().c_str());
   std::string archivePath;
   request.set = FindSpannedSet(request.file, &Set);
+  std::string mixedSet = request.set ? SetReplacementNote(Set.folder) : "";
+  if (!mixedSet.empty()) std::fprintf(stderr, "fardel-sfx: %s\n", mixedSet.c_str());
   if (request.set) {
     request.file = SetProgramFile(Set);
     LoadHeader(request.file, true);
@@ -342,7 +345,8 @@ int RunUnpackingCommand(const std::vector<std::string>& args, bool testing) {
   ChooseTargetFolder(request);
   ObtainPassword(request);
   PrepareRun(request);
-  return ReportRun(request, RunAndResume(request));
+  int code = ReportRun(request, RunAndResume(request));
+  return testing && code == EXIT_DONE && !mixedSet.empty() ? EXIT_RUN_FAILED : code;   // test: a mixed set fails
 }
 
 // The last stop message of a run that prints nothing; every box answers

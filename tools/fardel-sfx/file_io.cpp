@@ -14,12 +14,6 @@ namespace {
 
 constexpr size_t COPY_BLOCK_SIZE = 1 << 16;
 
-// The folder of temporary files: TMPDIR, else /tmp.
-std::string TemporaryFilesFolder() {
-  const char* folder = std::getenv("TMPDIR");
-  return folder != nullptr && folder[0] != 0 ? folder : "/tmp";
-}
-
 }  // namespace
 
 std::string FolderOf(const std::string& path) {
@@ -53,14 +47,17 @@ std::vector<uint8_t> ReadInputFile(const std::string& path) {
 // A file for standard output is built in the folder of temporary files,
 // private to the user (its start is rewritten at the end, which a pipe
 // cannot take), and copied out once it is complete.
-BuildOutput CreateTemporaryOutput(const std::string& target, const std::string& shownAs) {
-  bool toStandardOutput = target == STANDARD_OUTPUT_PATH;
-  std::string folder = toStandardOutput ? TemporaryFilesFolder() : FolderOf(target);
-  mode_t mode = toStandardOutput ? S_IRUSR | S_IWUSR : OutputFileMode(target);
+BuildOutput CreateTemporaryOutput(const OutputPlace* place, const std::string& shownAs) {
+  bool toStandardOutput = place == nullptr;
+  OutputPlace temporaryFiles;
+  if (toStandardOutput) temporaryFiles = TemporaryFilesPlace();
+  const OutputPlace& where = toStandardOutput ? temporaryFiles : *place;
+  mode_t permissions = where.exists ? where.info.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO) : NewFileMode();
+  mode_t mode = toStandardOutput ? S_IRUSR | S_IWUSR : permissions;
   std::string shown = toStandardOutput ? STANDARD_OUTPUT_NAME : shownAs;
-  std::string place;
-  std::FILE* file = CreateTemporaryFile(folder, mode, shown, &place);
-  return BuildOutput{shown, file, 0, place, toStandardOutput};
+  std::string readPath;
+  std::FILE* file = CreateTemporaryFile(where, mode, shown, &readPath);
+  return BuildOutput{shown, file, 0, readPath, toStandardOutput};
 }
 
 BuildOutput CreateOutputFile(const std::string& place, const std::string& shownAs) {

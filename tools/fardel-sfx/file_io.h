@@ -35,11 +35,14 @@ struct BuildOutput {
   bool toStandardOutput;   // place is copied to standard output when finished
 };
 
-// Creates the build's temporary file in target's folder, to be moved over
-// target by MoveTemporaryFileInto once it is complete (temporary_output.h).
-// For STANDARD_OUTPUT_PATH it is made in the folder of temporary files and
+struct OutputPlace;
+
+// Creates the build's temporary file in the folder of place, to be moved
+// there by MoveTemporaryFileInto once it is complete (temporary_output.h),
+// with the mode and owner of the file it replaces. For a null place
+// (STANDARD_OUTPUT_PATH) it is made in the folder of temporary files and
 // copied to standard output at the end (CopyToStandardOutput).
-BuildOutput CreateTemporaryOutput(const std::string& target, const std::string& shownAs);
+BuildOutput CreateTemporaryOutput(const OutputPlace* place, const std::string& shownAs);
 // Creates a file at place, inside the build's temporary folder.
 BuildOutput CreateOutputFile(const std::string& place, const std::string& shownAs);
 void WriteOutput(BuildOutput& output, const uint8_t* bytes, size_t size);

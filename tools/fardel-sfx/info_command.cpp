@@ -19,6 +19,7 @@
 #include "tools/fardel-sfx/info_report.h"
 #include "tools/fardel-sfx/refuse.h"
 #include "tools/fardel-sfx/set_listing.h"
+#include "tools/fardel-sfx/set_publish.h"
 #include "tools/fardel-sfx/stub_image.h"
 
 namespace {
@@ -47,7 +48,8 @@ void PrintInfoHelp(std::FILE* stream) {
   std::fprintf(stream, "\nexit codes: 0 the file would start and its records walk to the end; %d it would stop at\n"
                        "start-up; %d it would start, but the unpacking run would stop, or its central directory\n"
                        "lists other members than the walk finds, or a set's volumes end before its central\n"
-                       "directory; %d it would start and walk to the end, but two member names are one on Windows;\n"
+                       "directory, or the set is a mixed one; %d it would start and walk to the end, but two\n"
+                       "member names are one on Windows;\n"
                        "%d usage; %d unreadable; %d no header record, or a folder that is no set's\n",
                EXIT_WOULD_NOT_START, EXIT_UNSUPPORTED, EXIT_NAME_COLLISION, EXIT_USAGE, EXIT_UNREADABLE,
                EXIT_BAD_STUB);
@@ -58,7 +60,8 @@ void PrintInfoHelp(std::FILE* stream) {
 int InfoExitCode(const InfoReport& report) {
   if (!report.envelope.problems.empty()) return EXIT_WOULD_NOT_START;
   if (report.walkedPath.empty()) return EXIT_DONE;
-  bool damaged = report.walk.end == WalkEnd::Stopped || !report.directoryMismatch.empty();
+  bool damaged = report.walk.end == WalkEnd::Stopped || !report.directoryMismatch.empty() ||
+                 !report.mixedSet.empty();
   if (damaged) return EXIT_UNSUPPORTED;
   return report.collisions.empty() ? EXIT_DONE : EXIT_NAME_COLLISION;
 }
@@ -87,6 +90,7 @@ int RunInfoCommand(const std::vector<std::string>& args) {
   if (FindSpannedSet(report.path, &set)) {
     report.setFolder = set.folder;
     report.disks = ListSetDisks(set);
+    report.mixedSet = SetReplacementNote(set.folder);
     report.path = SetProgramFile(set);
   }
   BoundedFile file;

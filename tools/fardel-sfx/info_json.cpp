@@ -147,7 +147,7 @@ void PrintSet(const InfoReport& report) {
     }
     std::printf("]}");
   }
-  std::printf("\n  ]},\n");
+  std::printf("\n  ], \"mixed\": %s},\n", report.mixedSet.empty() ? "null" : Json(report.mixedSet).c_str());
 }
 
 void PrintMember(const ListedMember& member, bool last) {

@@ -28,6 +28,7 @@ struct InfoReport {
   bool verbose;             // -v: the text form gives each member's offset and CRC-32
   std::string setFolder;    // DIR of a spanned set given as its folder; empty for a file
   std::vector<SetDisk> disks;   // that set's disks
+  std::string mixedSet;     // why the set's disks may come from two builds; empty when nothing says so
 };
 
 // The names of the set bits of flags: SFX_FLAG_ names, and 0x... for bits

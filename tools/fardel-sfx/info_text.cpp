@@ -39,6 +39,7 @@ void PrintSet(const InfoReport& report) {
                                                   : "label unreadable (" + disk.labelProblem + ")";
     Line("disk", disk.folder + "  " + label + (files.empty() ? ", no volume file" : ": " + files));
   }
+  if (!report.mixedSet.empty()) Line("mixed set", report.mixedSet);
 }
 
 std::string Hex(uint32_t value, int digits) {

@@ -9,11 +9,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <set>
 #include <utility>
 
 #include "tools/fardel-sfx/file_system.h"
 #include "tools/fardel-sfx/refuse.h"
+#include "tools/fardel-sfx/temporary_output.h"
 
 namespace {
 
@@ -92,8 +94,18 @@ struct Collection {
   std::vector<MemberSource>& members;
 };
 
+// A temporary of this tool (or one an earlier build left when it was
+// killed) is never packed; the build names it on stderr.
+bool LeftOutAsTemporary(const std::string& path, const std::string& name) {
+  if (!IsTemporaryName(name.substr(name.rfind('/') + 1))) return false;
+  std::fflush(stdout);
+  std::fprintf(stderr, "fardel-sfx: left out %s: named like a temporary file of fardel-sfx\n", path.c_str());
+  return true;
+}
+
 void AddInput(const std::string& path, const std::string& name, std::set<FolderIdentity>& ancestors,
               Collection& collection) {
+  if (LeftOutAsTemporary(path, name)) return;
   struct stat info = StatInput(path);
   std::vector<MemberSource>& members = collection.members;
   if (Excluded(collection.excludes, name, S_ISDIR(info.st_mode))) return;

@@ -28,6 +28,8 @@ struct MemberSource {
 // name matches one of excludes (fnmatch, so "*" also matches "/"; names
 // are matched without a folder's final "/", and a pattern that ends in
 // "/" matches folders only) is left out, a folder with everything below
-// it.
+// it. A file or folder named like one of the tool's temporaries
+// (TEMPORARY_PREFIX, temporary_output.h) is never packed: it is left out
+// and named on stderr.
 std::vector<MemberSource> CollectMembers(const std::vector<std::string>& inputs,
                                          const std::vector<std::string>& excludes);

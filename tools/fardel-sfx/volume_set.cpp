@@ -120,6 +120,7 @@ ZipTarget StartVolumeSet(VolumeSet& set, const std::vector<uint8_t>& envelope) {
   struct stat info;
   set.folderExisted = ::stat(folder.c_str(), &info) == 0;
   if (set.folderExisted && !S_ISDIR(info.st_mode)) Refuse(EXIT_UNREADABLE, "cannot create " + folder);
+  if (set.folderExisted) RefuseLinkedDiskFolders(set.settings);
   set.building = CreateTemporaryFolder(set.folderExisted ? folder : FolderOf(folder), folder);
   OpenOnDisk(set, 1, VOLUME_EXE_EXTENSION);
   WriteOutput(set.volume, envelope);

@@ -13,8 +13,9 @@
 // capacity in both layouts.
 //
 // The disk folders are written into a temporary folder and moved into
-// place only when the whole set is done (set_publish.h): into DIR itself
-// when it does not exist yet, or else disk folder by disk folder.
+// place only when the whole set is done (set_publish.h): as DIR itself
+// when it does not exist yet, or else in place of the earlier set in DIR,
+// whole or not at all.
 #pragma once
 
 #include <stdint.h>
@@ -65,7 +66,7 @@ std::string DiskFolder(const VolumeSetSettings& settings, uint32_t number);
 std::string DiskPlace(const VolumeSet& set, uint32_t number);
 
 // The files in the disk folders an earlier build of the set left (DIR/disk1,
-// DIR/disk2, ... as far as they go): those a new set may replace.
+// DIR/disk2, ... as far as they go): those a new set may replace or remove.
 std::vector<std::string> EarlierSetFiles(const VolumeSetSettings& settings);
 
 uint64_t VolumeCapacity(const VolumeSet& set);
