@@ -90,14 +90,22 @@ int RunIntoClosedPipe(const std::vector<std::string>& words, const std::string& 
 
 // Starts the build and sends the signal once it writes below work; gives
 // the wait status, or -1 when it ended first.
-int SignalWhileWriting(const std::vector<std::string>& words, const std::string& work, int number) {
+// Starts the tool and, once it is writing, stops it, sends the signal and
+// lets it go on: a build that finished before it could be stopped sets
+// finished and is to be run again (a busy machine can let a small build
+// end between the look and the signal).
+int SignalWhileWriting(const std::vector<std::string>& words, const std::string& work, int number, bool* finished) {
+  *finished = false;
   std::set<std::string> before = Entries(work);
   int child = StartProgramQuietly("env", words);
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   bool writing = false;
   while (!writing && std::chrono::steady_clock::now() < deadline) {
     int status;
-    if (waitpid(child, &status, WNOHANG) == child) return -1;
+    if (waitpid(child, &status, WNOHANG) == child) {
+      *finished = true;
+      return status;
+    }
     writing = HasFileOpenBelow(child, work);
     std::error_code failure;
     for (fs::recursive_directory_iterator entry(work, failure), end; !failure && entry != end; entry.increment(failure)) {
@@ -105,7 +113,14 @@ int SignalWhileWriting(const std::vector<std::string>& words, const std::string&
     }
     if (!writing) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+  kill(child, SIGSTOP);
+  siginfo_t state = {};
+  if (waitid(P_PID, static_cast<id_t>(child), &state, WEXITED | WNOHANG | WNOWAIT) == 0 && state.si_pid == child &&
+      state.si_code == CLD_EXITED) {
+    *finished = true;
+  }
   kill(child, number);
+  kill(child, SIGCONT);
   return WaitForProcess(child);
 }
 
@@ -148,6 +163,10 @@ std::string WithWork(std::string text, const std::string& work) {
   return at == std::string::npos ? text : text.replace(at, 6, work);
 }
 
+// A build that ends before the signal reaches it is run again, this many
+// times at the most.
+constexpr int SIGNAL_ATTEMPTS = 5;
+
 TEST(BuilderReplacedOutputs, NoTemporaryOutlivesTheToolWhateverEndsIt) {
   for (const LeftBehindCase& c : LeftBehindCases) {
     std::string work = MakeTempFolder();
@@ -176,7 +195,11 @@ TEST(BuilderReplacedOutputs, NoTemporaryOutlivesTheToolWhateverEndsIt) {
       status = run.exitCode << 8;
       err = run.err;
     } else {
-      status = SignalWhileWriting(EnvWords(variables, args), c.toStandardOutput ? scratch : work, c.signal);
+      bool finished = true;
+      for (int attempt = 0; finished && attempt < SIGNAL_ATTEMPTS; ++attempt) {
+        WriteFile(work + "/out.exe", std::string("an earlier build\n"));
+        status = SignalWhileWriting(EnvWords(variables, args), c.toStandardOutput ? scratch : work, c.signal, &finished);
+      }
     }
     if (c.exitCode >= 0) {
       EXPECT_TRUE(WIFEXITED(status)) << c.label << ": status " << status;
