@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,45 @@ TEST(ExtractCommand, DefaultFolder) {
   }
 }
 
+// A member's deflate data that the inflater turns down is named as such,
+// not as a CRC-32 mismatch against what little was decoded; extract stops
+// there as the stub does, the file it made holding nothing.
+TEST(ExtractCommand, InvalidDeflateDataIsNamed) {
+  struct Damage {
+    const char* what;
+    std::vector<uint8_t> start;   // written over the first bytes of docs/b.txt's data
+  };
+  const std::vector<Damage> damages = {
+      {"a block of type 3", {0x07}},
+      {"a stored block whose NLEN is not LEN's complement", {0x01, 0x05, 0x00, 0x00, 0x00}},
+      {"a dynamic block of 288 literal/length codes", {0xFD}},
+  };
+  for (const Damage& d : damages) {
+    SCOPED_TRACE(d.what);
+    Built built = BuildSample();
+    std::vector<uint8_t> bytes = ReadFile(built.file);
+    for (const WalkedMember& m : WalkZip(bytes, HeaderOf(bytes).ZipStart).members) {
+      if (m.name != "docs/b.txt") continue;
+      ASSERT_EQ(m.method, ZIP_METHOD_DEFLATED);
+      uint32_t data = m.offset + LOCAL_HEADER_SIZE + m.name.size() + GetLe16(&bytes[m.offset + LOCAL_EXTRA_LENGTH]);
+      std::copy(d.start.begin(), d.start.end(), bytes.begin() + data);
+    }
+    std::string file = built.folder + "/damaged.exe";
+    WriteFile(file, bytes);
+    ToolRun tested = RunFardelSfx({"test", file});
+    EXPECT_EQ(tested.exitCode, EXIT_RUN_FAILED);
+    EXPECT_EQ(tested.err, "fardel-sfx: docs/b.txt: invalid deflate data\nfardel-sfx: 1 of 2 members failed\n");
+    std::string out = built.folder + "/out";
+    ToolRun extracted = RunFardelSfx({"extract", file, "-d", out});
+    EXPECT_EQ(extracted.exitCode, EXIT_RUN_FAILED);
+    EXPECT_EQ(extracted.err, "fardel-sfx: ZIP damaged: file " + out +
+                                 "/docs/b.txt: invalid deflate data.  Possible cause: file transfer error.\n"
+                                 "fardel-sfx: Unzip Aborted\n");
+    EXPECT_EQ(FilesBelow(out), (std::set<std::string>{"a.txt", "docs", "docs/b.txt"}));
+    EXPECT_EQ(Text(out + "/docs/b.txt"), "");
+  }
+}
+
 TEST(ExtractCommand, ExistingFiles) {
   struct Choice {
     const char* what;
@@ -149,7 +189,8 @@ TEST(ExtractCommand, TestWritesNothing) {
 }
 
 TEST(ExtractCommand, FailuresAndRefusals) {
-  Built plain = BuildSample();
+  // Stored, so that the flipped bit is a CRC-32 mismatch and nothing else.
+  Built plain = BuildSample({"--level", "0"});
   std::vector<uint8_t> damaged = ReadFile(plain.file);
   for (const WalkedMember& m : WalkZip(damaged, HeaderOf(damaged).ZipStart).members) {
     if (m.name != "docs/b.txt") continue;

@@ -230,13 +230,17 @@ void ObtainPassword(const ExtractRequest& request) {
 }
 
 // The run's boxes: the disk prompts of a set, a test's stop boxes, and
-// the console for the rest.
+// the console for the rest, with a CRC-32 failure of deflate data that the
+// inflater turned down named as that damage.
 int RunBox(WindowHandle owner, const char* text, const char* caption, uint32_t type) {
   int answer;
   if (AnswerDiskPrompt(text, type, &answer)) return answer;
   if (RecordingStops && IsStopBox(type)) {
     RecordStopBox(text);
     return ANSWER_OK;
+  }
+  if (IsStopBox(type) && StopsAtInvalidDeflateData(text)) {
+    return ConsoleBox(owner, InvalidDeflateDataText().c_str(), caption, type);
   }
   return ConsoleBox(owner, text, caption, type);
 }
