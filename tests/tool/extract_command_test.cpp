@@ -74,33 +74,65 @@ TEST(ExtractCommand, UnpacksIntoTheChosenFolder) {
   EXPECT_TRUE(std::filesystem::is_directory(out + "/empty"));
 }
 
-// Without -d: the archive's own folder when it is a relative path, else
-// the current folder.
+// The sample's members below folder (relative, ending with "/", or empty),
+// with every folder on the way to them.
+static std::set<std::string> SampleEntries(const std::string& folder) {
+  std::set<std::string> entries;
+  for (size_t at = folder.find('/'); at != std::string::npos; at = folder.find('/', at + 1)) {
+    entries.insert(folder.substr(0, at));
+  }
+  for (const char* member : {"a.txt", "docs", "docs/b.txt", "empty"}) entries.insert(folder + member);
+  return entries;
+}
+
+// Without -d: the current folder, and below it the archive's own folder
+// when it is relative and stays below; a folder that climbs out or is
+// absolute gives only its last name there. Nothing lands anywhere else:
+// the run is two levels below the base folder, and every entry below the
+// base is listed.
 TEST(ExtractCommand, DefaultFolder) {
   struct Default {
     const char* folder;     // given to the build
     std::string where;      // below the current folder
     std::string err;
   };
+  const std::string note = "fardel-sfx: the archive's folder ";
   const std::vector<Default> defaults = {
       {"Sample\\Files", "Sample/Files/", ""},
-      {"C:\\Program Files\\Sample", "",
-       "fardel-sfx: the archive's folder C:\\Program Files\\Sample is a Windows path; unpacking into the current "
-       "folder\n"},
-      {"\\\\server\\share", "",
-       "fardel-sfx: the archive's folder \\\\server\\share is a Windows path; unpacking into the current folder\n"},
+      {"Sample/Files/", "Sample/Files/", ""},
+      {"C:\\Program Files\\Sample", "Sample/",
+       note + "C:\\Program Files\\Sample is absolute (it names a drive); unpacking into ./Sample\n"},
+      {"C:Sample", "Sample/", note + "C:Sample is absolute (it names a drive); unpacking into ./Sample\n"},
+      {"C:\\", "", note + "C:\\ is absolute (it names a drive); unpacking into the current folder\n"},
+      {"\\\\server\\share", "share/",
+       note + "\\\\server\\share is absolute (a network path); unpacking into ./share\n"},
+      {"\\Tools\\App.", "App/",
+       note + "\\Tools\\App. is absolute (the root of the current drive); unpacking into ./App\n"},
+      {"..\\.config\\autostart", "autostart/",
+       note + "..\\.config\\autostart climbs out of the folder it is run in; unpacking into ./autostart\n"},
+      {"..\\..\\escaped", "escaped/",
+       note + "..\\..\\escaped climbs out of the folder it is run in; unpacking into ./escaped\n"},
+      {"..\\..\\..\\..\\..\\..\\..\\..\\tmp\\x", "x/",
+       note + "..\\..\\..\\..\\..\\..\\..\\..\\tmp\\x climbs out of the folder it is run in; unpacking into ./x\n"},
+      {"a\\..\\..\\b", "b/", note + "a\\..\\..\\b climbs out of the folder it is run in; unpacking into ./b\n"},
+      {"a\\...\\b", "b/", note + "a\\...\\b climbs out of the folder it is run in; unpacking into ./b\n"},
+      {"..\\..", "", note + "..\\.. climbs out of the folder it is run in; unpacking into the current folder\n"},
   };
   for (const Default& d : defaults) {
     SCOPED_TRACE(d.folder);
     Built built = BuildSample({"--folder", d.folder});
-    std::string here = MakeTempFolder();
+    std::string base = MakeTempFolder();
+    std::string here = base + "/a/dl";
+    std::filesystem::create_directories(here);
     ToolRun run = RunWithInput({"extract", built.file}, "", here);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, d.err);
     EXPECT_EQ(Text(here + "/" + d.where + "a.txt"), "alpha\n");
+    std::set<std::string> expected = {"a", "a/dl"};
+    for (const std::string& entry : SampleEntries(d.where)) expected.insert("a/dl/" + entry);
+    EXPECT_EQ(FilesBelow(base), expected);
   }
 }
-
 // A member's deflate data that the inflater turns down is named as such,
 // not as a CRC-32 mismatch against what little was decoded; extract stops
 // there as the stub does, the file it made holding nothing.

@@ -22,6 +22,7 @@
 #include "platform/posix/posix_hooks.h"
 #include "startup/envelope.h"
 #include "startup/message_table.h"
+#include "tools/fardel-sfx/archive_folder.h"
 #include "tools/fardel-sfx/built_file_walk.h"
 #include "tools/fardel-sfx/code_page_option.h"
 #include "tools/fardel-sfx/command_line.h"
@@ -66,7 +67,9 @@ const char PASSWORD_FILE_HELP[] = "take the password from the first line of FILE
 const std::vector<OptionDefinition>& ExtractOptions() {
   static const std::vector<OptionDefinition> definitions = WithCommonOptions(
       {
-          {"--directory", "-d", "DIR", "unpack into DIR (default: the archive's folder if usable here, else the current folder)"},
+          {"--directory", "-d", "DIR",
+           "unpack into DIR (default: the current folder, below it the archive's folder when that is relative and "
+           "stays there, else its last name)"},
           {"--overwrite", nullptr, nullptr, "replace existing files without asking"},
           {"--no-overwrite", nullptr, nullptr, "keep every existing file (answer No to each question)"},
           {"--password-file", nullptr, "FILE", PASSWORD_FILE_HELP},
@@ -186,24 +189,25 @@ bool OpenEnvelopeGuarded() {
   return code == RUN_COMPLETED;
 }
 
-// The trailer's folder is a Windows path; one with a drive, or rooted, or
-// a network path means nothing here, and the current folder is used.
-bool UsableHere(const char* folder) {
-  if (folder[0] == 0 || folder[1] == ':') return false;
-  return folder[0] != '\\' && folder[0] != '/';
-}
-
+// The target folder: -d, or else the current folder. Without -d the
+// trailer's folder is made below it when it is relative and stays below
+// it; a folder that climbs out or is absolute (a drive, a rooted or a
+// network path) gives only its last name there, with a line that says so.
 void ChooseTargetFolder(const ExtractRequest& request) {
   if (request.testing) {
     CopyText(UnzipFolder, CurrentFolder, FOLDER_CAPACITY);
   } else if (!request.folder.empty()) {
     CopyText(UnzipFolder, ProgramPath(request.folder, "folder").c_str(), FOLDER_CAPACITY);
-  } else if (!UsableHere(UnzipFolder)) {
-    if (UnzipFolder[0] != 0) {
-      std::fprintf(stderr, "fardel-sfx: the archive's folder %s is a Windows path; unpacking into the current folder\n",
-                   UnzipFolder);
+  } else {
+    std::string folder = UnzipFolder;
+    std::string used = FolderUsedHere(folder);
+    std::string problem = FolderPlaceProblem(PlaceOfFolder(folder));
+    if (!problem.empty()) {
+      std::fprintf(stderr, "fardel-sfx: the archive's folder %s %s; unpacking into %s\n",
+                   PrintableText(folder).c_str(), problem.c_str(),
+                   used == CurrentFolder ? "the current folder" : PrintableText(used).c_str());
     }
-    CopyText(UnzipFolder, CurrentFolder, FOLDER_CAPACITY);
+    CopyText(UnzipFolder, used.c_str(), FOLDER_CAPACITY);
   }
   if (!request.testing && request.verbosity == Verbosity::Verbose) std::printf("unpacking into %s\n", UnzipFolder);
 }
