@@ -133,6 +133,7 @@ TEST(ExtractCommand, DefaultFolder) {
     EXPECT_EQ(FilesBelow(base), expected);
   }
 }
+
 // A member's deflate data that the inflater turns down is named as such,
 // not as a CRC-32 mismatch against what little was decoded; extract stops
 // there as the stub does, the file it made holding nothing.

@@ -49,6 +49,7 @@ struct ExtractRequest {
   std::string folder;         // -d; empty when not given
   bool overwrite = false;
   bool keepExisting = false;
+  bool followLinks = false;   // follow the symbolic links below the target folder
   std::string passwordFile;   // empty: ask when needed
   Verbosity verbosity = Verbosity::Normal;
   bool set = false;           // file is the program of a spanned set given as its folder
@@ -72,6 +73,8 @@ const std::vector<OptionDefinition>& ExtractOptions() {
            "stays there, else its last name)"},
           {"--overwrite", nullptr, nullptr, "replace existing files without asking"},
           {"--no-overwrite", nullptr, nullptr, "keep every existing file (answer No to each question)"},
+          {"--follow-links", nullptr, nullptr,
+           "write through the symbolic links already below the target folder (default: refuse them)"},
           {"--password-file", nullptr, "FILE", PASSWORD_FILE_HELP},
           CODE_PAGE_OPTION,
       },
@@ -131,6 +134,7 @@ bool ParseRequest(const std::vector<std::string>& args, bool testing, ExtractReq
     if (name == "--directory") request->folder = option.value;
     if (name == "--overwrite") request->overwrite = true;
     if (name == "--no-overwrite") request->keepExisting = true;
+    if (name == "--follow-links") request->followLinks = true;
     if (name == "--password-file") request->passwordFile = option.value;
   }
   if (parsed.operands.size() != 1) {
@@ -193,11 +197,15 @@ bool OpenEnvelopeGuarded() {
 // trailer's folder is made below it when it is relative and stays below
 // it; a folder that climbs out or is absolute (a drive, a rooted or a
 // network path) gives only its last name there, with a line that says so.
+// What the run creates is confined to the target (PosixConfineOutput)
+// unless links are to be followed; test creates nothing.
 void ChooseTargetFolder(const ExtractRequest& request) {
+  std::string target = CurrentFolder;
   if (request.testing) {
     CopyText(UnzipFolder, CurrentFolder, FOLDER_CAPACITY);
   } else if (!request.folder.empty()) {
-    CopyText(UnzipFolder, ProgramPath(request.folder, "folder").c_str(), FOLDER_CAPACITY);
+    target = ProgramPath(request.folder, "folder");
+    CopyText(UnzipFolder, target.c_str(), FOLDER_CAPACITY);
   } else {
     std::string folder = UnzipFolder;
     std::string used = FolderUsedHere(folder);
@@ -209,7 +217,24 @@ void ChooseTargetFolder(const ExtractRequest& request) {
     }
     CopyText(UnzipFolder, used.c_str(), FOLDER_CAPACITY);
   }
+  if (!request.testing && !request.followLinks) PosixConfineOutput(target.c_str());
   if (!request.testing && request.verbosity == Verbosity::Verbose) std::printf("unpacking into %s\n", UnzipFolder);
+}
+
+// Why the host refused to create what the run stopped at, when the
+// confinement did: a link on the way, or a path outside the target.
+void ReportRefusedOutput() {
+  const char* path;
+  PosixOutputRefusal refusal = PosixRefusedOutput(&path);
+  std::string shown = PrintableText(path);
+  if (refusal == POSIX_REFUSED_LINK) {
+    std::fprintf(stderr,
+                 "fardel-sfx: %s is a symbolic link: extract writes through no link below the target folder "
+                 "(--follow-links does)\n",
+                 shown.c_str());
+  } else if (refusal == POSIX_REFUSED_OUTSIDE) {
+    std::fprintf(stderr, "fardel-sfx: %s lies outside the target folder: not created\n", shown.c_str());
+  }
 }
 
 void StorePassword(const std::string& text) {
@@ -284,6 +309,7 @@ bool ReportNameCollisions(const ExtractRequest& request) {
 int ReportRun(const ExtractRequest& request, int code) {
   std::fflush(stdout);
   if (code != RUN_COMPLETED) {
+    if (!request.testing) ReportRefusedOutput();
     std::fprintf(stderr, "fardel-sfx: %s\n", GetMessageText(MSG_UNZIP_ABORTED));
     return EXIT_RUN_FAILED;
   }
