@@ -43,6 +43,14 @@ void ReadEndRecord();
 // ---- Extraction (extract.cpp) ----------------------------------------------
 
 void ExtractEntry();
+#if !defined(_WIN32)
+// The host's account of the current member's deflate data: true from the
+// moment the inflater turned the stream down (bad data, block type 3, a
+// code that cannot be). The run itself then stops at the CRC-32 as the
+// stub does; the host tool reads this to name the damage. The stub has no
+// such state.
+extern bool MemberDeflateInvalid;
+#endif
 void CreateOutputFile();
 void SetOutputFileTime();
 // For a file in the way of the member's output path: true when it may be

@@ -32,8 +32,13 @@ static void CopyStoredData() {
   }
 }
 
-// A damaged deflate stream is not reported by the inflater: it shows up as
-// a CRC mismatch.
+#if !defined(_WIN32)
+bool MemberDeflateInvalid = false;
+#endif
+
+// A damaged deflate stream ends the member's data where the inflater turned
+// it down; the run shows it as a CRC mismatch. Only the host keeps the
+// inflater's verdict (archive_state.h).
 static void UnpackData() {
   switch (CurrentLocalHeader.Method) {
     case ZIP_METHOD_STORED:
@@ -42,7 +47,11 @@ static void UnpackData() {
       break;
     case ZIP_METHOD_DEFLATED:
       ShowUnzippingStatus();
+#if defined(_WIN32)
       Inflate();
+#else
+      MemberDeflateInvalid = Inflate() != INFLATE_OK;
+#endif
       break;
     default:
       RefuseRecord(CheckMethod(CurrentLocalHeader.Method));
@@ -72,6 +81,9 @@ void ExtractEntry() {
   StagedCount = 0;
   OutputCursor = StagingBuffer;
   RunningCrc = CRC32_PRESET;
+#if !defined(_WIN32)
+  MemberDeflateInvalid = false;
+#endif
   CreateOutputFile();
   if (CurrentLocalHeader.CompressedSize != 0) UnpackData();
   FileCount += 1;

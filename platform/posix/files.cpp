@@ -7,7 +7,8 @@
 // and writes through the write-behind block of the created file
 // (write_behind.cpp); this file opens and closes, sets times, and makes
 // the file layer's system calls, counted for the tests (the folder
-// layer's stat and mkdir calls among them).
+// layer's stat and mkdir calls among them). A file created below a
+// confined target folder is created through its walk (confined_output.cpp).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -47,9 +48,20 @@ FileHandle PlatformOpenRead(const char* path) {
   return file;
 }
 
+static int CreateMapped(const char* path) {
+  char hostPath[HOST_PATH_SIZE];
+  if (!PosixHostPath(path, hostPath, sizeof(hostPath))) return -1;
+  constexpr int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
+  switch (PlaceOfOutput(hostPath)) {
+    case ConfinedPlace::Below: return CreateFileBelowTarget(hostPath, flags, CREATED_FILE_MODE);
+    case ConfinedPlace::Outside: RefuseOutsideTarget(hostPath); return -1;
+    case ConfinedPlace::Free: break;
+  }
+  return open(hostPath, flags, CREATED_FILE_MODE);
+}
+
 FileHandle PlatformCreate(const char* path) {
-  int descriptor = DiscardOutput ? open("/dev/null", O_WRONLY | O_CLOEXEC)
-                                 : OpenMapped(path, O_WRONLY | O_CREAT | O_TRUNC);
+  int descriptor = DiscardOutput ? open("/dev/null", O_WRONLY | O_CLOEXEC) : CreateMapped(path);
   FileHandle file = KeepAboveStandardStreams(descriptor);
   if (file != FILE_ERROR) AttachWriteBehind(file);
   return file;
@@ -100,6 +112,21 @@ bool StatInSystem(const char* hostPath, struct stat* status) {
 bool MakeFolderInSystem(const char* hostPath, mode_t mode) {
   ++SystemCalls.folderCreations;
   return mkdir(hostPath, mode) == 0;
+}
+
+bool StatEntryInSystem(int folder, const char* name, struct stat* status) {
+  ++SystemCalls.probes;
+  return fstatat(folder, name, status, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool MakeFolderAtInSystem(int folder, const char* name, mode_t mode) {
+  ++SystemCalls.folderCreations;
+  return mkdirat(folder, name, mode) == 0;
+}
+
+int OpenFolderInSystem(int folder, const char* name, bool follow) {
+  ++SystemCalls.probes;
+  return openat(folder, name, O_PATH | O_DIRECTORY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW));
 }
 
 void PlatformClose(FileHandle file) {

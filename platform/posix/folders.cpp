@@ -4,7 +4,8 @@
 // way the test rig lays out the disks of a spanned set; a label file that is
 // not a regular file makes the disk unreadable. Short names that
 // tests give files (PosixSetShortName) answer the probe of a path without
-// wildcards.
+// wildcards. Below a confined target folder (confined_output.cpp), probes
+// and new folders go through its walk, which follows no link.
 #include <errno.h>
 #include <fcntl.h>
 #include <glob.h>
@@ -81,8 +82,9 @@ static bool FoundByShortName(const char* hostPath, char* longPath, struct stat* 
 // ---- Probes and folders ---------------------------------------------------------
 
 // A path without wildcards is one stat, unless the known folder answers
-// for it (known_folder.cpp) or it is a short name; one with them is the
-// first match of a glob.
+// for it (known_folder.cpp) or it is a short name, or it lies below the
+// confined target folder, where it is lstat's answer at the end of the
+// confined walk; one with them is the first match of a glob.
 int PlatformFindFirst(const char* path, char* foundName, uint32_t* attributes) {
   char hostPath[HOST_PATH_SIZE];
   if (!PosixHostPath(path, hostPath, sizeof(hostPath))) {
@@ -94,7 +96,9 @@ int PlatformFindFirst(const char* path, char* foundName, uint32_t* attributes) {
   // already, strpbrk's would add 52 KB of the C library to every run.
   if (strchr(hostPath, '*') == nullptr && strchr(hostPath, '?') == nullptr) {
     char longPath[HOST_PATH_SIZE];
-    if (KnownFolderAnswers(hostPath)) {
+    if (PlaceOfOutput(hostPath) == ConfinedPlace::Below) {
+      if (!ProbeBelowTarget(hostPath, &status)) return 0;
+    } else if (KnownFolderAnswers(hostPath)) {
       status.st_mode = S_IFDIR;
     } else if (FoundByShortName(hostPath, longPath, &status)) {
       ReportEntry(longPath, &status, foundName, attributes);
@@ -115,15 +119,22 @@ int PlatformFindFirst(const char* path, char* foundName, uint32_t* attributes) {
   return found;
 }
 
+// A folder below the confined target is made through its walk, and not
+// remembered as the known folder: the next probe walks to it again.
 int PlatformCreateFolder(const char* path) {
   if (DiscardOutput) return 1;
   char hostPath[HOST_PATH_SIZE];
-  if (!PosixHostPath(path, hostPath, sizeof(hostPath)) || !MakeFolderInSystem(hostPath, CREATED_FOLDER_MODE)) {
-    ForgetKnownFolder();
-    return 0;
+  bool mapped = PosixHostPath(path, hostPath, sizeof(hostPath));
+  ConfinedPlace place = mapped ? PlaceOfOutput(hostPath) : ConfinedPlace::Free;
+  if (place == ConfinedPlace::Outside) RefuseOutsideTarget(hostPath);
+  if (place == ConfinedPlace::Below) {
+    if (CreateFolderBelowTarget(hostPath, CREATED_FOLDER_MODE)) return 1;
+  } else if (place == ConfinedPlace::Free && mapped && MakeFolderInSystem(hostPath, CREATED_FOLDER_MODE)) {
+    RememberFolder(hostPath);
+    return 1;
   }
-  RememberFolder(hostPath);
-  return 1;
+  ForgetKnownFolder();
+  return 0;
 }
 
 // As the Win32 layer gives the system's texts: the text is taken when its

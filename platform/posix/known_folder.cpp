@@ -52,6 +52,7 @@ static bool LiesOnPath(const char* prefix, size_t cut, const char* path, size_t 
 void EndFolderWalk() {
   WalkPath.length = 0;
   KnownFolderConfirmed = false;
+  EndConfinedWalk();
 }
 
 static bool IsFolderNow(const char* hostPath) {

@@ -54,6 +54,24 @@ void PosixSetModuleFileName(const char* path);
 // With discarding on, files are "created" as sinks: writes succeed and
 // nothing reaches the disk (the tool's test mode).
 void PosixSetDiscardOutput(bool discard);
+// Confines what the run creates to the target folder that the core path
+// targetFolder names (confined_output.cpp): below it, files and folders
+// are created and probed through a walk that follows no symbolic link, so
+// a link on the way to an output path, or at the path itself, dangling or
+// not, is never written through, and the probe sees the link itself (a
+// file, not a folder). The target folder and the folders above it are
+// taken as they are (the target may be a link), and nothing is created
+// elsewhere. Null lifts the confinement. Creations refused for it fail as
+// the system's refusals do; PosixRefusedOutput then says why.
+void PosixConfineOutput(const char* targetFolder);
+enum PosixOutputRefusal {
+  POSIX_REFUSED_NOTHING,
+  POSIX_REFUSED_LINK,      // a symbolic link stood on the way, or at the path itself
+  POSIX_REFUSED_OUTSIDE,   // the path lies neither below the target nor on the way to it
+};
+// The last creation the confinement refused since it was set, with the host
+// path of the link, or of the path outside the target, in *hostPath.
+PosixOutputRefusal PosixRefusedOutput(const char** hostPath);
 // The core reads and writes files in 2048-byte blocks, as the stub does;
 // the host gathers them into blocks of these sizes, so that a member costs
 // one system call per block rather than one per 2048 bytes: one read-ahead

@@ -24,6 +24,31 @@ int64_t SeekInSystem(FileHandle file, int64_t offset, int whence);
 // The folder layer's calls: stat (true when it succeeded) and mkdir.
 bool StatInSystem(const char* hostPath, struct stat* status);
 bool MakeFolderInSystem(const char* hostPath, mode_t mode);
+// The same below an open folder, following no link at name: the status
+// of what name is (lstat's), a new folder, and a descriptor of the folder
+// name (O_PATH; -1 when it is none, a link to one among them). The opening
+// counts as a probe; follow lets a link at name lead on (for the target).
+bool StatEntryInSystem(int folder, const char* name, struct stat* status);
+bool MakeFolderAtInSystem(int folder, const char* name, mode_t mode);
+int OpenFolderInSystem(int folder, const char* name, bool follow);
+// confined_output.cpp: where a host path lies against the target folder
+// that PosixConfineOutput set. Free: there is none, or the path is the
+// target or a folder on the way to it, and goes the ordinary way. Below:
+// the probe and the creations go through the confined walk. Outside:
+// nothing may be created there.
+enum class ConfinedPlace { Free, Below, Outside };
+ConfinedPlace PlaceOfOutput(const char* hostPath);
+// For a Below path: its probe (lstat's answer through a walk that follows
+// no link; false when nothing is there or the walk cannot reach it), the
+// creation of a file (a descriptor, or -1) and of a folder.
+bool ProbeBelowTarget(const char* hostPath, struct stat* status);
+int CreateFileBelowTarget(const char* hostPath, int flags, mode_t mode);
+bool CreateFolderBelowTarget(const char* hostPath, mode_t mode);
+// Notes a creation refused as outside the target (PosixRefusedOutput).
+void RefuseOutsideTarget(const char* hostPath);
+// Ends the confined walk: the next path is walked from the target again
+// (EndFolderWalk calls it).
+void EndConfinedWalk();
 // known_folder.cpp: the last folder seen to exist, which answers probes of
 // the levels on the way to it within one walk down an output path.
 // KnownFolderAnswers takes every probe of a path without wildcards first:

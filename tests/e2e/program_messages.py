@@ -20,6 +20,10 @@ MESSAGES = [
     ("28 unsupported method", "Unsupported compression method", None),
     ("29 bad CRC", "ZIP damaged: file %s: Bad CRC %08lx (should be %08lx).  Possible cause: "
                    "file transfer error.", "target"),
+    # The host tool's form of message 29 for a member whose deflate data the
+    # inflater turned down: the stub shows the CRC mismatch above.
+    ("29 bad CRC", "ZIP damaged: file %s: invalid deflate data.  Possible cause: file transfer "
+                   "error.", "target"),
     ("30 invalid header", "Invalid ZIP header.  Possible cause: file transfer error.", None),
     ("31 cannot create folder", "Could not create \"%s\" - unzip operation cancelled.", "target"),
     ("34 write error", "Error writing to %s.  Possible cause: disk full.", "target"),

@@ -206,7 +206,7 @@ std::string MakeTree(const std::string& folder, std::initializer_list<std::strin
 std::set<std::string> FilesBelow(const std::string& root) {
   std::set<std::string> found;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-    found.insert(std::filesystem::relative(entry.path(), root).string());
+    found.insert(entry.path().lexically_relative(root).string());
   }
   return found;
 }

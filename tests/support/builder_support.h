@@ -102,5 +102,6 @@ void SetSampleTime(const std::string& path);
 // folder, any other a file holding "x"), and gives its path.
 std::string MakeTree(const std::string& folder, std::initializer_list<std::string> entries);
 
-// Every file and folder below root, by its path relative to root.
+// Every file and folder below root, by its path relative to root; a
+// symbolic link as the link, not followed.
 std::set<std::string> FilesBelow(const std::string& root);

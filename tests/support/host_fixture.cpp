@@ -87,6 +87,7 @@ void ResetProgramState() {
   PosixSetDiscardOutput(false);
   for (char letter = 'A'; letter <= 'Z'; ++letter) PosixMapDrive(letter, nullptr);
   PosixForgetShortNames();
+  PosixConfineOutput(nullptr);
   BuildCrc32Table();
   CompleteZipSignatures();
   EnsureIoBuffers();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -73,30 +74,102 @@ TEST(ExtractCommand, UnpacksIntoTheChosenFolder) {
   EXPECT_TRUE(std::filesystem::is_directory(out + "/empty"));
 }
 
-// Without -d: the archive's own folder when it is a relative path, else
-// the current folder.
+// The sample's members below folder (relative, ending with "/", or empty),
+// with every folder on the way to them.
+static std::set<std::string> SampleEntries(const std::string& folder) {
+  std::set<std::string> entries;
+  for (size_t at = folder.find('/'); at != std::string::npos; at = folder.find('/', at + 1)) {
+    entries.insert(folder.substr(0, at));
+  }
+  for (const char* member : {"a.txt", "docs", "docs/b.txt", "empty"}) entries.insert(folder + member);
+  return entries;
+}
+
+// Without -d: the current folder, and below it the archive's own folder
+// when it is relative and stays below; a folder that climbs out or is
+// absolute gives only its last name there. Nothing lands anywhere else:
+// the run is two levels below the base folder, and every entry below the
+// base is listed.
 TEST(ExtractCommand, DefaultFolder) {
   struct Default {
     const char* folder;     // given to the build
     std::string where;      // below the current folder
     std::string err;
   };
+  const std::string note = "fardel-sfx: the archive's folder ";
   const std::vector<Default> defaults = {
       {"Sample\\Files", "Sample/Files/", ""},
-      {"C:\\Program Files\\Sample", "",
-       "fardel-sfx: the archive's folder C:\\Program Files\\Sample is a Windows path; unpacking into the current "
-       "folder\n"},
-      {"\\\\server\\share", "",
-       "fardel-sfx: the archive's folder \\\\server\\share is a Windows path; unpacking into the current folder\n"},
+      {"Sample/Files/", "Sample/Files/", ""},
+      {"C:\\Program Files\\Sample", "Sample/",
+       note + "C:\\Program Files\\Sample is absolute (it names a drive); unpacking into ./Sample\n"},
+      {"C:Sample", "Sample/", note + "C:Sample is absolute (it names a drive); unpacking into ./Sample\n"},
+      {"C:\\", "", note + "C:\\ is absolute (it names a drive); unpacking into the current folder\n"},
+      {"\\\\server\\share", "share/",
+       note + "\\\\server\\share is absolute (a network path); unpacking into ./share\n"},
+      {"\\Tools\\App.", "App/",
+       note + "\\Tools\\App. is absolute (the root of the current drive); unpacking into ./App\n"},
+      {"..\\.config\\autostart", "autostart/",
+       note + "..\\.config\\autostart climbs out of the folder it is run in; unpacking into ./autostart\n"},
+      {"..\\..\\escaped", "escaped/",
+       note + "..\\..\\escaped climbs out of the folder it is run in; unpacking into ./escaped\n"},
+      {"..\\..\\..\\..\\..\\..\\..\\..\\tmp\\x", "x/",
+       note + "..\\..\\..\\..\\..\\..\\..\\..\\tmp\\x climbs out of the folder it is run in; unpacking into ./x\n"},
+      {"a\\..\\..\\b", "b/", note + "a\\..\\..\\b climbs out of the folder it is run in; unpacking into ./b\n"},
+      {"a\\...\\b", "b/", note + "a\\...\\b climbs out of the folder it is run in; unpacking into ./b\n"},
+      {"..\\..", "", note + "..\\.. climbs out of the folder it is run in; unpacking into the current folder\n"},
   };
   for (const Default& d : defaults) {
     SCOPED_TRACE(d.folder);
     Built built = BuildSample({"--folder", d.folder});
-    std::string here = MakeTempFolder();
+    std::string base = MakeTempFolder();
+    std::string here = base + "/a/dl";
+    std::filesystem::create_directories(here);
     ToolRun run = RunWithInput({"extract", built.file}, "", here);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, d.err);
     EXPECT_EQ(Text(here + "/" + d.where + "a.txt"), "alpha\n");
+    std::set<std::string> expected = {"a", "a/dl"};
+    for (const std::string& entry : SampleEntries(d.where)) expected.insert("a/dl/" + entry);
+    EXPECT_EQ(FilesBelow(base), expected);
+  }
+}
+
+// A member's deflate data that the inflater turns down is named as such,
+// not as a CRC-32 mismatch against what little was decoded; extract stops
+// there as the stub does, the file it made holding nothing.
+TEST(ExtractCommand, InvalidDeflateDataIsNamed) {
+  struct Damage {
+    const char* what;
+    std::vector<uint8_t> start;   // written over the first bytes of docs/b.txt's data
+  };
+  const std::vector<Damage> damages = {
+      {"a block of type 3", {0x07}},
+      {"a stored block whose NLEN is not LEN's complement", {0x01, 0x05, 0x00, 0x00, 0x00}},
+      {"a dynamic block of 288 literal/length codes", {0xFD}},
+  };
+  for (const Damage& d : damages) {
+    SCOPED_TRACE(d.what);
+    Built built = BuildSample();
+    std::vector<uint8_t> bytes = ReadFile(built.file);
+    for (const WalkedMember& m : WalkZip(bytes, HeaderOf(bytes).ZipStart).members) {
+      if (m.name != "docs/b.txt") continue;
+      ASSERT_EQ(m.method, ZIP_METHOD_DEFLATED);
+      uint32_t data = m.offset + LOCAL_HEADER_SIZE + m.name.size() + GetLe16(&bytes[m.offset + LOCAL_EXTRA_LENGTH]);
+      std::copy(d.start.begin(), d.start.end(), bytes.begin() + data);
+    }
+    std::string file = built.folder + "/damaged.exe";
+    WriteFile(file, bytes);
+    ToolRun tested = RunFardelSfx({"test", file});
+    EXPECT_EQ(tested.exitCode, EXIT_RUN_FAILED);
+    EXPECT_EQ(tested.err, "fardel-sfx: docs/b.txt: invalid deflate data\nfardel-sfx: 1 of 2 members failed\n");
+    std::string out = built.folder + "/out";
+    ToolRun extracted = RunFardelSfx({"extract", file, "-d", out});
+    EXPECT_EQ(extracted.exitCode, EXIT_RUN_FAILED);
+    EXPECT_EQ(extracted.err, "fardel-sfx: ZIP damaged: file " + out +
+                                 "/docs/b.txt: invalid deflate data.  Possible cause: file transfer error.\n"
+                                 "fardel-sfx: Unzip Aborted\n");
+    EXPECT_EQ(FilesBelow(out), (std::set<std::string>{"a.txt", "docs", "docs/b.txt"}));
+    EXPECT_EQ(Text(out + "/docs/b.txt"), "");
   }
 }
 
@@ -149,7 +222,8 @@ TEST(ExtractCommand, TestWritesNothing) {
 }
 
 TEST(ExtractCommand, FailuresAndRefusals) {
-  Built plain = BuildSample();
+  // Stored, so that the flipped bit is a CRC-32 mismatch and nothing else.
+  Built plain = BuildSample({"--level", "0"});
   std::vector<uint8_t> damaged = ReadFile(plain.file);
   for (const WalkedMember& m : WalkZip(damaged, HeaderOf(damaged).ZipStart).members) {
     if (m.name != "docs/b.txt") continue;

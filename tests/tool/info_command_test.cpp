@@ -71,6 +71,7 @@ TEST(InfoCommand, AGoodFileIsDescribedLineByLineAndExitsWithZero) {
                      "code page        1252 (OEM 437)\n"
                      "texts            unmarked, read in code page 1252\n"
                      "folder           \"C:\\Demo\"\n"
+                     "folder check     is absolute (it names a drive); extract without -d unpacks into ./Demo\n"
                      "reserved         \"\"\n"
                      "message          \"Go?\"\n"
                      "title            \"Demo\"\n"
@@ -243,6 +244,7 @@ TEST(InfoCommand, JsonCarriesTheSameFieldsForAGoodAndADamagedFile) {
       "assert good['endRecord'] == 'found'\n"
       "assert good['trailer'] == {'folder': 'C:\\\\Demo', 'reserved': '', 'message': 'Go?', 'title': 'Demo',\n"
       "    'info': 'Info 1'}, good['trailer']\n"
+      "assert good['folderPlace'] == 'drive', good['folderPlace']\n"
       "assert [m['name'] for m in good['members']] == ['a.txt', 'd/', 'd/b.txt']\n"
       "m = good['members'][2]\n"
       "assert m == {'name': 'd/b.txt', 'utf8Name': False, 'offset': 1122, 'packedSize': 4, 'unpackedSize': 4, 'method': 0,\n"
@@ -335,6 +337,65 @@ TEST(InfoCommand, MutatedFilesAreDescribedWithAVerdictAndNeverCrashIt) {
     if (run.exitCode != 5) {
       EXPECT_NE(run.out.find(round % 2 ? "\"startup\": " : "start-up         "), std::string::npos);
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The default folder's place: one that climbs out of the folder the file
+// is run in, or is absolute, is flagged by a "folder check" line after the
+// folder (none for a relative one or none at all), and named in JSON as
+// folderPlace (null without a trailer); the exit code stays that of a
+// sound file.
+TEST(InfoCommand, FlagsADefaultFolderThatClimbsOutOrIsAbsolute) {
+  struct Place {
+    std::vector<std::string> options;
+    std::string check;   // the folder check line; empty for none
+    std::string json;    // folderPlace, as Python reads it
+  };
+  const std::string line = "folder check     ";
+  const std::vector<Place> places = {
+      {{"--folder", "Tools\\Demo"}, "", "'relative'"},
+      {{}, "", "'none'"},
+      {{"--no-trailer"}, "", "None"},
+      {{"--folder", "..\\.config\\autostart"},
+       line + "climbs out of the folder it is run in; extract without -d unpacks into ./autostart",
+       "'climbs out'"},
+      {{"--folder", "Tools\\..\\.."}, line + "climbs out of the folder it is run in; extract without -d unpacks "
+                                             "into the current folder",
+       "'climbs out'"},
+      {{"--folder", "C:\\Program Files\\Demo"},
+       line + "is absolute (it names a drive); extract without -d unpacks into ./Demo", "'drive'"},
+      {{"--folder", "\\Windows\\System32"},
+       line + "is absolute (the root of the current drive); extract without -d unpacks into ./System32", "'rooted'"},
+      {{"--folder", "\\\\server\\share"},
+       line + "is absolute (a network path); extract without -d unpacks into ./share", "'network'"},
+  };
+  for (const Place& p : places) {
+    SCOPED_TRACE(p.options.empty() ? "no folder" : p.options.back());
+    std::string work = MakeTempFolder();
+    WriteFile(work + "/a.txt", std::string("hello\n"));
+    std::vector<std::string> args = {"build", "-q", "-o", work + "/f.exe", "--stub", WriteFakeStub(work)};
+    args.insert(args.end(), p.options.begin(), p.options.end());
+    args.push_back(work + "/a.txt");
+    ASSERT_EQ(RunFardelSfx(args).exitCode, 0);
+    ToolRun text = RunFardelSfx({"info", work + "/f.exe"});
+    EXPECT_EQ(text.exitCode, 0) << text.out;
+    std::vector<std::string> lines = Lines(text.out);
+    std::vector<std::string> checks;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i].rfind(line, 0) != 0) continue;
+      checks.push_back(lines[i]);
+      EXPECT_EQ(lines[i - 1].rfind("folder           ", 0), 0u) << lines[i - 1];
+    }
+    EXPECT_EQ(checks, p.check.empty() ? std::vector<std::string>() : std::vector<std::string>{p.check});
+    ToolRun json = RunFardelSfx({"info", "--json", work + "/f.exe"});
+    EXPECT_EQ(json.exitCode, 0);
+    WriteFile(work + "/f.json", json.out);
+    EXPECT_TRUE(RunPython("import json\nplace = json.load(open('" + work + "/f.json'))['folderPlace']\n"
+                          "assert place == " + p.json + ", place\n"));
   }
 }
 

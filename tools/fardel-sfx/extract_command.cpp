@@ -22,6 +22,7 @@
 #include "platform/posix/posix_hooks.h"
 #include "startup/envelope.h"
 #include "startup/message_table.h"
+#include "tools/fardel-sfx/archive_folder.h"
 #include "tools/fardel-sfx/built_file_walk.h"
 #include "tools/fardel-sfx/code_page_option.h"
 #include "tools/fardel-sfx/command_line.h"
@@ -49,6 +50,7 @@ struct ExtractRequest {
   std::string folder;         // -d; empty when not given
   bool overwrite = false;
   bool keepExisting = false;
+  bool followLinks = false;   // follow the symbolic links below the target folder
   std::string passwordFile;   // empty: ask when needed
   Verbosity verbosity = Verbosity::Normal;
   bool set = false;           // file is the program of a spanned set given as its folder
@@ -67,9 +69,13 @@ const char PASSWORD_FILE_HELP[] = "take the password from the first line of FILE
 const std::vector<OptionDefinition>& ExtractOptions() {
   static const std::vector<OptionDefinition> definitions = WithCommonOptions(
       {
-          {"--directory", "-d", "DIR", "unpack into DIR (default: the archive's folder if usable here, else the current folder)"},
+          {"--directory", "-d", "DIR",
+           "unpack into DIR (default: the current folder, below it the archive's folder when that is relative and "
+           "stays there, else its last name)"},
           {"--overwrite", nullptr, nullptr, "replace existing files without asking"},
           {"--no-overwrite", nullptr, nullptr, "keep every existing file (answer No to each question)"},
+          {"--follow-links", nullptr, nullptr,
+           "write through the symbolic links already below the target folder (default: refuse them)"},
           {"--password-file", nullptr, "FILE", PASSWORD_FILE_HELP},
           CODE_PAGE_OPTION,
       },
@@ -129,6 +135,7 @@ bool ParseRequest(const std::vector<std::string>& args, bool testing, ExtractReq
     if (name == "--directory") request->folder = option.value;
     if (name == "--overwrite") request->overwrite = true;
     if (name == "--no-overwrite") request->keepExisting = true;
+    if (name == "--follow-links") request->followLinks = true;
     if (name == "--password-file") request->passwordFile = option.value;
   }
   if (parsed.operands.size() != 1) {
@@ -187,27 +194,49 @@ bool OpenEnvelopeGuarded() {
   return code == RUN_COMPLETED;
 }
 
-// The trailer's folder is a Windows path; one with a drive, or rooted, or
-// a network path means nothing here, and the current folder is used.
-bool UsableHere(const char* folder) {
-  if (folder[0] == 0 || folder[1] == ':') return false;
-  return folder[0] != '\\' && folder[0] != '/';
-}
-
+// The target folder: -d, or else the current folder. Without -d the
+// trailer's folder is made below it when it is relative and stays below
+// it; a folder that climbs out or is absolute (a drive, a rooted or a
+// network path) gives only its last name there, with a line that says so.
+// What the run creates is confined to the target (PosixConfineOutput)
+// unless links are to be followed; test creates nothing.
 void ChooseTargetFolder(const ExtractRequest& request) {
+  std::string target = CurrentFolder;
   if (request.testing) {
     CopyText(UnzipFolder, CurrentFolder, FOLDER_CAPACITY);
   } else if (!request.folder.empty()) {
-    CopyText(UnzipFolder, ProgramPath(request.folder, "folder").c_str(), FOLDER_CAPACITY);
-  } else if (!UsableHere(UnzipFolder)) {
-    if (UnzipFolder[0] != 0) {
-      std::fprintf(stderr, "fardel-sfx: the archive's folder %s is a Windows path; unpacking into the current folder\n",
-                   PrintableText(UnzipFolder).c_str());
+    target = ProgramPath(request.folder, "folder");
+    CopyText(UnzipFolder, target.c_str(), FOLDER_CAPACITY);
+  } else {
+    std::string folder = UnzipFolder;
+    std::string used = FolderUsedHere(folder);
+    std::string problem = FolderPlaceProblem(PlaceOfFolder(folder));
+    if (!problem.empty()) {
+      std::fprintf(stderr, "fardel-sfx: the archive's folder %s %s; unpacking into %s\n",
+                   PrintableText(folder).c_str(), problem.c_str(),
+                   used == CurrentFolder ? "the current folder" : PrintableText(used).c_str());
     }
-    CopyText(UnzipFolder, CurrentFolder, FOLDER_CAPACITY);
+    CopyText(UnzipFolder, used.c_str(), FOLDER_CAPACITY);
   }
+  if (!request.testing && !request.followLinks) PosixConfineOutput(target.c_str());
   if (!request.testing && request.verbosity == Verbosity::Verbose) {
     std::printf("unpacking into %s\n", PrintableText(UnzipFolder).c_str());
+  }
+}
+
+// Why the host refused to create what the run stopped at, when the
+// confinement did: a link on the way, or a path outside the target.
+void ReportRefusedOutput() {
+  const char* path;
+  PosixOutputRefusal refusal = PosixRefusedOutput(&path);
+  std::string shown = PrintableText(path);
+  if (refusal == POSIX_REFUSED_LINK) {
+    std::fprintf(stderr,
+                 "fardel-sfx: %s is a symbolic link: extract writes through no link below the target folder "
+                 "(--follow-links does)\n",
+                 shown.c_str());
+  } else if (refusal == POSIX_REFUSED_OUTSIDE) {
+    std::fprintf(stderr, "fardel-sfx: %s lies outside the target folder: not created\n", shown.c_str());
   }
 }
 
@@ -230,13 +259,17 @@ void ObtainPassword(const ExtractRequest& request) {
 }
 
 // The run's boxes: the disk prompts of a set, a test's stop boxes, and
-// the console for the rest.
+// the console for the rest, with a CRC-32 failure of deflate data that the
+// inflater turned down named as that damage.
 int RunBox(WindowHandle owner, const char* text, const char* caption, uint32_t type) {
   int answer;
   if (AnswerDiskPrompt(text, type, &answer)) return answer;
   if (RecordingStops && IsStopBox(type)) {
     RecordStopBox(text);
     return ANSWER_OK;
+  }
+  if (IsStopBox(type) && StopsAtInvalidDeflateData(text)) {
+    return ConsoleBox(owner, InvalidDeflateDataText().c_str(), caption, type);
   }
   return ConsoleBox(owner, text, caption, type);
 }
@@ -276,6 +309,7 @@ bool ReportNameCollisions(const ExtractRequest& request) {
 int ReportRun(const ExtractRequest& request, int code) {
   std::fflush(stdout);
   if (code != RUN_COMPLETED) {
+    if (!request.testing) ReportRefusedOutput();
     std::fprintf(stderr, "fardel-sfx: %s\n", GetMessageText(MSG_UNZIP_ABORTED));
     return EXIT_RUN_FAILED;
   }

@@ -12,6 +12,7 @@
 #include "common/zip_format.h"
 #include "platform/utf8.h"
 #include "platform/posix/posix_hooks.h"
+#include "tools/fardel-sfx/archive_folder.h"
 #include "tools/fardel-sfx/dos_time.h"
 #include "tools/fardel-sfx/info_report.h"
 #include "tools/fardel-sfx/member_names.h"
@@ -119,7 +120,7 @@ void PrintChecks(const InfoReport& report) {
   }
   std::printf("  \"endRecord\": %s,\n", CheckText(check.endRecord, "\"found\"", "\"missing\""));
   if (check.trailer != CheckResult::Passed) {
-    std::printf("  \"trailer\": null,\n  \"textsUtf8\": null,\n");
+    std::printf("  \"trailer\": null,\n  \"textsUtf8\": null,\n  \"folderPlace\": null,\n");
     return;
   }
   std::printf("  \"trailer\": {");
@@ -128,6 +129,7 @@ void PrintChecks(const InfoReport& report) {
                 JsonText(TrailerTextShown(report, index)).c_str());
   }
   std::printf("},\n  \"textsUtf8\": %s,\n", (report.header.record.Flags & SFX_FLAG_UTF8_TEXTS) ? "true" : "false");
+  std::printf("  \"folderPlace\": \"%s\",\n", FolderPlaceName(PlaceOfFolder(TrailerTextShown(report, 0))));
 }
 
 // A spanned set given as its folder, or null.

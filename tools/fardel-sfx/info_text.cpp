@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "common/zip_format.h"
+#include "tools/fardel-sfx/archive_folder.h"
 #include "tools/fardel-sfx/code_page_option.h"
 #include "tools/fardel-sfx/dos_time.h"
 #include "tools/fardel-sfx/info_report.h"
@@ -91,6 +92,17 @@ void PrintStub(const StubIdentity& stub) {
   Line("stub check", StubMatchText(stub));
 }
 
+// A default folder that climbs out of the folder the file is run in, or
+// is absolute: where the stub unpacks without asking anyone, unless the
+// user picks another; and where extract puts it here instead.
+void PrintFolderCheck(const std::string& folder) {
+  std::string problem = FolderPlaceProblem(PlaceOfFolder(folder));
+  if (problem.empty()) return;
+  std::string used = FolderUsedHere(folder);
+  Line("folder check", problem + "; extract without -d unpacks into " +
+                           (used == "." ? std::string("the current folder") : PrintableText(used)));
+}
+
 void PrintTrailer(const InfoReport& report) {
   const EnvelopeCheck& check = report.envelope;
   if (check.trailer == CheckResult::NotMade) Line("trailer", "none");
@@ -98,6 +110,7 @@ void PrintTrailer(const InfoReport& report) {
   Line("texts", TextFormText(report));
   for (size_t index = 0; index < check.texts.size(); ++index) {
     Line(TRAILER_TEXT_NAMES[index], QuotedText(TrailerTextShown(report, index)));
+    if (index == 0) PrintFolderCheck(TrailerTextShown(report, index));
   }
 }
 

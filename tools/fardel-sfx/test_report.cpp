@@ -2,7 +2,8 @@
 // own failure is recognised by its stop message: the run's message for
 // that failure, formatted with the member's state as the run left it, is
 // exactly the text the box showed. Any other text (a record signature, a
-// read error) is a stop of the walk. A member whose file another member
+// read error) is a stop of the walk. A CRC-32 that fails because the
+// inflater turned the member's data down is named as that damage. A member whose file another member
 // wrote under a name Windows takes for its own (message 43) is passed over
 // unshown: the test reports such pairs by their names.
 #include "tools/fardel-sfx/test_report.h"
@@ -71,7 +72,9 @@ bool ReportMemberFailure() {
   for (int number : MEMBER_FAILURES) {
     if (stop != RunMessage(number)) continue;
     ++FailedMembers;
-    if (number == MSG_BAD_CRC) {
+    if (number == MSG_BAD_CRC && MemberDeflateInvalid) {
+      std::fprintf(stderr, "fardel-sfx: %s: invalid deflate data\n", MemberName().c_str());
+    } else if (number == MSG_BAD_CRC) {
       std::fprintf(stderr, "fardel-sfx: %s: bad CRC-32 (stored %08x, computed %08x)\n", MemberName().c_str(),
                    CurrentLocalHeader.Crc32, RunningCrc);
     } else {
@@ -82,6 +85,14 @@ bool ReportMemberFailure() {
   }
   if (!stop.empty()) std::fprintf(stderr, "fardel-sfx: %s\n", ShownProgramText(stop.c_str()).c_str());
   return false;
+}
+
+bool StopsAtInvalidDeflateData(const char* text) {
+  return MemberDeflateInvalid && text == RunMessage(MSG_BAD_CRC);
+}
+
+std::string InvalidDeflateDataText() {
+  return std::string("ZIP damaged: file ") + CurrentFileName + ": invalid deflate data.  Possible cause: file transfer error.";
 }
 
 uint32_t FailedMemberCount() { return FailedMembers; }

@@ -12,6 +12,8 @@
 
 #include <stdint.h>
 
+#include <string>
+
 // Starts the account of a test: no member failed or counted yet.
 void StartTestReport();
 
@@ -24,6 +26,13 @@ void RecordStopBox(const char* text);
 // resume after the member (ResumeUnzipArchive). False when the run
 // stopped elsewhere; its stop message, if it showed one, is then printed.
 bool ReportMemberFailure();
+
+// A stop box's text is the run's CRC-32 failure of the current member,
+// and the inflater turned that member's data down: the stub reports the
+// damage as a CRC mismatch, the tool names it (InvalidDeflateDataText, in
+// the program's path form, for extract's message).
+bool StopsAtInvalidDeflateData(const char* text);
+std::string InvalidDeflateDataText();
 
 uint32_t FailedMemberCount();
 // The file members checked: those the run counted and those that failed
