@@ -68,10 +68,7 @@ static void CheckMemberCrc() {
 }
 
 void ExtractEntry() {
-  InputAvailable = 0;
-  StagedCount = 0;
-  OutputCursor = StagingBuffer;
-  RunningCrc = CRC32_PRESET;
+  BeginMemberData();
   CreateOutputFile();
   if (CurrentLocalHeader.CompressedSize != 0) UnpackData();
   FileCount += 1;
