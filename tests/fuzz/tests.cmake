@@ -11,6 +11,7 @@ if(FARDEL_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   set(FUZZ_DIR ${CMAKE_CURRENT_SOURCE_DIR}/fuzz)
   set(FUZZ_FILE_SUPPORT
       ${FUZZ_DIR}/fuzz_scratch.cpp
+      ${CMAKE_CURRENT_SOURCE_DIR}/support/header_record.cpp
       ${CMAKE_CURRENT_SOURCE_DIR}/support/malformed_runner.cpp
       ${CMAKE_CURRENT_SOURCE_DIR}/support/malformed_outcomes.cpp
       ${CMAKE_CURRENT_SOURCE_DIR}/support/malformed_tree.cpp)
@@ -26,8 +27,6 @@ if(FARDEL_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   fardel_fuzz_target(inflate_fuzzer ${FUZZ_DIR}/inflate_fuzzer.cpp)
   fardel_fuzz_target(envelope_fuzzer ${FUZZ_DIR}/envelope_fuzzer.cpp ${FUZZ_FILE_SUPPORT})
   fardel_fuzz_target(unpack_fuzzer ${FUZZ_DIR}/unpack_fuzzer.cpp ${FUZZ_FILE_SUPPORT})
-  target_link_libraries(envelope_fuzzer PRIVATE fardel_tool_lib)
-  target_link_libraries(unpack_fuzzer PRIVATE fardel_tool_lib)
 
   # A short bounded run over each seed corpus as a test of its own. New
   # inputs go to the first folder given, one in the build tree, so that the
