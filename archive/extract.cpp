@@ -77,10 +77,7 @@ static void CheckMemberCrc() {
 }
 
 void ExtractEntry() {
-  InputAvailable = 0;
-  StagedCount = 0;
-  OutputCursor = StagingBuffer;
-  RunningCrc = CRC32_PRESET;
+  BeginMemberData();
 #if !defined(_WIN32)
   MemberDeflateInvalid = false;
 #endif

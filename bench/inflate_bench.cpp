@@ -30,6 +30,7 @@
 #include "common/process_state.h"
 #include "common/recovery.h"
 #include "inflate/inflate_state.h"
+#include "inflate/memory_inflate.h"
 #include "platform/posix/posix_hooks.h"
 #include "startup/io_buffers.h"
 
@@ -152,10 +153,7 @@ uint32_t DecodeOurs(const Stream& s, const std::string& out) {
   ArchiveFile = PlatformOpenRead(s.path.c_str());
   OutputFile = PlatformCreate(out.c_str());
   CurrentLocalHeader.CompressedSize = static_cast<uint32_t>(s.compressed);
-  InputAvailable = 0;
-  StagedCount = 0;
-  OutputCursor = StagingBuffer;
-  RunningCrc = CRC32_PRESET;
+  BeginMemberData();
   RecoveryContext context;
   if (ESTABLISH_RECOVERY_POINT(context) == RUN_COMPLETED) {
     if (Inflate() != INFLATE_OK) fprintf(stderr, "%s: inflate failed\n", s.name.c_str());
@@ -224,15 +222,7 @@ uint32_t DecodeLibdeflate(const Stream& s, const std::string& out, libdeflate_de
 // clears its count, the output runs on through the buffer) against the
 // peers' one-call decoders. No file, no CRC-32.
 void DecodeOursInMemory(const Bytes& stream, Bytes& output) {
-  CurrentLocalHeader.CompressedSize = 0;
-  InputAvailable = static_cast<int32_t>(stream.size());
-  InputCursor = stream.data();
-  InMemoryMode = 1;
-  OutputCursor = output.data();
-  StagedCount = 0;
-  Inflate();
-  InMemoryMode = 0;
-  InputCursor = nullptr;
+  InflateInMemory(stream.data(), static_cast<uint32_t>(stream.size()), output.data());
 }
 
 void DecodeZlibInMemory(const Bytes& stream, Bytes& output) {

@@ -29,22 +29,27 @@ pkg_check_modules(LIBDEFLATE REQUIRED IMPORTED_TARGET libdeflate)
 find_package(ZLIB REQUIRED)
 
 file(GLOB TOOL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/fardel-sfx/*.cpp)
+set(FARDEL_TOOL_MAIN ${CMAKE_SOURCE_DIR}/tools/fardel-sfx/cli/main.cpp)
 # The tool's files that extract and test run. They are compiled once, as
 # objects that both the library and the executable take: given to the
 # linker before any library, they are loaded first, so that it keeps the
 # copies of shared templates (std::vector's growth, say) from them rather
 # than from a file that only building runs. cmake/unpacking_layout.ld.in
-# places them with the core, the C++ runtime's pieces they call and the
-# start-up code.
+# places them, by the folder of their objects, with the core, the C++
+# runtime's pieces they call and the start-up code. A file of the list
+# that is not there stops the configuration: moved or renamed, it would
+# leave the layout without saying so.
 set(FARDEL_UNPACKING_TOOL_FILES extract_command command_line console_boxes header_locator refuse encrypted_members
     terminal_input file_io spanned_input test_report)
 set(FARDEL_UNPACKING_TOOL_SOURCES "")
 foreach(name ${FARDEL_UNPACKING_TOOL_FILES})
   set(source ${CMAKE_SOURCE_DIR}/tools/fardel-sfx/${name}.cpp)
-  if(source IN_LIST TOOL_SOURCES)   # a file moved away costs memory, not the build
-    list(REMOVE_ITEM TOOL_SOURCES ${source})
-    list(APPEND FARDEL_UNPACKING_TOOL_SOURCES ${source})
+  if(NOT source IN_LIST TOOL_SOURCES)
+    message(FATAL_ERROR "cmake/host.cmake: tools/fardel-sfx/${name}.cpp, a file of the unpacking layout "
+                        "(FARDEL_UNPACKING_TOOL_FILES), is not there")
   endif()
+  list(REMOVE_ITEM TOOL_SOURCES ${source})
+  list(APPEND FARDEL_UNPACKING_TOOL_SOURCES ${source})
 endforeach()
 set(FARDEL_UNPACKING_OBJECTS Scrt1.o crtbeginS.o main.cpp.o "libfardel_core.a:*" "fardel_unpacking_tool.dir/*"
     libstdc++.a:string-inst.o libstdc++.a:new_op.o "libstdc++.a:del_op*.o" libstdc++.a:eh_alloc.o
@@ -56,36 +61,35 @@ foreach(object ${FARDEL_UNPACKING_OBJECTS})
   string(APPEND FARDEL_UNPACKING_RODATA_PATTERNS "    *${object}(.rodata .rodata.*)\n")
 endforeach()
 configure_file(${CMAKE_SOURCE_DIR}/cmake/unpacking_layout.ld.in ${CMAKE_BINARY_DIR}/unpacking_layout.ld @ONLY)
-if(TOOL_SOURCES AND EXISTS ${CMAKE_SOURCE_DIR}/tools/fardel-sfx/cli/main.cpp)
-  add_library(fardel_unpacking_tool OBJECT ${FARDEL_UNPACKING_TOOL_SOURCES})
-  # Command-line, console and file glue, run a few times per member:
-  # optimised for size, which takes a third off the code every unpacking
-  # run maps (the core, the inflater with it, keeps the speed options).
-  target_compile_options(fardel_unpacking_tool PRIVATE -Os)
-  add_library(fardel_tool_lib STATIC $<TARGET_OBJECTS:fardel_unpacking_tool> ${TOOL_SOURCES})
-  foreach(target fardel_unpacking_tool fardel_tool_lib)
-    target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR} ${LIBDEFLATE_INCLUDE_DIRS} ${ZLIB_INCLUDE_DIRS})
-    target_link_libraries(${target} PUBLIC fardel_core ${CMAKE_DL_LIBS})
-    target_compile_definitions(${target} PUBLIC FARDEL_VERSION="${PROJECT_VERSION}")
-  endforeach()
-  add_executable(fardel-sfx ${CMAKE_SOURCE_DIR}/tools/fardel-sfx/cli/main.cpp $<TARGET_OBJECTS:fardel_unpacking_tool>)
-  target_link_libraries(fardel-sfx PRIVATE fardel_tool_lib)
-  # The C++ runtime is linked in: the shared libstdc++ alone would add
-  # more than a megabyte to the resident set of every run.
-  # Unused sections dropped and the unpacking code gathered (see above).
-  # Packed relative relocations (-z pack-relative-relocs) would save the
-  # loader 8 KB of reading, but need a C library version that the
-  # package's computed Depends does not see.
-  if(NOT FARDEL_SANITIZE)
-    target_link_options(fardel-sfx PRIVATE -static-libstdc++ -static-libgcc -Wl,--gc-sections
-                        -Wl,-T,${CMAKE_BINARY_DIR}/unpacking_layout.ld)
-    set_property(TARGET fardel-sfx APPEND PROPERTY LINK_DEPENDS ${CMAKE_BINARY_DIR}/unpacking_layout.ld)
-  endif()
+add_library(fardel_unpacking_tool OBJECT ${FARDEL_UNPACKING_TOOL_SOURCES})
+# Command-line, console and file glue, run a few times per member:
+# optimised for size, which takes a third off the code every unpacking
+# run maps (the core, the inflater with it, keeps the speed options).
+target_compile_options(fardel_unpacking_tool PRIVATE -Os)
+add_library(fardel_tool_lib STATIC $<TARGET_OBJECTS:fardel_unpacking_tool> ${TOOL_SOURCES})
+foreach(target fardel_unpacking_tool fardel_tool_lib)
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR} ${LIBDEFLATE_INCLUDE_DIRS} ${ZLIB_INCLUDE_DIRS})
+  target_link_libraries(${target} PUBLIC fardel_core ${CMAKE_DL_LIBS})
+  target_compile_definitions(${target} PUBLIC FARDEL_VERSION="${PROJECT_VERSION}")
+endforeach()
+add_executable(fardel-sfx ${FARDEL_TOOL_MAIN} $<TARGET_OBJECTS:fardel_unpacking_tool>)
+target_link_libraries(fardel-sfx PRIVATE fardel_tool_lib)
+# The C++ runtime is linked in: the shared libstdc++ alone would add
+# more than a megabyte to the resident set of every run.
+# Unused sections dropped and the unpacking code gathered (see above); the
+# link map tells where each input section went, for the layout's test
+# (tests/tool/unpacking_layout_test.py).
+# Packed relative relocations (-z pack-relative-relocs) would save the
+# loader 8 KB of reading, but need a C library version that the
+# package's computed Depends does not see.
+set(FARDEL_TOOL_LINK_MAP ${CMAKE_BINARY_DIR}/fardel-sfx.map)
+if(NOT FARDEL_SANITIZE)
+  target_link_options(fardel-sfx PRIVATE -static-libstdc++ -static-libgcc -Wl,--gc-sections
+                      -Wl,-T,${CMAKE_BINARY_DIR}/unpacking_layout.ld -Wl,-Map=${FARDEL_TOOL_LINK_MAP})
+  set_property(TARGET fardel-sfx APPEND PROPERTY LINK_DEPENDS ${CMAKE_BINARY_DIR}/unpacking_layout.ld)
 endif()
 
 include(cmake/package.cmake)
 enable_testing()
 add_subdirectory(tests)
-if(EXISTS ${CMAKE_SOURCE_DIR}/bench/CMakeLists.txt)
-  add_subdirectory(bench)
-endif()
+add_subdirectory(bench)

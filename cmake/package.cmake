@@ -65,23 +65,21 @@ fardel_gzip(${FARDEL_CHANGELOG} ${FARDEL_PACKAGE_FILES}/changelog.gz)
 add_custom_target(package_files ALL
   DEPENDS ${FARDEL_PACKAGE_FILES}/fardel-sfx.1.gz ${FARDEL_PACKAGE_FILES}/changelog.gz)
 
-if(TARGET fardel-sfx)
-  # Stands for the compression libraries in the package's shared-library
-  # scan (packaging/depends.cmake), linked as the tool is.
-  add_executable(fardel_library_symbols ${CMAKE_SOURCE_DIR}/packaging/library_symbols.cpp)
-  target_include_directories(fardel_library_symbols PRIVATE ${CMAKE_SOURCE_DIR})
-  target_link_libraries(fardel_library_symbols PRIVATE PkgConfig::LIBDEFLATE ZLIB::ZLIB)
-  target_link_options(fardel_library_symbols PRIVATE -static-libstdc++ -static-libgcc)
-  set_target_properties(fardel_library_symbols PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/packaging)
-  # Paths, not generator expressions: cpack reads them as they are written.
-  set(CPACK_FARDEL_SCANNED_FILES ${CMAKE_BINARY_DIR}/fardel-sfx ${CMAKE_BINARY_DIR}/packaging/fardel_library_symbols)
+# Stands for the compression libraries in the package's shared-library
+# scan (packaging/depends.cmake), linked as the tool is.
+add_executable(fardel_library_symbols ${CMAKE_SOURCE_DIR}/packaging/library_symbols.cpp)
+target_include_directories(fardel_library_symbols PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(fardel_library_symbols PRIVATE PkgConfig::LIBDEFLATE ZLIB::ZLIB)
+target_link_options(fardel_library_symbols PRIVATE -static-libstdc++ -static-libgcc)
+set_target_properties(fardel_library_symbols PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/packaging)
+# Paths, not generator expressions: cpack reads them as they are written.
+set(CPACK_FARDEL_SCANNED_FILES ${CMAKE_BINARY_DIR}/fardel-sfx ${CMAKE_BINARY_DIR}/packaging/fardel_library_symbols)
 
-  install(TARGETS fardel-sfx RUNTIME DESTINATION bin)
-  install(FILES ${FARDEL_PACKAGE_FILES}/fardel-sfx.1.gz DESTINATION share/man/man1)
-  install(FILES ${FARDEL_PACKAGE_FILES}/copyright ${FARDEL_PACKAGE_FILES}/changelog.gz
-          DESTINATION ${FARDEL_PACKAGE_DOC_DIR})
-  install(FILES ${FARDEL_STUB_DIR}/sfxstub.exe DESTINATION lib/fardel-sfx)
-endif()
+install(TARGETS fardel-sfx RUNTIME DESTINATION bin)
+install(FILES ${FARDEL_PACKAGE_FILES}/fardel-sfx.1.gz DESTINATION share/man/man1)
+install(FILES ${FARDEL_PACKAGE_FILES}/copyright ${FARDEL_PACKAGE_FILES}/changelog.gz
+        DESTINATION ${FARDEL_PACKAGE_DOC_DIR})
+install(FILES ${FARDEL_STUB_DIR}/sfxstub.exe DESTINATION lib/fardel-sfx)
 
 set(CPACK_PACKAGE_NAME ${FARDEL_PACKAGE_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

@@ -89,9 +89,5 @@ install(FILES $<TARGET_FILE:sfxstub> DESTINATION lib/fardel-sfx)
 
 # The Win32 programs of the test rig and the platform layer's test
 # programs are built with the same toolchain.
-if(EXISTS ${CMAKE_SOURCE_DIR}/tests/e2e/driver/CMakeLists.txt)
-  add_subdirectory(tests/e2e/driver)
-endif()
-if(EXISTS ${CMAKE_SOURCE_DIR}/tests/platform/CMakeLists.txt)
-  add_subdirectory(tests/platform)
-endif()
+add_subdirectory(tests/e2e/driver)
+add_subdirectory(tests/platform)

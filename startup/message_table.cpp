@@ -3,7 +3,7 @@
 // The table is inflated into a zero-filled scratch block whose last two
 // bytes are guards: an unpacking that ran past the data it should produce
 // would change them, and that is treated like a corrupt header, since the
-// stored block is part of the CRC-checked stub. The texts are plain ASCII,
+// deflated table is part of the CRC-checked stub. The texts are plain ASCII,
 // which is UTF-8 as it is (the templates after them hold 16-bit
 // characters), and the whole block is moved into a fixed global block that
 // lives until exit.
@@ -14,7 +14,7 @@
 #include "common/byte_order.h"
 #include "common/message_numbers.h"
 #include "common/recovery.h"
-#include "inflate/stored_block.h"
+#include "inflate/memory_inflate.h"
 #include "platform/platform.h"
 #include "startup/io_buffers.h"
 
@@ -34,7 +34,7 @@ void LoadMessageTable() {
   uint8_t* scratch = static_cast<uint8_t*>(AllocateStartupBlock(MESSAGE_BLOCK_SIZE));
   PutLe16(scratch + MESSAGE_GUARD_OFFSET, GUARDS);
 
-  InflateStoredBlock(MessageBlockStored, MessageBlockStoredSize, scratch);
+  InflateInMemory(MessageBlockStored, MessageBlockStoredSize, scratch);
   if (GetLe16(scratch + MESSAGE_GUARD_OFFSET) != GUARDS) ReportHeaderCorrupt();
   FindEntryStarts(scratch);
 

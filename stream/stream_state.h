@@ -10,6 +10,7 @@
 
 #include <stdint.h>
 
+#include "common/crc32.h"
 #include "common/process_state.h"
 #include "common/zip_format.h"
 #include "platform/platform.h"
@@ -105,6 +106,17 @@ extern uint32_t InMemoryMode;         // the inflater writes into a caller's buf
 extern uint32_t BytesDone;            // full buffers handed on in this run
 extern uint32_t LastMeterBytes;       // BytesDone at the last meter update
 extern uint32_t MeterVisible;         // the meter, not the status line, shows progress (the dialog sets it)
+
+// The data of the member in CurrentLocalHeader starts: nothing read ahead
+// (the first NextByte reads from the archive, at most CompressedSize
+// bytes), the staging empty at its start, the CRC-32 preset. Inlined: the
+// stub runs it once.
+inline __attribute__((always_inline)) void BeginMemberData() {
+  InputAvailable = 0;
+  StagedCount = 0;
+  OutputCursor = StagingBuffer;
+  RunningCrc = CRC32_PRESET;
+}
 
 void FlushStaging();
 // Folds the staged bytes into the CRC-32, writes them and empties the

@@ -8,11 +8,7 @@
 # FARDEL_STUB_DIR, the stub build folder, comes from cmake/package.cmake.
 
 set(E2E_DIR ${CMAKE_CURRENT_LIST_DIR})
-if(TARGET fardel-sfx)
-  set(E2E_TOOL $<TARGET_FILE:fardel-sfx>)
-else()
-  set(E2E_TOOL ${CMAKE_BINARY_DIR}/fardel-sfx)
-endif()
+set(E2E_TOOL $<TARGET_FILE:fardel-sfx>)
 set(E2E_RUNNER ${Python3_EXECUTABLE} ${E2E_DIR}/run_e2e.py
   --source ${CMAKE_SOURCE_DIR} --host-build ${CMAKE_BINARY_DIR}
   --stub-build ${FARDEL_STUB_DIR} --tool ${E2E_TOOL})

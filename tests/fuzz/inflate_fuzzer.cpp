@@ -21,6 +21,7 @@
 #include "common/process_state.h"
 #include "common/recovery.h"
 #include "inflate/inflate_state.h"
+#include "inflate/memory_inflate.h"
 #include "startup/io_buffers.h"
 
 namespace {
@@ -79,9 +80,7 @@ int InflateFile(const uint8_t* data, size_t size, std::vector<uint8_t>* out) {
   CurrentLocalHeader.CompressedSize = static_cast<uint32_t>(size);
   EntryEncrypted = 0;
   SpannedArchive = 0;
-  InputAvailable = 0;
-  StagedCount = 0;
-  OutputCursor = StagingBuffer;
+  BeginMemberData();
   int result = GuardedInflate();
   if (StagedCount > 0) PlatformWrite(OutputFile, StagingBuffer, static_cast<uint32_t>(StagedCount));
   PlatformClose(OutputFile);
@@ -97,15 +96,9 @@ int InflateMemory(const uint8_t* data, size_t size, size_t* made) {
   // Grown, never cleared: only the bytes the run placed are compared.
   size_t capacity = size * MAX_EXPANSION + WINDOW_SIZE + IO_BLOCK_SIZE;
   if (MemoryOutput.size() < capacity) MemoryOutput.resize(capacity);
-  CurrentLocalHeader.CompressedSize = 0;
-  InputAvailable = static_cast<int32_t>(size);
-  InputCursor = data;
-  InMemoryMode = 1;
-  OutputCursor = MemoryOutput.data();
-  StagedCount = 0;
+  BeginInMemoryInflate(data, static_cast<uint32_t>(size), MemoryOutput.data());
   int result = GuardedInflate();
-  InMemoryMode = 0;
-  InputCursor = nullptr;
+  EndInMemoryInflate();
   *made = static_cast<size_t>(OutputCursor - MemoryOutput.data());
   return result;
 }

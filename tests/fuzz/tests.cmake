@@ -11,6 +11,7 @@ if(FARDEL_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   set(FUZZ_DIR ${CMAKE_CURRENT_SOURCE_DIR}/fuzz)
   set(FUZZ_FILE_SUPPORT
       ${FUZZ_DIR}/fuzz_scratch.cpp
+      ${CMAKE_CURRENT_SOURCE_DIR}/support/header_record.cpp
       ${CMAKE_CURRENT_SOURCE_DIR}/support/malformed_runner.cpp
       ${CMAKE_CURRENT_SOURCE_DIR}/support/malformed_outcomes.cpp
       ${CMAKE_CURRENT_SOURCE_DIR}/support/malformed_tree.cpp)
@@ -24,27 +25,21 @@ if(FARDEL_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   endfunction()
 
   fardel_fuzz_target(inflate_fuzzer ${FUZZ_DIR}/inflate_fuzzer.cpp)
-  if(TARGET fardel_tool_lib)
-    fardel_fuzz_target(envelope_fuzzer ${FUZZ_DIR}/envelope_fuzzer.cpp ${FUZZ_FILE_SUPPORT})
-    fardel_fuzz_target(unpack_fuzzer ${FUZZ_DIR}/unpack_fuzzer.cpp ${FUZZ_FILE_SUPPORT})
-    target_link_libraries(envelope_fuzzer PRIVATE fardel_tool_lib)
-    target_link_libraries(unpack_fuzzer PRIVATE fardel_tool_lib)
-  endif()
+  fardel_fuzz_target(envelope_fuzzer ${FUZZ_DIR}/envelope_fuzzer.cpp ${FUZZ_FILE_SUPPORT})
+  fardel_fuzz_target(unpack_fuzzer ${FUZZ_DIR}/unpack_fuzzer.cpp ${FUZZ_FILE_SUPPORT})
 
   # A short bounded run over each seed corpus as a test of its own. New
   # inputs go to the first folder given, one in the build tree, so that the
   # seed corpus is only read.
   foreach(target IN ITEMS inflate envelope unpack)
-    if(TARGET ${target}_fuzzer)
-      set(smoke_corpus ${CMAKE_CURRENT_BINARY_DIR}/smoke-corpus/${target})
-      file(MAKE_DIRECTORY ${smoke_corpus})
-      if(target STREQUAL "inflate")
-        set(smoke_options -runs=2000 -max_len=16384)
-      else()
-        set(smoke_options -runs=500 -max_len=8192)
-      endif()
-      add_test(NAME ${target}_fuzzer_smoke
-               COMMAND ${target}_fuzzer ${smoke_options} ${smoke_corpus} ${FUZZ_DIR}/corpus/${target})
+    set(smoke_corpus ${CMAKE_CURRENT_BINARY_DIR}/smoke-corpus/${target})
+    file(MAKE_DIRECTORY ${smoke_corpus})
+    if(target STREQUAL "inflate")
+      set(smoke_options -runs=2000 -max_len=16384)
+    else()
+      set(smoke_options -runs=500 -max_len=8192)
     endif()
+    add_test(NAME ${target}_fuzzer_smoke
+             COMMAND ${target}_fuzzer ${smoke_options} ${smoke_corpus} ${FUZZ_DIR}/corpus/${target})
   endforeach()
 endif()

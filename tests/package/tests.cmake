@@ -3,14 +3,12 @@
 # builds a file with the installed stub, and cpack makes a Debian package
 # of them that lintian accepts. Skipped (77) when the stub build folder
 # does not exist, and the lintian run where lintian is not installed.
-if(TARGET fardel-sfx)
-  set(FARDEL_PACKAGE_CHECK ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/package_test.py
-      --build ${CMAKE_BINARY_DIR} --stub-dir ${FARDEL_STUB_DIR} --source ${CMAKE_SOURCE_DIR}
-      --cmake ${CMAKE_COMMAND} --cpack ${CMAKE_CPACK_COMMAND})
-  add_test(NAME package.install_and_deb
-           COMMAND ${FARDEL_PACKAGE_CHECK} --work ${CMAKE_CURRENT_BINARY_DIR}/package_check)
-  add_test(NAME package.lintian
-           COMMAND ${FARDEL_PACKAGE_CHECK} --work ${CMAKE_CURRENT_BINARY_DIR}/package_lint --lintian)
-  set_tests_properties(package.install_and_deb package.lintian PROPERTIES
-    LABELS package SKIP_RETURN_CODE 77 TIMEOUT 300)
-endif()
+set(FARDEL_PACKAGE_CHECK ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/package_test.py
+    --build ${CMAKE_BINARY_DIR} --stub-dir ${FARDEL_STUB_DIR} --source ${CMAKE_SOURCE_DIR}
+    --cmake ${CMAKE_COMMAND} --cpack ${CMAKE_CPACK_COMMAND})
+add_test(NAME package.install_and_deb
+         COMMAND ${FARDEL_PACKAGE_CHECK} --work ${CMAKE_CURRENT_BINARY_DIR}/package_check)
+add_test(NAME package.lintian
+         COMMAND ${FARDEL_PACKAGE_CHECK} --work ${CMAKE_CURRENT_BINARY_DIR}/package_lint --lintian)
+set_tests_properties(package.install_and_deb package.lintian PROPERTIES
+  LABELS package SKIP_RETURN_CODE 77 TIMEOUT 300)

@@ -11,7 +11,9 @@ Usage: stub_image_test.py SFXSTUB.EXE (exit code 77 when it does not exist)
 """
 
 import struct
+import subprocess
 import sys
+import tempfile
 import types
 import unittest
 import xml.etree.ElementTree as ElementTree
@@ -126,8 +128,8 @@ class PackingImportNames(unittest.TestCase):
         self.assertEqual([pe.IMPORT_DESCRIPTOR.unpack_from(memory, at)[3] for at in (0, 20)],
                          [self.NAMES, self.NAMES + 8])
         self.assertEqual(struct.unpack_from("<6I", memory, tables),
-                         tuple(self.NAMES + at - fold_sections.HINT_SIZE for at in (16, 22))
-                         + (0, self.NAMES + 25 - fold_sections.HINT_SIZE, 0, 0))
+                         tuple(self.NAMES + at - pe.IMPORT_HINT_SIZE for at in (16, 22))
+                         + (0, self.NAMES + 25 - pe.IMPORT_HINT_SIZE, 0, 0))
 
 
 class StubImage(unittest.TestCase):
@@ -221,6 +223,16 @@ class StubImage(unittest.TestCase):
         self.assertEqual(checksum, fold_sections.checksum(image.data,
                                                           image.optional_offset + pe.OPT_CHECKSUM))
 
+    def test_folding_the_folded_image_again_leaves_it_as_it_is_and_says_so(self):
+        with tempfile.TemporaryDirectory() as folder:
+            copy = Path(folder) / "sfxstub.exe"
+            copy.write_bytes(STUB.read_bytes())
+            run = subprocess.run([sys.executable, "-B", fold_sections.__file__, str(copy)],
+                                 capture_output=True, text=True, check=False)
+            self.assertEqual(run.returncode, 0, run.stderr)
+            self.assertIn("already folded", run.stdout)
+            self.assertEqual(copy.read_bytes(), STUB.read_bytes())
+
     def test_imports_are_named_through_the_address_tables_of_system_dlls(self):
         found = pe.imports(self.image)
         self.assertEqual(sorted({dll.upper() for dll, _, _ in found}), SYSTEM_DLLS)
@@ -255,8 +267,8 @@ class StubImage(unittest.TestCase):
                             for _, _, _, dll, _ in libraries)
         for _, _, _, _, thunks in libraries:
             while (thunk := struct.unpack("<I", image.read(thunks, 4))[0]) != 0:
-                self.assertEqual(thunk + fold_sections.HINT_SIZE, start + len(expected))
-                expected += pe.text_at(image, thunk + fold_sections.HINT_SIZE).encode("ascii") + b"\0"
+                self.assertEqual(thunk + pe.IMPORT_HINT_SIZE, start + len(expected))
+                expected += pe.text_at(image, thunk + pe.IMPORT_HINT_SIZE).encode("ascii") + b"\0"
                 thunks += 4
         code = image.sections[0]
         self.assertEqual(start + len(expected), code.virtual_address + code.virtual_size)

@@ -17,13 +17,13 @@
 
 #include <gtest/gtest.h>
 
+#include "common/byte_order.h"
 #include "common/recovery.h"
 #include "common/zip_format.h"
 #include "platform/posix/posix_hooks.h"
 #include "startup/envelope.h"
 #include "support/host_fixture.h"
-#include "tools/fardel-sfx/byte_order.h"
-#include "tools/fardel-sfx/header_locator.h"
+#include "support/header_record.h"
 
 std::vector<uint8_t> FakeStubImage() {
   std::vector<uint8_t> image(FAKE_STUB_SIZE, 0);
@@ -73,13 +73,64 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 SfxHeaderRecord HeaderOf(const std::vector<uint8_t>& file) {
-  return DecodeHeader(file.data() + FAKE_STUB_HEADER_OFFSET);
+  return GetHeaderRecord(file.data() + FAKE_STUB_HEADER_OFFSET);
 }
 
 uint32_t ExpectedEnvelopeCrc(const std::vector<uint8_t>& file, size_t start) {
   std::vector<uint8_t> covered(file.begin(), file.begin() + HeaderOf(file).ZipStart);
   std::memset(covered.data() + FAKE_STUB_HEADER_OFFSET + SFX_CRC_FIELD_OFFSET, 0, 4);
   return uint32_t(crc32(0L, covered.data() + start, uInt(covered.size() - start)));
+}
+
+namespace {
+
+void AppendText(std::vector<uint8_t>& to, const std::string& text) {
+  to.insert(to.end(), text.begin(), text.end());
+  to.push_back(0);
+}
+
+// Moves every offset the archive's records hold by shift; gives the walk
+// of the archive as it was.
+WalkedZip MoveOffsets(std::vector<uint8_t>& zip, uint32_t shift) {
+  WalkedZip walked = WalkZip(zip, 0);
+  EXPECT_TRUE(walked.complete);
+  for (uint32_t at : walked.centralAt) {
+    uint8_t* field = zip.data() + at + CENTRAL_LOCAL_OFFSET;
+    PutLe32(field, GetLe32(field) + shift);
+  }
+  if (walked.complete) {
+    uint8_t* central = zip.data() + walked.endRecordAt + END_CENTRAL_OFFSET;
+    PutLe32(central, GetLe32(central) + shift);
+  }
+  return walked;
+}
+
+}  // namespace
+
+std::vector<uint8_t> WrapOnFakeStub(const std::vector<uint8_t>& zip, const WrappedTexts& texts, uint32_t flags) {
+  std::vector<uint8_t> file = FakeStubImage();
+  SfxHeaderRecord header = HeaderOf(file);
+  header.TrailerStart = uint32_t(file.size());
+  const std::string reserved;
+  for (const std::string* text : {&texts.folder, &reserved, &texts.message, &texts.title, &texts.info}) {
+    AppendText(file, *text);
+  }
+  header.ZipStart = uint32_t(file.size());
+  std::vector<uint8_t> moved = zip;
+  WalkedZip walked = MoveOffsets(moved, header.ZipStart);
+  header.EndRecordOffset = header.ZipStart + walked.endRecordAt;
+  header.TotalSize = 0;
+  header.Flags = flags;
+  for (const WalkedMember& member : walked.members) {
+    header.TotalSize += member.unpackedSize;
+    if (member.flags & ZIP_FLAG_ENCRYPTED) header.Flags |= SFX_FLAG_PASSWORD;
+  }
+  header.CompleteMark = SFX_COMPLETE;
+  PutHeaderRecord(header, file.data() + FAKE_STUB_HEADER_OFFSET);
+  header.EnvelopeCrc = ExpectedEnvelopeCrc(file, 0);
+  PutHeaderRecord(header, file.data() + FAKE_STUB_HEADER_OFFSET);
+  file.insert(file.end(), moved.begin(), moved.end());
+  return file;
 }
 
 namespace {
@@ -125,10 +176,9 @@ WalkedZip WalkZip(const std::vector<uint8_t>& file, uint32_t zipStart) {
 }
 
 int OpenBuiltFile(const std::string& path) {
-  LocatedHeader located;
-  EXPECT_TRUE(LocateHeaderInFile(path, &located));
-  EXPECT_TRUE(located.found);
-  memcpy(const_cast<SfxHeaderRecord*>(&SfxHeader), &located.record, sizeof(located.record));
+  SfxHeaderRecord record{};
+  EXPECT_TRUE(ReadHeaderRecord(path, &record)) << path;
+  memcpy(const_cast<SfxHeaderRecord*>(&SfxHeader), &record, sizeof(record));
   RecoveryContext context;
   int code = ESTABLISH_RECOVERY_POINT(context);
   if (code == RUN_COMPLETED) OpenEnvelope();

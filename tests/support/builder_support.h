@@ -48,6 +48,18 @@ std::vector<std::string> Lines(const std::string& text);
 
 // The header record of a file built on the fake stub.
 SfxHeaderRecord HeaderOf(const std::vector<uint8_t>& file);
+
+// The texts of a trailer; the reserved one is always empty.
+struct WrappedTexts {
+  std::string folder, message, title, info;
+};
+// A self-extracting file written without the tool: the fake stub, the
+// trailer of texts and zip with its offsets moved by where it lands; the
+// header of a finished file holds flags (with SFX_FLAG_PASSWORD added when
+// a member is encrypted), the end record's offset, the members' unpacked
+// total and the envelope's CRC-32 from the file's start: the file the
+// tool's "build --zip" makes of the same archive and options.
+std::vector<uint8_t> WrapOnFakeStub(const std::vector<uint8_t>& zip, const WrappedTexts& texts, uint32_t flags);
 // CRC-32 of [start, ZipStart) with the header's CRC field as zeros.
 uint32_t ExpectedEnvelopeCrc(const std::vector<uint8_t>& file, size_t start);
 

@@ -11,6 +11,7 @@
 #include "common/recovery.h"
 #include "common/sfx_header.h"
 #include "inflate/inflate_state.h"
+#include "inflate/memory_inflate.h"
 #include "startup/io_buffers.h"
 #include "startup/message_table.h"
 #include "support/host_fixture.h"
@@ -161,10 +162,7 @@ InflateRun InflateThroughFiles(const std::vector<uint8_t>& stream) {
   ArchiveFile = PlatformOpenRead(input.c_str());
   OutputFile = PlatformCreate(output.c_str());
   CurrentLocalHeader.CompressedSize = static_cast<uint32_t>(stream.size());
-  InputAvailable = 0;
-  StagedCount = 0;
-  OutputCursor = StagingBuffer;
-  RunningCrc = CRC32_PRESET;
+  BeginMemberData();
 
   InflateRun run;
   run.result = GuardedInflate(&run.unwound);
@@ -183,17 +181,12 @@ InflateRun InflateThroughFiles(const std::vector<uint8_t>& stream) {
 InflateRun InflateInMemoryBuffer(const std::vector<uint8_t>& stream, uint32_t capacity,
                                  int32_t initialStaged) {
   std::vector<uint8_t> buffer(capacity, 0);
-  CurrentLocalHeader.CompressedSize = 0;
-  InputAvailable = static_cast<int32_t>(stream.size());
-  InputCursor = stream.data();
-  InMemoryMode = 1;
-  OutputCursor = buffer.data();
+  BeginInMemoryInflate(stream.data(), static_cast<uint32_t>(stream.size()), buffer.data());
   StagedCount = initialStaged;
   InflateRun run;
   run.result = GuardedInflate(&run.unwound);
   run.stagedAtEnd = StagedCount;
-  InMemoryMode = 0;
-  InputCursor = nullptr;
+  EndInMemoryInflate();
   run.output = buffer;
   run.bytesDone = BytesDone;
   return run;

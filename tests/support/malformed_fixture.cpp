@@ -8,10 +8,8 @@
 #include "common/zip_format.h"
 #include "support/builder_support.h"
 #include "support/host_fixture.h"
+#include "support/header_record.h"
 #include "support/unzip_support.h"
-#include "tools/fardel-sfx/build_command.h"
-#include "tools/fardel-sfx/byte_order.h"
-#include "tools/fardel-sfx/header_locator.h"
 
 const char SweepPassword[] = "pw";
 
@@ -36,16 +34,10 @@ std::vector<ZipMember> SweepMembers() {
   return members;
 }
 
-std::vector<uint8_t> BuildWithTool(const std::vector<ZipMember>& members) {
-  std::string folder = MakeTempFolder();
-  WriteFile(folder + "/in.zip", BuildZip(members, "zip comment"));
-  std::string out = folder + "/sweep.exe";
-  int code = RunBuildCommand({"-q", "-o", out, "--stub", WriteFakeStub(folder), "--zip", folder + "/in.zip",
-                              "--folder", "C:\\Out", "--message", "Unpack the sweep?", "--ask", "yes-no", "--title",
-                              "Sweep", "--info", "A file to damage"});
-  EXPECT_EQ(code, 0);
-  return ReadFile(out);
-}
+const char SweepComment[] = "zip comment";
+const WrappedTexts SweepTexts = {"C:\\Out", "Unpack the sweep?", "Sweep", "A file to damage"};
+// --ask yes-no and --title.
+constexpr uint32_t SWEEP_FLAGS = SFX_FLAG_STARTUP_QUESTION | SFX_FLAG_CUSTOM_TITLE;
 
 void AddLocalRanges(SweepFile* sweep, const WalkedMember& member, const ZipMember& source) {
   size_t at = member.offset;
@@ -85,7 +77,7 @@ void AddRanges(SweepFile* sweep, const std::vector<ZipMember>& members) {
 SweepFile MakeSweepFile(bool checks) {
   std::vector<ZipMember> members = SweepMembers();
   SweepFile sweep;
-  sweep.bytes = BuildWithTool(members);
+  sweep.bytes = WrapOnFakeStub(BuildZip(members, SweepComment), SweepTexts, SWEEP_FLAGS);
   for (const ZipMember& member : members) {
     if (member.name.back() != '/') sweep.files[member.name] = member.content;
   }
@@ -94,12 +86,19 @@ SweepFile MakeSweepFile(bool checks) {
     SfxHeaderRecord header = HeaderOf(sweep.bytes);
     header.EnvelopeCrc = 0;
     header.EndRecordOffset = 0;
-    EncodeHeader(header, sweep.bytes.data() + FAKE_STUB_HEADER_OFFSET);
+    PutHeaderRecord(header, sweep.bytes.data() + FAKE_STUB_HEADER_OFFSET);
   }
   return sweep;
 }
 
 }  // namespace
+
+std::vector<uint8_t> SweepZip() { return BuildZip(SweepMembers(), SweepComment); }
+
+std::vector<std::string> SweepBuildOptions() {
+  return {"--folder", SweepTexts.folder, "--message", SweepTexts.message, "--ask", "yes-no",
+          "--title",  SweepTexts.title,  "--info",    SweepTexts.info};
+}
 
 const SweepFile& BuiltSweepFile(bool checks) {
   static const SweepFile withChecks = MakeSweepFile(true);

@@ -1,8 +1,10 @@
-// The small self-extracting file the malformed-file sweeps damage: built
-// on the fake stub by the tool's build command from a ZIP archive with a
-// folder, a stored, a deflated, an encrypted deflated and an encrypted
-// stored member (the last with a data descriptor), and a trailer with
-// every text; and the byte ranges of its headers and member data.
+// The small self-extracting file the malformed-file sweeps damage: a ZIP
+// archive with a folder, a stored, a deflated, an encrypted deflated and
+// an encrypted stored member (the last with a data descriptor), wrapped
+// on the fake stub with a trailer holding every text, as the tool's build
+// command wraps it (written here without the tool; the tool tests check
+// that the tool makes the same bytes); and the byte ranges of its headers
+// and member data.
 #pragma once
 
 #include <stddef.h>
@@ -30,6 +32,12 @@ struct SweepFile {
   std::vector<ByteRange> localNames;   // the name fields of the local headers
   size_t commentLength = 0;            // of the ZIP comment at the file's end
 };
+
+// The archive the sweep file wraps, and the options of "fardel-sfx build"
+// that, given with -o, --stub (the fake stub) and --zip (that archive),
+// make the sweep file as built.
+std::vector<uint8_t> SweepZip();
+std::vector<std::string> SweepBuildOptions();
 
 // Built once per process. checks: as built; otherwise with EnvelopeCrc and
 // EndRecordOffset 0, so that damage reaches the trailer and the walk.

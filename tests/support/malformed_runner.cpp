@@ -13,7 +13,7 @@
 #include "startup/envelope.h"
 #include "startup/io_buffers.h"
 #include "startup/message_table.h"
-#include "tools/fardel-sfx/header_locator.h"
+#include "support/header_record.h"
 
 namespace {
 
@@ -94,9 +94,9 @@ void PrepareUnpacking(const std::string& target, const char* password) {
 // The stages up to the end of the run; the run itself is recorded in run.
 void Run(const std::string& file, const std::string& target, const char* password, RunExtent extent,
          BuiltFileRun* run) {
-  LocatedHeader located;
-  if (!LocateHeaderInFile(file, &located) || !located.found) return;
-  memcpy(const_cast<SfxHeaderRecord*>(&SfxHeader), &located.record, sizeof(located.record));
+  SfxHeaderRecord record;
+  if (!ReadHeaderRecord(file, &record)) return;
+  memcpy(const_cast<SfxHeaderRecord*>(&SfxHeader), &record, sizeof(record));
   run->stage = RunStage::SpannedRefused;
   if (SfxHeader.Flags & SFX_FLAG_SPANNED) return;
   CopyText(ArchivePath, file.c_str(), FOLDER_CAPACITY);

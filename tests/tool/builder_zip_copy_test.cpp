@@ -7,6 +7,7 @@
 #include "common/zip_format.h"
 #include "support/builder_support.h"
 #include "support/host_fixture.h"
+#include "support/malformed_fixture.h"
 #include "tools/fardel-sfx/byte_order.h"
 
 namespace {
@@ -135,6 +136,19 @@ TEST(BuilderZipCopy, CopiesAnEmptyArchiveAsItsEndRecordAlone) {
   EXPECT_EQ(copied.header.EndRecordOffset, copied.header.ZipStart);
   EXPECT_EQ(copied.header.TotalSize, 0u);
   EXPECT_EQ(copied.file.size(), copied.header.ZipStart + END_RECORD_TOTAL_SIZE);
+}
+
+// The core's malformed-file sweeps wrap their archive without the tool
+// (tests/support): the tool must make the same bytes of it.
+TEST(BuilderZipCopy, MakesTheSweepFileTheCoreTestsWriteThemselves) {
+  std::string folder = MakeTempFolder();
+  WriteFile(folder + "/in.zip", SweepZip());
+  std::vector<std::string> args = {"build", "-q", "-o", folder + "/sweep.exe", "--stub", WriteFakeStub(folder),
+                                   "--zip", folder + "/in.zip"};
+  for (const std::string& option : SweepBuildOptions()) args.push_back(option);
+  ToolRun run = RunFardelSfx(args);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(ReadFile(folder + "/sweep.exe"), BuiltSweepFile(true).bytes);
 }
 
 }  // namespace

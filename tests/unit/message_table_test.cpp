@@ -14,7 +14,7 @@
 #include "common/controls.h"
 #include "common/message_numbers.h"
 #include "inflate/inflate_state.h"
-#include "inflate/stored_block.h"
+#include "inflate/memory_inflate.h"
 #include "startup/message_table.h"
 #include "support/host_fixture.h"
 
@@ -69,7 +69,7 @@ TEST_F(MessageTable, InflatesToExactlyTheUnpackedSizeAndLeavesTheRestAlone) {
   std::vector<uint8_t> scratch(MESSAGE_BLOCK_SIZE, 0);
   scratch[MESSAGE_GUARD_OFFSET] = MESSAGE_GUARD_FIRST;
   scratch[MESSAGE_GUARD_OFFSET + 1] = MESSAGE_GUARD_SECOND;
-  InflateStoredBlock(MessageBlockStored, MessageBlockStoredSize, scratch.data());
+  EXPECT_EQ(InflateInMemory(MessageBlockStored, MessageBlockStoredSize, scratch.data()), INFLATE_OK);
   EXPECT_EQ(OutputCursor - scratch.data(), static_cast<ptrdiff_t>(EXPECTED_UNPACKED_SIZE));
   EXPECT_EQ(InMemoryMode, 0u);
   EXPECT_EQ(InputCursor, nullptr);

@@ -32,6 +32,9 @@ layout are rewritten:
     data of the runs follows back to back, and the sizes in the optional
     header and the checksum are computed afresh.
 
+An image folded already (each run one section, no import names section
+left) is left as it is, and the script says so.
+
 Usage: fold_sections.py IMAGE (rewritten in place)
 """
 
@@ -40,10 +43,7 @@ import sys
 
 import pe_image as pe
 
-IMPORT_THUNK = struct.Struct("<I")
 IMPORT_NAMES_SECTION = ".inames"
-DESCRIPTOR_DLL_NAME, DESCRIPTOR_ADDRESS_TABLE = 3, 4   # fields of pe.IMPORT_DESCRIPTOR
-HINT_SIZE = 2                   # the hint in front of each imported function's name
 CONTENT_KINDS = pe.SCN_CODE | pe.SCN_INITIALIZED_DATA | pe.SCN_UNINITIALIZED_DATA
 
 
@@ -112,7 +112,7 @@ def import_descriptors(image, locate):
     found = []
     while True:
         fields = pe.IMPORT_DESCRIPTOR.unpack_from(memory, at)
-        if fields[DESCRIPTOR_DLL_NAME] == 0:
+        if fields[pe.DESCRIPTOR_DLL_NAME] == 0:
             return memory, found
         found.append((at, fields))
         at += pe.IMPORT_DESCRIPTOR.size
@@ -131,11 +131,11 @@ def drop_import_name_tables(image, runs, memories):
             name_memory, name_at = locate(names)
             address_memory, address_at = locate(addresses)
             while True:
-                thunk = IMPORT_THUNK.unpack_from(name_memory, name_at)[0]
-                if thunk != IMPORT_THUNK.unpack_from(address_memory, address_at)[0]:
+                thunk = pe.IMPORT_THUNK.unpack_from(name_memory, name_at)[0]
+                if thunk != pe.IMPORT_THUNK.unpack_from(address_memory, address_at)[0]:
                     raise pe.ImageError("the import name and address tables differ")
-                name_at += IMPORT_THUNK.size
-                address_at += IMPORT_THUNK.size
+                name_at += pe.IMPORT_THUNK.size
+                address_at += pe.IMPORT_THUNK.size
                 if thunk == 0:
                     break
             pe.IMPORT_DESCRIPTOR.pack_into(memory, at, 0, 0, 0, dll, addresses)
@@ -186,20 +186,20 @@ def pack_import_names(image, runs, memories):
 
     for at, fields in libraries:
         fields = list(fields)
-        fields[DESCRIPTOR_DLL_NAME] = place(text_in(*locate(fields[DESCRIPTOR_DLL_NAME])))
+        fields[pe.DESCRIPTOR_DLL_NAME] = place(text_in(*locate(fields[pe.DESCRIPTOR_DLL_NAME])))
         pe.IMPORT_DESCRIPTOR.pack_into(table, at, *fields)
     for _, fields in libraries:
-        addresses = fields[DESCRIPTOR_ADDRESS_TABLE]
+        addresses = fields[pe.DESCRIPTOR_ADDRESS_TABLE]
         thunks, thunk_at = locate(addresses)
         while True:
-            thunk = IMPORT_THUNK.unpack_from(thunks, thunk_at)[0]
+            thunk = pe.IMPORT_THUNK.unpack_from(thunks, thunk_at)[0]
             if thunk == 0:
                 break
             if thunk & pe.IMPORT_ORDINAL_FLAG:
                 raise pe.ImageError(f"an import by ordinal at RVA {addresses:#x}")
-            name = text_in(*locate(thunk + HINT_SIZE))
-            IMPORT_THUNK.pack_into(thunks, thunk_at, place(name) - HINT_SIZE)
-            thunk_at += IMPORT_THUNK.size
+            name = text_in(*locate(thunk + pe.IMPORT_HINT_SIZE))
+            pe.IMPORT_THUNK.pack_into(thunks, thunk_at, place(name) - pe.IMPORT_HINT_SIZE)
+            thunk_at += pe.IMPORT_THUNK.size
     if len(packed) > section.virtual_size:
         raise pe.ImageError("the packed import names are longer than the linker's")
     offset = start - run.start
@@ -237,9 +237,22 @@ def checksum(data, field):
     return (total & 0xFFFF) + len(data)
 
 
+class AlreadyFolded(Exception):
+    pass
+
+
+def is_folded(image, runs):
+    """True when folding has nothing left to do: every run is one section
+    and the import names section is gone."""
+    return (all(len(run.sections) == 1 for run in runs)
+            and all(section.name != IMPORT_NAMES_SECTION for section in image.sections))
+
+
 def fold(data):
     image = pe.read_image(data)
     runs = runs_of(image)
+    if is_folded(image, runs):
+        raise AlreadyFolded()
     memories = [memory_of(image, run) for run in runs]
     drop_import_name_tables(image, runs, memories)
     pack_import_names(image, runs, memories)
@@ -273,7 +286,7 @@ def fold(data):
                                                                  file_alignment)
 
     optional = image.optional_offset
-    struct.pack_into("<H", out, image.pe_offset + 6, len(runs))
+    struct.pack_into("<H", out, image.file_header_offset + pe.FILE_SECTION_COUNT, len(runs))
     for field, value in sizes.items():
         struct.pack_into("<I", out, optional + field, value)
     struct.pack_into("<I", out, optional + pe.OPT_SIZE_OF_IMAGE,
@@ -288,10 +301,17 @@ def fold(data):
 def main():
     if len(sys.argv) != 2:
         sys.exit("usage: fold_sections.py IMAGE")
-    with open(sys.argv[1], "rb") as file:
+    path = sys.argv[1]
+    with open(path, "rb") as file:
         data = file.read()
-    folded = fold(data)
-    with open(sys.argv[1], "wb") as file:
+    try:
+        folded = fold(data)
+    except AlreadyFolded:
+        print(f"fold_sections.py: {path}: already folded; left as it is")
+        return
+    except pe.ImageError as error:
+        sys.exit(f"fold_sections.py: {path}: {error}")
+    with open(path, "wb") as file:
         file.write(folded)
 
 

@@ -13,7 +13,8 @@ from dataclasses import dataclass
 
 PE_OFFSET_FIELD = 0x3C                 # e_lfanew in the DOS header
 PE_SIGNATURE = b"PE\0\0"
-FILE_HEADER = struct.Struct("<HHIIIHH")
+FILE_HEADER = struct.Struct("<HHIIIHH")   # follows the signature
+FILE_SECTION_COUNT = 2                 # NumberOfSections, within the file header
 OPTIONAL_MAGIC_PE32 = 0x10B
 OPTIONAL_HEADER_SIZE = 224             # PE32, with 16 data directories
 SECTION_HEADER = struct.Struct("<8sIIIIIIHHI")
@@ -52,7 +53,10 @@ REL_HIGHLOW = 3                        # a 32-bit address
 RELOCATION_BLOCK_HEADER = struct.Struct("<II")
 
 IMPORT_DESCRIPTOR = struct.Struct("<IIIII")  # name table, time, chain, DLL name, address table
+DESCRIPTOR_DLL_NAME, DESCRIPTOR_ADDRESS_TABLE = 3, 4   # fields of IMPORT_DESCRIPTOR
+IMPORT_THUNK = struct.Struct("<I")     # an entry of a name or address table
 IMPORT_ORDINAL_FLAG = 0x80000000
+IMPORT_HINT_SIZE = 2                   # the hint in front of each imported function's name
 
 RESOURCE_DIRECTORY = struct.Struct("<IIHHHH")
 RESOURCE_ENTRY = struct.Struct("<II")
@@ -95,6 +99,10 @@ class Image:
         return self.optional_offset + OPT_DIRECTORIES + 8 * number
 
     @property
+    def file_header_offset(self):
+        return self.pe_offset + len(PE_SIGNATURE)
+
+    @property
     def section_table(self):
         return self.optional_offset + OPTIONAL_HEADER_SIZE
 
@@ -125,8 +133,9 @@ def read_image(data):
     pe = struct.unpack_from("<I", data, PE_OFFSET_FIELD)[0]
     if data[pe:pe + 4] != PE_SIGNATURE:
         raise ImageError("no PE signature")
-    machine, count, _, _, _, optional_size, characteristics = FILE_HEADER.unpack_from(data, pe + 4)
-    optional = pe + 4 + FILE_HEADER.size
+    file_header = pe + len(PE_SIGNATURE)
+    machine, count, _, _, _, optional_size, characteristics = FILE_HEADER.unpack_from(data, file_header)
+    optional = file_header + FILE_HEADER.size
     magic = struct.unpack_from("<H", data, optional)[0]
     if magic != OPTIONAL_MAGIC_PE32 or optional_size != OPTIONAL_HEADER_SIZE:
         raise ImageError("not a PE32 image with 16 data directories")
@@ -175,13 +184,13 @@ def imports(image):
             return found
         thunks = names or addresses
         while True:
-            thunk = struct.unpack("<I", image.read(thunks, 4))[0]
+            thunk = IMPORT_THUNK.unpack(image.read(thunks, IMPORT_THUNK.size))[0]
             if thunk == 0:
                 break
             if thunk & IMPORT_ORDINAL_FLAG:
                 raise ImageError(f"{text_at(image, dll)} is imported by ordinal")
-            found.append((text_at(image, dll), text_at(image, thunk + 2), names))
-            thunks += 4
+            found.append((text_at(image, dll), text_at(image, thunk + IMPORT_HINT_SIZE), names))
+            thunks += IMPORT_THUNK.size
         rva += IMPORT_DESCRIPTOR.size
 
 
