@@ -13,7 +13,6 @@
 #include "stream/stream_state.h"
 #include "tools/fardel-sfx/byte_order.h"
 #include "tools/fardel-sfx/member_names.h"
-#include "tools/fardel-sfx/zip_extra.h"
 
 namespace {
 
@@ -58,7 +57,7 @@ bool Zip64Member(const Walker& walker, const LocalHeaderRecord& header) {
   if (!SizesMarkZip64(header)) return false;
   std::vector<uint8_t> extra(header.ExtraLength);
   return ReadAt(walker.file, walker.at + LOCAL_HEADER_SIZE + header.NameLength, extra.data(), header.ExtraLength) &&
-         HasZip64Extra(extra.data(), header.ExtraLength);
+         ExtraHoldsZip64Block(extra.data(), header.ExtraLength);
 }
 
 // Why the run would stop at the member, or empty when it would not.
@@ -70,11 +69,11 @@ std::string MemberProblem(const Walker& walker, const LocalHeaderRecord& header,
   if (name.find('\0') != std::string::npos) return "member name holds a zero byte: " + name;
   std::string nameProblem = MemberNameProblem(name);
   if (!nameProblem.empty()) return nameProblem;
-  bool folder = NameIsFolder(name.c_str());
-  if (!folder && CheckMethod(header.Method) != RECORD_SOUND) {
+  RecordFault fault = CheckEntry(header, NameIsFolder(name.c_str()));
+  if (fault == RECORD_UNSUPPORTED_METHOD) {
     return "member " + name + " has method " + std::to_string(header.Method) + ", which the program does not unpack";
   }
-  if (folder && CheckFolderEntry(header) != RECORD_SOUND) {
+  if (fault == RECORD_FOLDER_WITH_DATA) {
     return "folder entry " + name + " claims " + std::to_string(header.UncompressedSize) +
            " unpacked bytes and carries data";
   }
@@ -113,8 +112,7 @@ bool CentralRecord(Walker& walker) {
     return Stop(walker, "the file ends inside a central directory name" + At(walker.at));
   }
   walker.walk.directory.push_back({walker.at, name, GetLe32(fixed + CENTRAL_LOCAL_OFFSET)});
-  walker.at += CENTRAL_RECORD_SIZE + nameLength + GetLe16(fixed + CENTRAL_EXTRA_LENGTH) +
-               GetLe16(fixed + CENTRAL_COMMENT_LENGTH);
+  walker.at += CentralRecordSize(fixed + ZIP_SIGNATURE_SIZE);
   return true;
 }
 
