@@ -216,6 +216,13 @@ void StorePassword(const std::string& text) {
   CopyText(Password, text.c_str(), static_cast<uint32_t>(text.size()) + 1);
 }
 
+// The header record LoadHeader took, as the tool's walks take it.
+SfxHeaderRecord LoadedHeader() {
+  SfxHeaderRecord header;
+  memcpy(&header, const_cast<SfxHeaderRecord*>(&SfxHeader), sizeof(header));
+  return header;
+}
+
 // From the file when one is named; else asked for when the header or the
 // archive's members call for one.
 void ObtainPassword(const ExtractRequest& request) {
@@ -223,8 +230,8 @@ void ObtainPassword(const ExtractRequest& request) {
     StorePassword(ReadPasswordFile(request.passwordFile));
     return;
   }
-  bool needed = (SfxHeader.Flags & SFX_FLAG_PASSWORD) || HasEncryptedMembers(request.file, SfxHeader.ZipStart) ||
-                (request.set && HasEncryptedMembers(SetVolumeFile(Set, 1, false), 0));
+  bool needed = (SfxHeader.Flags & SFX_FLAG_PASSWORD) ||
+                HasEncryptedMembers(request.file, LoadedHeader(), request.set ? &Set : nullptr);
   std::string typed;
   if (needed && ReadHiddenLine("Password: ", &typed)) StorePassword(typed);
 }
@@ -260,9 +267,7 @@ void PrepareRun(const ExtractRequest& request) {
 bool ReportNameCollisions(const ExtractRequest& request) {
   BoundedFile file;
   if (!OpenBoundedFile(request.file, &file)) return false;
-  SfxHeaderRecord header;
-  memcpy(&header, const_cast<SfxHeaderRecord*>(&SfxHeader), sizeof(header));
-  BuiltFileWalk walked = WalkBuiltFile(file, header, request.set ? &Set : nullptr);
+  BuiltFileWalk walked = WalkBuiltFile(file, LoadedHeader(), request.set ? &Set : nullptr);
   CloseBoundedFile(file);
   std::vector<CollisionName> names = UnpackedNames(walked.walk.members);
   std::vector<NameCollision> collisions = FindNameCollisions(names);
