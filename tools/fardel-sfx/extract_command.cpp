@@ -21,6 +21,8 @@
 #include "common/text.h"
 #include "platform/posix/posix_hooks.h"
 #include "startup/envelope.h"
+#include "startup/envelope_rules.h"
+#include "startup/main_flow.h"
 #include "startup/message_table.h"
 #include "tools/fardel-sfx/built_file_walk.h"
 #include "tools/fardel-sfx/code_page_option.h"
@@ -144,6 +146,11 @@ bool ParseRequest(const std::vector<std::string>& args, bool testing, ExtractReq
 // no drive-like start, and short enough for its 261-byte buffers.
 std::string ProgramPath(const std::string& path, const char* what) {
   if (path.find('\\') != std::string::npos) Refuse(EXIT_USAGE, std::string(what) + " " + path + " holds a backslash");
+  // The program's start-up looks its own path up with FindFirstFile, to
+  // which * and ? are wildcards.
+  if (path.find_first_of("*?") != std::string::npos) {
+    Refuse(EXIT_USAGE, std::string(what) + " " + path + " holds a wildcard (* or ?)");
+  }
   std::string usable = (path.size() >= 2 && path[1] == ':') ? "./" + path : path;
   if (usable.size() > FOLDER_MAX_LENGTH) {
     Refuse(EXIT_USAGE, std::string(what) + " " + path + " is longer than 260 characters");
@@ -166,15 +173,11 @@ void LoadHeader(const std::string& file, bool set) {
   }
 }
 
-// What start-up prepares before the envelope is opened.
+// The program's own start-up preparation, with archivePath as the module
+// file the host reports.
 void PrepareProgramState(const std::string& archivePath) {
-  CustomTitle = static_cast<char*>(PlatformGlobalAllocFixed(CUSTOM_TITLE_SIZE));
-  InfoText = static_cast<char*>(PlatformGlobalAllocFixed(INFO_TEXT_SIZE));
-  MessageBuffer = static_cast<char*>(PlatformGlobalAllocFixed(MESSAGE_BUFFER_SIZE));
-  WaitCursor = PlatformWaitCursor();
-  ArrowCursor = PlatformArrowCursor();
   PosixSetModuleFileName(archivePath.c_str());
-  PlatformModuleFileName(PlatformModuleInstance(), ArchivePath, FOLDER_CAPACITY);
+  PrepareProgram(PlatformModuleInstance());
 }
 
 // The envelope open under a recovery point, as at start-up; false when it
@@ -253,7 +256,8 @@ void PrintStatus(int item, uint32_t, uint32_t, const char* text) {
 }
 
 void PrepareRun(const ExtractRequest& request) {
-  OverwriteDefault = (request.overwrite || request.testing || (SfxHeader.Flags & SFX_FLAG_OVERWRITE)) ? 1 : 0;
+  TakeHeaderModes(SfxHeader.Flags);
+  if (request.overwrite || request.testing) OverwriteDefault = 1;
   PosixSetDiscardOutput(request.testing);
   // extract names each member unless quiet, test only when verbose.
   bool named = request.testing ? request.verbosity == Verbosity::Verbose : request.verbosity != Verbosity::Quiet;
@@ -343,7 +347,7 @@ int RunUnpackingCommand(const std::vector<std::string>& args, bool testing) {
   InstallConsoleBoxes(request.keepExisting ? OverwriteAnswers::KeepAll : OverwriteAnswers::Ask);
   PosixSetMessageBoxHandler(RunBox);
   if (!OpenEnvelopeGuarded()) return EXIT_RUN_FAILED;
-  if (SfxHeader.CompleteMark == 0) {
+  if (!StubFinished(SfxHeader.CompleteMark)) {
     std::fprintf(stderr, "fardel-sfx: %s\n", GetMessageText(MSG_INCOMPLETE_STUB));
     return EXIT_BAD_STUB;
   }
