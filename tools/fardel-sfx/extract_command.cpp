@@ -242,10 +242,11 @@ void ObtainPassword(const ExtractRequest& request) {
 // The run's boxes: the disk prompts of a set, a test's stop boxes, and
 // the console for the rest.
 int RunBox(WindowHandle owner, const char* text, const char* caption, uint32_t type) {
+  ProgramBox box = ShownBox(text, type);
   int answer;
-  if (AnswerDiskPrompt(text, type, &answer)) return answer;
+  if (AnswerDiskPrompt(box, &answer)) return answer;
   if (RecordingStops && IsStopBox(type)) {
-    RecordStopBox(text);
+    RecordStopBox(box);
     return ANSWER_OK;
   }
   return ConsoleBox(owner, text, caption, type);

@@ -12,12 +12,14 @@
 
 #include <stdint.h>
 
+#include "tools/fardel-sfx/console_boxes.h"
+
 // Starts the account of a test: no member failed or counted yet.
 void StartTestReport();
 
 // A stop box of the run, kept unshown until the run's end tells whether
 // it was a member's own failure.
-void RecordStopBox(const char* text);
+void RecordStopBox(const ProgramBox& box);
 
 // After a run that unwound: true when it stopped at the current member's
 // own failure, which is then reported and counted, and the walk may
