@@ -1,25 +1,27 @@
 // The encrypted-member scan that decides whether extract and test ask for a
 // password: it follows the local headers from the ZIP start as the run
-// meets them (a header inside a read block, across its end, a little after
-// it, far beyond it), passes over spanning markers, data descriptors and
-// central directory headers, and looks no further than the end record, a
-// record the run stops at or a header the file cuts short.
+// meets them (a header inside a read window, across its end, a little
+// after it, far beyond it), passes over spanning markers, data
+// descriptors and central directory headers, and looks no further than
+// the end record, a record the run stops at or a header the file cuts
+// short.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "common/sfx_header.h"
 #include "common/zip_format.h"
 #include "support/host_fixture.h"
 #include "support/unzip_support.h"
+#include "tools/fardel-sfx/bounded_file.h"
 #include "tools/fardel-sfx/encrypted_members.h"
-#include "common/sfx_header.h"
 
 namespace {
 
 constexpr uint32_t LOCAL_RECORD_FIXED = 30;   // a local header without its name
-// Positions near which a header is put: the multiples of a 32 KiB block.
-constexpr uint64_t BLOCK_SIZE = 32 * 1024;
+// Positions near which a header is put: the bounded reads' windows.
+constexpr uint64_t BLOCK_SIZE = BOUNDED_READ_WINDOW;
 
 ZipMember Sized(const std::string& name, size_t size) {
   ZipMember m;

@@ -1,5 +1,6 @@
-// The encrypted-member scan (see encrypted_members.h): any member of the
-// walk whose local header has bit 0 of its flags set.
+// The encrypted-member scan (see encrypted_members.h): the walk ends at
+// the first member whose local header has bit 0 of its flags set, and
+// keeps none of the members before it.
 #include "tools/fardel-sfx/encrypted_members.h"
 
 #include "common/zip_format.h"
@@ -8,10 +9,12 @@
 bool HasEncryptedMembers(const std::string& path, const SfxHeaderRecord& header, const SpannedSet* set) {
   BoundedFile file;
   if (!OpenBoundedFile(path, &file)) return false;
-  BuiltFileWalk walked = WalkBuiltFile(file, header, set);
+  bool encrypted = false;
+  MemberVisitor look = [&encrypted](const ListedMember& member) {
+    encrypted = (member.flags & ZIP_FLAG_ENCRYPTED) != 0;
+    return !encrypted;
+  };
+  WalkBuiltFile(file, header, set, &look);
   CloseBoundedFile(file);
-  for (const ListedMember& member : walked.walk.members) {
-    if (member.flags & ZIP_FLAG_ENCRYPTED) return true;
-  }
-  return false;
+  return encrypted;
 }

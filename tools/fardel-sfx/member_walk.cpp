@@ -19,6 +19,7 @@ namespace {
 struct Walker {
   const BoundedFile& file;
   bool spanned;
+  const MemberVisitor* visit;
   uint64_t at;
   MemberWalk walk;
 };
@@ -90,8 +91,13 @@ bool LocalRecord(Walker& walker) {
   if (!ReadAt(walker.file, walker.at + LOCAL_HEADER_SIZE, &name[0], header.NameLength)) {
     return Stop(walker, "the file ends inside the member name" + At(walker.at));
   }
-  walker.walk.members.push_back({walker.at, name, header.Flags, header.Method, header.ModTime, header.ModDate,
-                                 header.Crc32, header.CompressedSize, header.UncompressedSize});
+  ListedMember member{walker.at, name, header.Flags, header.Method, header.ModTime, header.ModDate,
+                      header.Crc32, header.CompressedSize, header.UncompressedSize};
+  if (walker.visit == nullptr) {
+    walker.walk.members.push_back(member);
+  } else if (!(*walker.visit)(member)) {
+    return Stop(walker, "");
+  }
   std::string problem = MemberProblem(walker, header, name);
   if (!problem.empty()) return Stop(walker, problem);
   uint64_t next = walker.at + LocalRecordSize(header);
@@ -111,7 +117,7 @@ bool CentralRecord(Walker& walker) {
   if (!ReadAt(walker.file, walker.at + CENTRAL_RECORD_SIZE, &name[0], nameLength)) {
     return Stop(walker, "the file ends inside a central directory name" + At(walker.at));
   }
-  walker.walk.directory.push_back({walker.at, name, GetLe32(fixed + CENTRAL_LOCAL_OFFSET)});
+  if (walker.visit == nullptr) walker.walk.directory.push_back({walker.at, name, GetLe32(fixed + CENTRAL_LOCAL_OFFSET)});
   walker.at += CentralRecordSize(fixed + ZIP_SIGNATURE_SIZE);
   return true;
 }
@@ -155,9 +161,9 @@ bool NextRecord(Walker& walker) {
 
 }  // namespace
 
-MemberWalk WalkMembers(const BoundedFile& file, uint64_t start, bool spanned) {
+MemberWalk WalkMembers(const BoundedFile& file, uint64_t start, bool spanned, const MemberVisitor* visit) {
   CompleteZipSignatures();
-  Walker walker{file, spanned, start, MemberWalk{{}, WalkEnd::Stopped, start, "", {}, 0}};
+  Walker walker{file, spanned, visit, start, MemberWalk{{}, WalkEnd::Stopped, start, "", {}, 0}};
   while (NextRecord(walker)) {
   }
   return walker.walk;
