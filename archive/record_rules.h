@@ -123,7 +123,8 @@ inline uint64_t LocalRecordSize(const LocalHeaderRecord& header) {
 // A central directory header's extra field and comment, which follow its
 // name; fixed holds the CENTRAL_HEADER_SIZE bytes after its signature.
 inline uint32_t CentralFieldsAfterName(const uint8_t* fixed) {
-  return static_cast<uint32_t>(GetLe16(fixed + CENTRAL_EXTRA_LENGTH_OFFSET)) + GetLe16(fixed + CENTRAL_COMMENT_LENGTH_OFFSET);
+  return static_cast<uint32_t>(GetLe16(fixed + CENTRAL_EXTRA_LENGTH_OFFSET)) +
+         GetLe16(fixed + CENTRAL_COMMENT_LENGTH_OFFSET);
 }
 // From a central directory header's signature to the next record: the
 // fixed part, the name, the extra field and the comment.
