@@ -173,7 +173,9 @@ TEST(BuilderZipCheck, FolderEntriesAreJudgedByTheRunsRule) {
     EXPECT_EQ(run.exitCode, c.exitCode);
     EXPECT_EQ(run.err, err);
     ASSERT_EQ(FileExists(out), c.exitCode == EXIT_DONE);
-    if (c.exitCode == EXIT_DONE) EXPECT_EQ(RunFardelSfx({"test", "-q", out}).exitCode, EXIT_DONE);
+    if (c.exitCode == EXIT_DONE) {
+      EXPECT_EQ(RunFardelSfx({"test", "-q", out}).exitCode, EXIT_DONE);
+    }
   }
 }
 

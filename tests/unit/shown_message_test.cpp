@@ -56,6 +56,13 @@ void ShowStaleBuffer() {
   ShowMessageBox(InfoText, MB_OK_ONLY);
 }
 
+// Shows under a recovery point of its own, which a failure unwinds to.
+void ShowCaught(void (*show)()) {
+  RecoveryContext context;
+  if (ESTABLISH_RECOVERY_POINT(context) == RUN_COMPLETED) show();
+  LeaveRecoveryPoint(&context);
+}
+
 TEST(ShownMessage, EachBoxCarriesItsNumberArgumentsAndWordingBreaks) {
   PrepareUnzip();
   const std::vector<BoxCase> cases = {
@@ -74,9 +81,7 @@ TEST(ShownMessage, EachBoxCarriesItsNumberArgumentsAndWordingBreaks) {
     SCOPED_TRACE(c.what);
     Seen.clear();
     PosixSetMessageBoxHandler(SeeBox);
-    RecoveryContext context;
-    if (ESTABLISH_RECOVERY_POINT(context) == RUN_COMPLETED) c.show();
-    LeaveRecoveryPoint(&context);
+    ShowCaught(c.show);
     ASSERT_EQ(Seen.size(), 1u);
     const ShownMessage& message = Seen[0].message;
     EXPECT_EQ(message.number, c.number);
