@@ -29,3 +29,15 @@ WalkStep WalkStepAt(const uint8_t* signature, bool spanned) {
 
 bool NameIsFolder(const char* name) { return EndsWithSeparator(name); }
 
+#if !defined(_WIN32)
+const uint8_t* FindExtraBlock(const uint8_t* extra, uint32_t length, uint16_t id, uint32_t* size) {
+  uint32_t left = length;
+  while (left >= EXTRA_BLOCK_HEADER_SIZE) {
+    const uint8_t* head = extra + (length - left);
+    *size = GetLe16(head + EXTRA_BLOCK_SIZE_FIELD);
+    uint32_t pass;
+    if (PassExtraBlock(head, &left, &pass) == id) return head + EXTRA_BLOCK_HEADER_SIZE;
+  }
+  return nullptr;
+}
+#endif

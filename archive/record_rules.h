@@ -50,18 +50,40 @@ inline RecordFault CheckNameLength(uint32_t length) {
 inline bool SizesMarkZip64(const LocalHeaderRecord& header) {
   return header.CompressedSize == ZIP64_SIZE_MARK || header.UncompressedSize == ZIP64_SIZE_MARK;
 }
-// Takes the 4-byte head of the next block of an extra field, of which left
-// bytes are not yet looked at: true for the ZIP64 block; else left goes
+// The extra field is walked block by block, each a 4-byte head (a 16-bit
+// id, then the 16-bit size of the data that follows) and its data, with
+// this one step: it takes the head of the next block of a field of which
+// left bytes are not yet looked at, and gives the block's id; left goes
 // past the block and pass is the count of data bytes to pass over. A block
 // that claims more than the field holds ends the field.
-inline bool ExtraBlockIsZip64(const uint8_t* head, uint32_t* left, uint32_t* pass) {
-  if (GetLe16(head) == EXTRA_ID_ZIP64) return true;
+constexpr uint32_t EXTRA_BLOCK_SIZE_FIELD = 2;   // in the head
+inline uint16_t PassExtraBlock(const uint8_t* head, uint32_t* left, uint32_t* pass) {
   *left -= EXTRA_BLOCK_HEADER_SIZE;
-  uint32_t size = GetLe16(head + 2);
+  uint32_t size = GetLe16(head + EXTRA_BLOCK_SIZE_FIELD);
   *pass = size < *left ? size : *left;
   *left -= *pass;
+  return GetLe16(head);
+}
+// The walk's step as the run takes it: true for the ZIP64 block, whose
+// data is not passed over; else as PassExtraBlock.
+inline bool ExtraBlockIsZip64(const uint8_t* head, uint32_t* left, uint32_t* pass) {
+  if (GetLe16(head) == EXTRA_ID_ZIP64) return true;
+  PassExtraBlock(head, left, pass);
   return false;
 }
+#if !defined(_WIN32)
+// For the host, which holds a whole extra field (length bytes at extra) in
+// memory: the data of its first block with the id, walked as the run walks
+// it, with the size that block claims in *size (which may run past the
+// field); null when there is none.
+const uint8_t* FindExtraBlock(const uint8_t* extra, uint32_t length, uint16_t id, uint32_t* size);
+// The field holds a ZIP64 block: the run would refuse the member (when a
+// size field also says 0xFFFFFFFF, SizesMarkZip64).
+inline bool ExtraHoldsZip64Block(const uint8_t* extra, uint32_t length) {
+  uint32_t size;
+  return FindExtraBlock(extra, length, EXTRA_ID_ZIP64, &size) != nullptr;
+}
+#endif
 
 // A name that ends with a separator is a folder entry.
 bool NameIsFolder(const char* name);
@@ -78,6 +100,15 @@ inline RecordFault CheckMethod(uint16_t method) {
   return known ? RECORD_SOUND : RECORD_UNSUPPORTED_METHOD;
 }
 
+#if !defined(_WIN32)
+// The rule a member's entry is judged by, for the host, which judges
+// whole entries: a folder's (the run makes the folder and never decodes
+// its data, so its method is not looked at), else the method's.
+inline RecordFault CheckEntry(const LocalHeaderRecord& header, bool folder) {
+  return folder ? CheckFolderEntry(header) : CheckMethod(header.Method);
+}
+#endif
+
 // The data descriptor that follows a member's data when bit 3 is set.
 inline uint32_t DescriptorSize(const LocalHeaderRecord& header) {
   return (header.Flags & ZIP_FLAG_DATA_DESCRIPTOR) ? DATA_DESCRIPTOR_SIZE : 0;
@@ -88,4 +119,15 @@ inline uint32_t DescriptorSize(const LocalHeaderRecord& header) {
 inline uint64_t LocalRecordSize(const LocalHeaderRecord& header) {
   return static_cast<uint64_t>(LOCAL_HEADER_SIZE) + header.NameLength + header.ExtraLength +
          header.CompressedSize + DescriptorSize(header);
+}
+// A central directory header's extra field and comment, which follow its
+// name; fixed holds the CENTRAL_HEADER_SIZE bytes after its signature.
+inline uint32_t CentralFieldsAfterName(const uint8_t* fixed) {
+  return static_cast<uint32_t>(GetLe16(fixed + CENTRAL_EXTRA_LENGTH_OFFSET)) +
+         GetLe16(fixed + CENTRAL_COMMENT_LENGTH_OFFSET);
+}
+// From a central directory header's signature to the next record: the
+// fixed part, the name, the extra field and the comment.
+inline uint32_t CentralRecordSize(const uint8_t* fixed) {
+  return CENTRAL_RECORD_SIZE + GetLe16(fixed + CENTRAL_NAME_LENGTH_OFFSET) + CentralFieldsAfterName(fixed);
 }

@@ -250,8 +250,7 @@ void SkipCentralEntry() {
   ReadArchiveOrReport(record, sizeof(record), READ_ERROR_CENTRAL_HEADER);
   ReadRecordName(GetLe16(record + CENTRAL_NAME_LENGTH_OFFSET));
   // The extra field and the comment follow the name: one seek passes both.
-  SkipForward(static_cast<uint32_t>(GetLe16(record + CENTRAL_EXTRA_LENGTH_OFFSET)) +
-              GetLe16(record + CENTRAL_COMMENT_LENGTH_OFFSET));
+  SkipForward(CentralFieldsAfterName(record));
 }
 
 void ReadEndRecord() {

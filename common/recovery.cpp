@@ -6,6 +6,7 @@
 // after, so nothing needs repairing on the way.
 #include "common/recovery.h"
 
+#include "common/message_numbers.h"
 #include "common/message_text.h"
 #include "common/process_state.h"
 #include "common/text.h"
@@ -26,8 +27,37 @@ void Unwind(int code) {
   __builtin_unreachable();
 }
 
+#if !defined(_WIN32)
+static ShownMessage FormattedMessage = {NO_MESSAGE_NUMBER, {}};   // what MessageBuffer holds
+static ShownMessage BoxMessage = {NO_MESSAGE_NUMBER, {}};
+
+const ShownMessage& MessageOfShownBox() { return BoxMessage; }
+
+// The message text is: the one formatted into MessageBuffer, or an entry
+// of the table itself, whose every line break is its wording's.
+static ShownMessage MessageOfText(const char* text) {
+  if (text == MessageBuffer && FormattedMessage.number != NO_MESSAGE_NUMBER) return FormattedMessage;
+  ShownMessage message = {NO_MESSAGE_NUMBER, {}};
+  for (int number = 0; MessageBlock != nullptr && number < MSG_MAIN_DIALOG_TEMPLATE; ++number) {
+    if (text == GetMessageText(number)) message.number = number;
+  }
+  FormatTrace& format = message.format;
+  for (uint32_t at = 0; message.number != NO_MESSAGE_NUMBER && text[at] != 0; ++at) {
+    if (text[at] == '\n' && format.breakCount < FORMAT_TRACE_BREAKS) format.breaks[format.breakCount++] = at;
+  }
+  return message;
+}
+#endif
+
 int ShowMessageBox(const char* text, uint32_t type) {
+#if !defined(_WIN32)
+  BoxMessage = MessageOfText(text);
+  int answer = PlatformMessageBox(MainWindow, text, DefaultTitle, type);
+  BoxMessage = {NO_MESSAGE_NUMBER, {}};
+  return answer;
+#else
   return PlatformMessageBox(MainWindow, text, DefaultTitle, type);
+#endif
 }
 
 void FatalError(const char* text) {
@@ -40,7 +70,14 @@ void ReportHeaderCorrupt() { FatalError(HeaderCorruptText); }
 void AbortRun() { Unwind(UNWIND_FAILED); }
 
 static char* FormatMessageList(int number, __builtin_va_list arguments) {
+#if !defined(_WIN32)
+  FormattedMessage = {number, {}};
+  FormatTracing = &FormattedMessage.format;
+#endif
   FormatTextList(MessageBuffer, MESSAGE_BUFFER_SIZE, GetMessageText(number), arguments);
+#if !defined(_WIN32)
+  FormatTracing = nullptr;
+#endif
   return MessageBuffer;
 }
 

@@ -10,6 +10,7 @@
 
 #include <stdint.h>
 
+#include "common/text.h"
 #include "platform/jump.h"
 
 // Unwinding codes; also the result of an unpacking run.
@@ -48,3 +49,23 @@ char* FormatMessageText(int number, ...);
 // before it exists); returns the answer.
 int ShowMessageBox(const char* text, uint32_t type);
 bool ConfirmOkCancel(const char* text, bool warn);
+
+#if !defined(_WIN32)
+// ---- The boxes by number (host builds only) -----------------------------------
+
+// Every box the program shows goes through ShowMessageBox; on the host it
+// records, for the handler that answers the box, which numbered message the
+// text is (message_numbers.h) and what it was formatted with, so that the
+// host decides by number and box kind and never by comparing texts. The
+// number is known for a text FormatMessageText or FatalMessage formatted
+// last into MessageBuffer and for an entry of the table shown as it is;
+// any other text (the info text, a failure of the system) has none.
+constexpr int NO_MESSAGE_NUMBER = -1;
+struct ShownMessage {
+  int number;          // MSG_..., or NO_MESSAGE_NUMBER
+  FormatTrace format;  // its arguments and the breaks of its wording in the text
+};
+// The message of the box being shown; outside ShowMessageBox its number
+// is NO_MESSAGE_NUMBER.
+const ShownMessage& MessageOfShownBox();
+#endif

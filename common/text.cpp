@@ -99,6 +99,20 @@ static char* RenderNumber(char* field, uint32_t value, uint32_t base, bool negat
   return start;
 }
 
+#if !defined(_WIN32)
+FormatTrace* FormatTracing = nullptr;
+
+static void TraceArgument(char conversion, const char* text, uint32_t value) {
+  if (FormatTracing == nullptr || FormatTracing->argumentCount == FORMAT_TRACE_ARGUMENTS) return;
+  FormatTracing->arguments[FormatTracing->argumentCount++] = {conversion, text, value};
+}
+
+static void TraceBreak(uint32_t at) {
+  if (FormatTracing == nullptr || FormatTracing->breakCount == FORMAT_TRACE_BREAKS) return;
+  FormatTracing->breaks[FormatTracing->breakCount++] = at;
+}
+#endif
+
 // Every conversion becomes a piece of text, so that literal characters,
 // strings and numbers all leave through the one bounded copy: never more
 // than capacity - 1 characters, then the zero.
@@ -128,18 +142,30 @@ uint32_t FormatTextList(char* out, uint32_t capacity, const char* format,
       } else if (conversion == 'c') {
         field[0] = static_cast<char>(__builtin_va_arg(arguments, int));
         piece = field;
+#if !defined(_WIN32)
+        TraceArgument(conversion, nullptr, static_cast<uint8_t>(field[0]));
+#endif
       } else if (conversion == 's') {
         piece = __builtin_va_arg(arguments, const char*);
+#if !defined(_WIN32)
+        TraceArgument(conversion, piece, 0);
+#endif
         if (piece == nullptr) piece = "(null)";
         pieceLength = TextLength(piece);
       } else if (conversion == 'd' || conversion == 'i' || conversion == 'u' || conversion == 'x') {
         uint32_t value = __builtin_va_arg(arguments, uint32_t);
+#if !defined(_WIN32)
+        TraceArgument(conversion, nullptr, value);
+#endif
         bool negative = conversion < 'u' && static_cast<int32_t>(value) < 0;   // 'd' and 'i'
         piece = RenderNumber(field, negative ? 0u - value : value, conversion == 'x' ? 16 : 10,
                              negative, width, pad);
         pieceLength = static_cast<uint32_t>(field + MAX_FIELD - piece);
       }
     }
+#if !defined(_WIN32)
+    if (piece == p && *p == '\n' && cursor < last) TraceBreak(static_cast<uint32_t>(cursor - out));
+#endif
     for (; pieceLength > 0; --pieceLength) {
       if (cursor < last) {
         *cursor++ = *piece;

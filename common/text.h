@@ -40,3 +40,27 @@ bool EndsWithSeparator(const char* text);
 uint32_t FormatText(char* out, uint32_t capacity, const char* format, ...);
 uint32_t FormatTextList(char* out, uint32_t capacity, const char* format,
                         __builtin_va_list arguments);
+
+#if !defined(_WIN32)
+// ---- What the formatter took (host builds only) -------------------------------
+
+// The host's handlers decide by a message's number and arguments, never by
+// its text: while FormatTracing points at a trace, FormatTextList notes in
+// it each argument it takes, in order, and where each line break of the
+// format itself falls in the text it writes (a break that does not fit is
+// not noted). Nothing of this is in the stub.
+constexpr uint32_t FORMAT_TRACE_ARGUMENTS = 4;
+constexpr uint32_t FORMAT_TRACE_BREAKS = 16;
+struct FormatArgument {
+  char conversion;    // 's', 'c', 'd', 'i', 'u' or 'x'
+  const char* text;   // 's': the text as passed (null for a null pointer)
+  uint32_t value;     // any other: the value
+};
+struct FormatTrace {
+  uint32_t argumentCount;   // the first FORMAT_TRACE_ARGUMENTS are kept
+  FormatArgument arguments[FORMAT_TRACE_ARGUMENTS];
+  uint32_t breakCount;      // the first FORMAT_TRACE_BREAKS are kept
+  uint32_t breaks[FORMAT_TRACE_BREAKS];
+};
+extern FormatTrace* FormatTracing;
+#endif

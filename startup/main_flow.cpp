@@ -1,10 +1,13 @@
 // The main flow of one run of the program, from start-up to exit.
 //
-// SfxMain prepares the process, establishes the start-up recovery point,
-// opens and verifies the envelope, answers "-info", refuses an unfinished
-// stub, shows the optional start-up message, takes the run modes from the
-// header and the command line, and runs the main dialog; all work after
-// that happens inside the dialog. Every path ends with exit code 0.
+// SfxMain prepares the process (PrepareProgram), establishes the start-up
+// recovery point, opens and verifies the envelope, answers "-info", refuses
+// an unfinished stub, takes the run modes from the header
+// (TakeHeaderModes), shows the optional start-up message, takes the run
+// modes of the command line, and runs the main dialog; all work after that
+// happens inside the dialog. Every path ends with exit code 0. The host's
+// unpacking commands run the same preparation and header modes, through
+// the host platform layer.
 #include "archive/archive_state.h"
 #include "common/message_numbers.h"
 #include "common/process_state.h"
@@ -14,6 +17,7 @@
 #include "common/zip_format.h"
 #include "startup/command_line.h"
 #include "startup/envelope.h"
+#include "startup/envelope_rules.h"
 #include "startup/io_buffers.h"
 #include "startup/main_flow.h"
 #include "startup/message_table.h"
@@ -93,13 +97,12 @@ static void RunProgram(char* commandTail) {
     ShowMessageBox(InfoText, MB_OK_ONLY);   // no owner: the dialog does not exist yet
     return;
   }
-  if (SfxHeader.CompleteMark == 0) {
+  if (!StubFinished(SfxHeader.CompleteMark)) {
     ShowMessageBox(GetMessageText(MSG_INCOMPLETE_STUB), MB_STOP_ICON);
     return;
   }
   uint32_t flags = SfxHeader.Flags;
-  OverwriteDefault = (flags & SFX_FLAG_OVERWRITE) ? 1 : 0;
-  EntryEncrypted = (flags & SFX_FLAG_PASSWORD) ? 1 : 0;
+  TakeHeaderModes(flags);
   RegisterMeterClass(ProgramInstance);
   if (!AcceptStartupMessage(flags)) return;
   AutoMode = (flags & SFX_FLAG_AUTO) ? 1 : 0;   // until the command line says otherwise
@@ -108,7 +111,12 @@ static void RunProgram(char* commandTail) {
   Teardown();
 }
 
-int SfxMain(InstanceHandle instance, char* commandTail) {
+void TakeHeaderModes(uint32_t flags) {
+  OverwriteDefault = (flags & SFX_FLAG_OVERWRITE) ? 1 : 0;
+  EntryEncrypted = (flags & SFX_FLAG_PASSWORD) ? 1 : 0;
+}
+
+void PrepareProgram(InstanceHandle instance) {
   PlatformLimitLibrarySearch();
   PlatformPrepareControls();
   PrepareProcess(instance);
@@ -119,6 +127,10 @@ int SfxMain(InstanceHandle instance, char* commandTail) {
   AllocateTextBlocks();
   PlatformModuleFileName(instance, ArchivePath, FOLDER_CAPACITY);
   ResolveLongName(ArchivePath);
+}
+
+int SfxMain(InstanceHandle instance, char* commandTail) {
+  PrepareProgram(instance);
   RecoveryContext startupRecovery;
   if (ESTABLISH_RECOVERY_POINT(startupRecovery) == RUN_COMPLETED) RunProgram(commandTail);
   LeaveRecoveryPoint(&startupRecovery);

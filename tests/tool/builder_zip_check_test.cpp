@@ -126,3 +126,57 @@ TEST(BuilderZipCheck, TheCopiedArchiveMustUnpackBeforeTheBuildIsDone) {
     }
   }
 }
+
+namespace {
+
+// A folder entry of the given sizes and method, with nothing stored
+// behind it but its compressed size's bytes.
+ZipMember FolderEntry(uint32_t stored, uint32_t unpacked, uint16_t method) {
+  ZipMember m;
+  m.name = "d/";
+  m.method = method;
+  m.data = std::vector<uint8_t>(stored, 0x5A);
+  m.compressedSize = stored;
+  m.uncompressedSize = unpacked;
+  m.crc = 0;
+  return m;
+}
+
+// build --zip judges a folder entry by the run's own rule: the run passes
+// one over when its unpacked size or its stored size is 0, never decodes
+// its data (its method is not looked at), and refuses one that claims
+// unpacked bytes and carries data. What builds, test passes.
+TEST(BuilderZipCheck, FolderEntriesAreJudgedByTheRunsRule) {
+  struct FolderCase {
+    const char* what;
+    ZipMember folder;
+    int exitCode;
+    std::string err;
+  };
+  const std::vector<FolderCase> cases = {
+      {"stored 0, unpacked 5", FolderEntry(0, 5, ZIP_METHOD_STORED), EXIT_DONE, ""},
+      {"stored 3, unpacked 0", FolderEntry(3, 0, ZIP_METHOD_DEFLATED), EXIT_DONE, ""},
+      {"stored 0, unpacked 0", FolderEntry(0, 0, ZIP_METHOD_STORED), EXIT_DONE, ""},
+      {"stored 0, method 99", FolderEntry(0, 0, 99), EXIT_DONE, ""},
+      {"stored 3, unpacked 5", FolderEntry(3, 5, ZIP_METHOD_STORED), EXIT_UNSUPPORTED,
+       "fardel-sfx: {zip}: folder d/ carries data\n"},
+  };
+  for (const FolderCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string folder = MakeTempFolder();
+    std::string zipPath = folder + "/in.zip";
+    std::string out = folder + "/out.exe";
+    WriteFile(zipPath, ZipOf({c.folder, PlainMember("d/a.txt", "alpha\n")}));
+    ToolRun run = RunFardelSfx({"build", "-q", "-o", out, "--stub", WriteFakeStub(folder), "--zip", zipPath});
+    std::string err = c.err;
+    for (size_t at; (at = err.find("{zip}")) != std::string::npos;) err.replace(at, 5, zipPath);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_EQ(run.err, err);
+    ASSERT_EQ(FileExists(out), c.exitCode == EXIT_DONE);
+    if (c.exitCode == EXIT_DONE) {
+      EXPECT_EQ(RunFardelSfx({"test", "-q", out}).exitCode, EXIT_DONE);
+    }
+  }
+}
+
+}  // namespace

@@ -233,6 +233,10 @@ TEST(ExtractCommand, FailuresAndRefusals) {
   std::string damagedFile = plain.folder + "/damaged.exe";
   WriteFile(damagedFile, damaged);
   std::string notSfx = plain.folder + "/src/a.txt";
+  // The program looks its own path up with FindFirstFile, to which * and ?
+  // are wildcards: such a path is not one it can be run from.
+  std::string wildcard = plain.folder + "/setup*.exe";
+  std::filesystem::copy_file(plain.file, wildcard);
 
   struct Failure {
     const char* what;
@@ -251,6 +255,8 @@ TEST(ExtractCommand, FailuresAndRefusals) {
       {"two files", {"test", plain.file, plain.file}, EXIT_USAGE, "fardel-sfx: test takes one FILE.exe or one set's DIR\n"},
       {"both overwrite choices", {"extract", plain.file, "--overwrite", "--no-overwrite"}, EXIT_USAGE,
        "fardel-sfx: --overwrite and --no-overwrite exclude each other\n"},
+      {"a file whose path holds *", {"test", wildcard}, EXIT_USAGE,
+       "fardel-sfx: file " + wildcard + " holds a wildcard (* or ?)\n"},
   };
   for (const Failure& f : failures) {
     SCOPED_TRACE(f.what);

@@ -3,7 +3,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 bool OpenBoundedFile(const std::string& path, BoundedFile* file) {
   *file = BoundedFile{path, std::fopen(path.c_str(), "rb"), 0};
@@ -34,8 +36,31 @@ bool HoldsRange(const BoundedFile& file, uint64_t offset, uint64_t count) {
   return offset <= file.size && count <= file.size - offset;
 }
 
+namespace {
+
+bool ReadThrough(const BoundedFile& file, uint64_t offset, void* bytes, size_t count) {
+  return ::fseeko(file.file, off_t(offset), SEEK_SET) == 0 && std::fread(bytes, 1, count, file.file) == count;
+}
+
+bool InWindow(const BoundedFile& file, uint64_t offset, size_t count) {
+  return offset >= file.windowStart && offset - file.windowStart <= file.window.size() &&
+         count <= file.window.size() - (offset - file.windowStart);
+}
+
+}  // namespace
+
 bool ReadAt(const BoundedFile& file, uint64_t offset, void* bytes, size_t count) {
   if (!HoldsRange(file, offset, count)) return false;
   if (count == 0) return true;
-  return ::fseeko(file.file, off_t(offset), SEEK_SET) == 0 && std::fread(bytes, 1, count, file.file) == count;
+  if (count > BOUNDED_READ_WINDOW) return ReadThrough(file, offset, bytes, count);
+  if (!InWindow(file, offset, count)) {
+    file.window.resize(size_t(std::min<uint64_t>(BOUNDED_READ_WINDOW, file.size - offset)));
+    file.windowStart = offset;
+    if (!ReadThrough(file, offset, file.window.data(), file.window.size())) {
+      file.window.clear();
+      return false;
+    }
+  }
+  std::memcpy(bytes, file.window.data() + (offset - file.windowStart), count);
+  return true;
 }

@@ -1,6 +1,10 @@
 // Reading an untrusted file at given offsets. Every read names its offset
 // and size and fails, rather than reading short, when the file does not
-// hold all of those bytes; nothing is read beyond what a caller asks for.
+// hold all of those bytes; nothing past the file's size is read.
+//
+// Small reads are served from a window of BOUNDED_READ_WINDOW bytes that a
+// read outside it moves to its offset, so that a walk of many small
+// records costs one seek and one read per window rather than per record.
 #pragma once
 
 #include <stddef.h>
@@ -8,11 +12,19 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
+
+// A few dozen windows for an archive of a few megabytes, and less memory
+// than an unpacking run holds, so that a walk before the run does not
+// raise the tool's peak.
+constexpr size_t BOUNDED_READ_WINDOW = 32 * 1024;
 
 struct BoundedFile {
   std::string path;
   std::FILE* file;
   uint64_t size;
+  mutable std::vector<uint8_t> window = {};   // the file's bytes from windowStart on
+  mutable uint64_t windowStart = 0;
 };
 
 // Opens path for reading; false, with errno telling why (0 for a file

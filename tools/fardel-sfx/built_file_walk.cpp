@@ -16,7 +16,7 @@ std::string ZipVolumeBeside(const std::string& path) {
 
 // A set's volumes read one after the other: running out of them before the
 // central directory means a disk is missing.
-BuiltFileWalk WalkSetMembers(const SpannedSet& set, const SfxHeaderRecord& header) {
+BuiltFileWalk WalkSetMembers(const SpannedSet& set, const SfxHeaderRecord& header, const MemberVisitor* visit) {
   bool exeVolumes = (header.Flags & SFX_FLAG_EXE_VOLUMES) != 0;
   BuiltFileWalk result{};
   BoundedFile joined;
@@ -27,7 +27,7 @@ BuiltFileWalk WalkSetMembers(const SpannedSet& set, const SfxHeaderRecord& heade
     return result;
   }
   result.walkedPath = joined.path;
-  result.walk = WalkMembers(joined, exeVolumes ? header.ZipStart : 0, true);
+  result.walk = WalkMembers(joined, exeVolumes ? header.ZipStart : 0, true, visit);
   CloseBoundedFile(joined);
   if (result.walk.end != WalkEnd::NextDisk) return result;
   result.walk.end = WalkEnd::Stopped;
@@ -38,19 +38,20 @@ BuiltFileWalk WalkSetMembers(const SpannedSet& set, const SfxHeaderRecord& heade
 
 }  // namespace
 
-BuiltFileWalk WalkBuiltFile(const BoundedFile& file, const SfxHeaderRecord& header, const SpannedSet* set) {
+BuiltFileWalk WalkBuiltFile(const BoundedFile& file, const SfxHeaderRecord& header, const SpannedSet* set,
+                            const MemberVisitor* visit) {
   bool spanned = (header.Flags & SFX_FLAG_SPANNED) != 0;
-  if (spanned && set != nullptr) return WalkSetMembers(*set, header);
+  if (spanned && set != nullptr) return WalkSetMembers(*set, header, visit);
   BuiltFileWalk result{};
   if (!spanned || (header.Flags & SFX_FLAG_EXE_VOLUMES)) {
     result.walkedPath = file.path;
-    result.walk = WalkMembers(file, header.ZipStart, spanned);
+    result.walk = WalkMembers(file, header.ZipStart, spanned, visit);
     return result;
   }
   BoundedFile volume;
   if (!OpenBoundedFile(ZipVolumeBeside(file.path), &volume)) return result;
   result.walkedPath = volume.path;
-  result.walk = WalkMembers(volume, 0, true);
+  result.walk = WalkMembers(volume, 0, true, visit);
   CloseBoundedFile(volume);
   return result;
 }

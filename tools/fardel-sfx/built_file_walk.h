@@ -18,5 +18,7 @@ struct BuiltFileWalk {
 
 // Walks the members of file, whose header record is header; set is the
 // set the file was given as, or null. The volumes of a set running out
-// before its central directory stop the walk: a disk is missing.
-BuiltFileWalk WalkBuiltFile(const BoundedFile& file, const SfxHeaderRecord& header, const SpannedSet* set);
+// before its central directory stop the walk: a disk is missing. With a
+// visitor, the members go to it (member_walk.h).
+BuiltFileWalk WalkBuiltFile(const BoundedFile& file, const SfxHeaderRecord& header, const SpannedSet* set,
+                            const MemberVisitor* visit = nullptr);

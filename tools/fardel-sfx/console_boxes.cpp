@@ -1,17 +1,14 @@
 // Message boxes on the console (see console_boxes.h). Texts name paths
 // with the program's "\" separators; they are printed in the host's "/"
-// form. A text's own line breaks are found by matching it against the
-// program's numbered messages, each conversion (%s, %d, ...) standing for
-// any run of characters: the breaks of the wording that matches are the
-// message's, every other byte is escaped.
+// form. Boxes are told apart by their message number and kind, and a
+// text's own line breaks are those the core noted as its wording's: every
+// other byte from outside is escaped.
 #include "tools/fardel-sfx/console_boxes.h"
 
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "common/message_numbers.h"
-#include "common/message_text.h"
 #include "common/process_state.h"
 #include "platform/posix/posix_hooks.h"
 #include "tools/fardel-sfx/printable_text.h"
@@ -56,55 +53,15 @@ int AskOverwrite(const std::string& question) {
   }
 }
 
-// The conversion at format (its '%'), as FormatText takes them: flags and
-// width digits, an optional 'l', then the conversion's letter. Gives
-// where the conversion ends.
-const char* ConversionEnd(const char* format) {
-  const char* at = format + 1;
-  while (*at >= '0' && *at <= '9') ++at;
-  if (*at == 'l') ++at;
-  return *at != 0 ? at + 1 : at;
-}
-
-// True when text, from text[at] on, is format with its conversions filled
-// in; then breaks gets where format's own line breaks fall in text. Each
-// conversion is tried at every length, shortest first.
-bool MatchWording(const char* format, const std::string& text, size_t at, std::vector<size_t>* breaks) {
-  for (;;) {
-    if (*format == 0) return at == text.size();
-    if (format[0] == '%' && format[1] != '%') {
-      const char* rest = ConversionEnd(format);
-      size_t kept = breaks->size();
-      for (size_t end = at; end <= text.size(); ++end) {
-        if (MatchWording(rest, text, end, breaks)) return true;
-        breaks->resize(kept);
-      }
-      return false;
-    }
-    char literal = format[0] == '%' ? '%' : format[0];
-    format += format[0] == '%' ? 2 : 1;
-    if (at >= text.size() || text[at] != literal) return false;
-    if (literal == '\n') breaks->push_back(at);
-    ++at;
-  }
-}
-
-// Where the line breaks of the message's own wording fall in text; none
-// when it is no numbered message.
-std::vector<size_t> WordingBreaks(const std::string& text) {
-  for (int number = 0; number < MSG_MAIN_DIALOG_TEMPLATE; ++number) {
-    std::vector<size_t> breaks;
-    if (MatchWording(GetMessageText(number), text, 0, &breaks)) return breaks;
-  }
-  return {};
-}
-
 }  // namespace
 
+ProgramBox ShownBox(const char* text, uint32_t type) { return ProgramBox{text, type, MessageOfShownBox()}; }
+
 int ConsoleBox(WindowHandle, const char* text, const char*, uint32_t type) {
-  std::string shown = ShownProgramText(text);
+  ProgramBox box = ShownBox(text, type);
+  std::string shown = ShownProgramText(box);
   uint32_t buttons = BoxButtons(type);
-  if (buttons == MB_YESNOCANCEL_BUTTONS) return AskOverwrite(shown);
+  if (box.message.number == MSG_OVERWRITE_QUESTION && buttons == MB_YESNOCANCEL_BUTTONS) return AskOverwrite(shown);
   if (buttons == MB_OK_ONLY && !IsStopBox(type)) {
     std::printf("%s\n", shown.c_str());
     return ANSWER_OK;
@@ -137,14 +94,17 @@ std::string HostForm(const char* text) {
   return shown;
 }
 
-std::string ShownProgramText(const char* text) {
-  std::string host = HostForm(text);
-  if (host.find('\n') == std::string::npos) return PrintableText(host);
+std::string ShownProgramText(const ProgramBox& box) {
+  std::string host = HostForm(box.text.c_str());
+  const FormatTrace& wording = box.message.format;
   std::string shown;
   size_t start = 0;
-  for (size_t lineBreak : WordingBreaks(text)) {
+  for (uint32_t i = 0; i < wording.breakCount; ++i) {
+    size_t lineBreak = wording.breaks[i];
     shown += PrintableText(host.substr(start, lineBreak - start)) + "\n";
     start = lineBreak + 1;
   }
   return shown + PrintableText(host.substr(start));
 }
+
+std::string ShownProgramText(const char* text) { return PrintableText(HostForm(text)); }

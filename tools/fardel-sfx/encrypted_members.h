@@ -1,16 +1,15 @@
-// Whether a self-extractor's archive holds encrypted members, found by
-// walking its local headers from the ZIP start, so that the extract and
-// test commands know to ask for a password before the run.
+// Whether a self-extractor's archive holds encrypted members, so that the
+// extract and test commands know to ask for a password before the run:
+// the members are those the unpacking run meets, found by the record walk
+// of the commands that look without unpacking (built_file_walk.h), which
+// stops where the run would stop.
 #pragma once
-
-#include <stddef.h>
-#include <stdint.h>
 
 #include <string>
 
-// The scan reads the file in windows of this many bytes: a few dozen reads
-// for an archive of a few megabytes, and less memory than the run after it
-// holds, so that the scan does not raise the tool's peak.
-constexpr size_t SCAN_WINDOW_SIZE = 32 * 1024;
+#include "common/sfx_header.h"
+#include "tools/fardel-sfx/spanned_input.h"
 
-bool HasEncryptedMembers(const std::string& path, uint32_t zipStart);
+// The file whose header record is header, given as set (or null);
+// false when the file cannot be opened.
+bool HasEncryptedMembers(const std::string& path, const SfxHeaderRecord& header, const SpannedSet* set);

@@ -21,6 +21,8 @@
 #include "common/text.h"
 #include "platform/posix/posix_hooks.h"
 #include "startup/envelope.h"
+#include "startup/envelope_rules.h"
+#include "startup/main_flow.h"
 #include "startup/message_table.h"
 #include "tools/fardel-sfx/archive_folder.h"
 #include "tools/fardel-sfx/built_file_walk.h"
@@ -151,6 +153,11 @@ bool ParseRequest(const std::vector<std::string>& args, bool testing, ExtractReq
 // no drive-like start, and short enough for its 261-byte buffers.
 std::string ProgramPath(const std::string& path, const char* what) {
   if (path.find('\\') != std::string::npos) Refuse(EXIT_USAGE, std::string(what) + " " + path + " holds a backslash");
+  // The program's start-up looks its own path up with FindFirstFile, to
+  // which * and ? are wildcards.
+  if (path.find_first_of("*?") != std::string::npos) {
+    Refuse(EXIT_USAGE, std::string(what) + " " + path + " holds a wildcard (* or ?)");
+  }
   std::string usable = (path.size() >= 2 && path[1] == ':') ? "./" + path : path;
   if (usable.size() > FOLDER_MAX_LENGTH) {
     Refuse(EXIT_USAGE, std::string(what) + " " + path + " is longer than 260 characters");
@@ -173,15 +180,11 @@ void LoadHeader(const std::string& file, bool set) {
   }
 }
 
-// What start-up prepares before the envelope is opened.
+// The program's own start-up preparation, with archivePath as the module
+// file the host reports.
 void PrepareProgramState(const std::string& archivePath) {
-  CustomTitle = static_cast<char*>(PlatformGlobalAllocFixed(CUSTOM_TITLE_SIZE));
-  InfoText = static_cast<char*>(PlatformGlobalAllocFixed(INFO_TEXT_SIZE));
-  MessageBuffer = static_cast<char*>(PlatformGlobalAllocFixed(MESSAGE_BUFFER_SIZE));
-  WaitCursor = PlatformWaitCursor();
-  ArrowCursor = PlatformArrowCursor();
   PosixSetModuleFileName(archivePath.c_str());
-  PlatformModuleFileName(PlatformModuleInstance(), ArchivePath, FOLDER_CAPACITY);
+  PrepareProgram(PlatformModuleInstance());
 }
 
 // The envelope open under a recovery point, as at start-up; false when it
@@ -245,6 +248,13 @@ void StorePassword(const std::string& text) {
   CopyText(Password, text.c_str(), static_cast<uint32_t>(text.size()) + 1);
 }
 
+// The header record LoadHeader took, as the tool's walks take it.
+SfxHeaderRecord LoadedHeader() {
+  SfxHeaderRecord header;
+  memcpy(&header, const_cast<SfxHeaderRecord*>(&SfxHeader), sizeof(header));
+  return header;
+}
+
 // From the file when one is named; else asked for when the header or the
 // archive's members call for one.
 void ObtainPassword(const ExtractRequest& request) {
@@ -252,8 +262,8 @@ void ObtainPassword(const ExtractRequest& request) {
     StorePassword(ReadPasswordFile(request.passwordFile));
     return;
   }
-  bool needed = (SfxHeader.Flags & SFX_FLAG_PASSWORD) || HasEncryptedMembers(request.file, SfxHeader.ZipStart) ||
-                (request.set && HasEncryptedMembers(SetVolumeFile(Set, 1, false), 0));
+  bool needed = (SfxHeader.Flags & SFX_FLAG_PASSWORD) ||
+                HasEncryptedMembers(request.file, LoadedHeader(), request.set ? &Set : nullptr);
   std::string typed;
   if (needed && ReadHiddenLine("Password: ", &typed)) StorePassword(typed);
 }
@@ -262,13 +272,14 @@ void ObtainPassword(const ExtractRequest& request) {
 // the console for the rest, with a CRC-32 failure of deflate data that the
 // inflater turned down named as that damage.
 int RunBox(WindowHandle owner, const char* text, const char* caption, uint32_t type) {
+  ProgramBox box = ShownBox(text, type);
   int answer;
-  if (AnswerDiskPrompt(text, type, &answer)) return answer;
+  if (AnswerDiskPrompt(box, &answer)) return answer;
   if (RecordingStops && IsStopBox(type)) {
-    RecordStopBox(text);
+    RecordStopBox(box);
     return ANSWER_OK;
   }
-  if (IsStopBox(type) && StopsAtInvalidDeflateData(text)) {
+  if (IsStopBox(type) && StopsAtInvalidDeflateData(box)) {
     return ConsoleBox(owner, InvalidDeflateDataText().c_str(), caption, type);
   }
   return ConsoleBox(owner, text, caption, type);
@@ -279,7 +290,8 @@ void PrintStatus(int item, uint32_t, uint32_t, const char* text) {
 }
 
 void PrepareRun(const ExtractRequest& request) {
-  OverwriteDefault = (request.overwrite || request.testing || (SfxHeader.Flags & SFX_FLAG_OVERWRITE)) ? 1 : 0;
+  TakeHeaderModes(SfxHeader.Flags);
+  if (request.overwrite || request.testing) OverwriteDefault = 1;
   PosixSetDiscardOutput(request.testing);
   // extract names each member unless quiet, test only when verbose.
   bool named = request.testing ? request.verbosity == Verbosity::Verbose : request.verbosity != Verbosity::Quiet;
@@ -293,9 +305,7 @@ void PrepareRun(const ExtractRequest& request) {
 bool ReportNameCollisions(const ExtractRequest& request) {
   BoundedFile file;
   if (!OpenBoundedFile(request.file, &file)) return false;
-  SfxHeaderRecord header;
-  memcpy(&header, const_cast<SfxHeaderRecord*>(&SfxHeader), sizeof(header));
-  BuiltFileWalk walked = WalkBuiltFile(file, header, request.set ? &Set : nullptr);
+  BuiltFileWalk walked = WalkBuiltFile(file, LoadedHeader(), request.set ? &Set : nullptr);
   CloseBoundedFile(file);
   std::vector<CollisionName> names = UnpackedNames(walked.walk.members);
   std::vector<NameCollision> collisions = FindNameCollisions(names);
@@ -372,7 +382,7 @@ int RunUnpackingCommand(const std::vector<std::string>& args, bool testing) {
   InstallConsoleBoxes(request.keepExisting ? OverwriteAnswers::KeepAll : OverwriteAnswers::Ask);
   PosixSetMessageBoxHandler(RunBox);
   if (!OpenEnvelopeGuarded()) return EXIT_RUN_FAILED;
-  if (SfxHeader.CompleteMark == 0) {
+  if (!StubFinished(SfxHeader.CompleteMark)) {
     std::fprintf(stderr, "fardel-sfx: %s\n", GetMessageText(MSG_INCOMPLETE_STUB));
     return EXIT_BAD_STUB;
   }

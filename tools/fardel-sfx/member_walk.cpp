@@ -13,13 +13,13 @@
 #include "stream/stream_state.h"
 #include "tools/fardel-sfx/byte_order.h"
 #include "tools/fardel-sfx/member_names.h"
-#include "tools/fardel-sfx/zip_extra.h"
 
 namespace {
 
 struct Walker {
   const BoundedFile& file;
   bool spanned;
+  const MemberVisitor* visit;
   uint64_t at;
   MemberWalk walk;
 };
@@ -58,7 +58,7 @@ bool Zip64Member(const Walker& walker, const LocalHeaderRecord& header) {
   if (!SizesMarkZip64(header)) return false;
   std::vector<uint8_t> extra(header.ExtraLength);
   return ReadAt(walker.file, walker.at + LOCAL_HEADER_SIZE + header.NameLength, extra.data(), header.ExtraLength) &&
-         HasZip64Extra(extra.data(), header.ExtraLength);
+         ExtraHoldsZip64Block(extra.data(), header.ExtraLength);
 }
 
 // Why the run would stop at the member, or empty when it would not.
@@ -70,11 +70,11 @@ std::string MemberProblem(const Walker& walker, const LocalHeaderRecord& header,
   if (name.find('\0') != std::string::npos) return "member name holds a zero byte: " + name;
   std::string nameProblem = MemberNameProblem(name);
   if (!nameProblem.empty()) return nameProblem;
-  bool folder = NameIsFolder(name.c_str());
-  if (!folder && CheckMethod(header.Method) != RECORD_SOUND) {
+  RecordFault fault = CheckEntry(header, NameIsFolder(name.c_str()));
+  if (fault == RECORD_UNSUPPORTED_METHOD) {
     return "member " + name + " has method " + std::to_string(header.Method) + ", which the program does not unpack";
   }
-  if (folder && CheckFolderEntry(header) != RECORD_SOUND) {
+  if (fault == RECORD_FOLDER_WITH_DATA) {
     return "folder entry " + name + " claims " + std::to_string(header.UncompressedSize) +
            " unpacked bytes and carries data";
   }
@@ -91,8 +91,13 @@ bool LocalRecord(Walker& walker) {
   if (!ReadAt(walker.file, walker.at + LOCAL_HEADER_SIZE, &name[0], header.NameLength)) {
     return Stop(walker, "the file ends inside the member name" + At(walker.at));
   }
-  walker.walk.members.push_back({walker.at, name, header.Flags, header.Method, header.ModTime, header.ModDate,
-                                 header.Crc32, header.CompressedSize, header.UncompressedSize});
+  ListedMember member{walker.at, name, header.Flags, header.Method, header.ModTime, header.ModDate,
+                      header.Crc32, header.CompressedSize, header.UncompressedSize};
+  if (walker.visit == nullptr) {
+    walker.walk.members.push_back(member);
+  } else if (!(*walker.visit)(member)) {
+    return Stop(walker, "");
+  }
   std::string problem = MemberProblem(walker, header, name);
   if (!problem.empty()) return Stop(walker, problem);
   uint64_t next = walker.at + LocalRecordSize(header);
@@ -112,9 +117,8 @@ bool CentralRecord(Walker& walker) {
   if (!ReadAt(walker.file, walker.at + CENTRAL_RECORD_SIZE, &name[0], nameLength)) {
     return Stop(walker, "the file ends inside a central directory name" + At(walker.at));
   }
-  walker.walk.directory.push_back({walker.at, name, GetLe32(fixed + CENTRAL_LOCAL_OFFSET)});
-  walker.at += CENTRAL_RECORD_SIZE + nameLength + GetLe16(fixed + CENTRAL_EXTRA_LENGTH) +
-               GetLe16(fixed + CENTRAL_COMMENT_LENGTH);
+  if (walker.visit == nullptr) walker.walk.directory.push_back({walker.at, name, GetLe32(fixed + CENTRAL_LOCAL_OFFSET)});
+  walker.at += CentralRecordSize(fixed + ZIP_SIGNATURE_SIZE);
   return true;
 }
 
@@ -157,9 +161,9 @@ bool NextRecord(Walker& walker) {
 
 }  // namespace
 
-MemberWalk WalkMembers(const BoundedFile& file, uint64_t start, bool spanned) {
+MemberWalk WalkMembers(const BoundedFile& file, uint64_t start, bool spanned, const MemberVisitor* visit) {
   CompleteZipSignatures();
-  Walker walker{file, spanned, start, MemberWalk{{}, WalkEnd::Stopped, start, "", {}, 0}};
+  Walker walker{file, spanned, visit, start, MemberWalk{{}, WalkEnd::Stopped, start, "", {}, 0}};
   while (NextRecord(walker)) {
   }
   return walker.walk;

@@ -6,6 +6,7 @@
 
 #include <stdint.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,5 +47,11 @@ struct MemberWalk {
   uint32_t directoryOffset;   // the end record's offset of the central directory (EndRecord only)
 };
 
+// Takes each member as the walk meets it, before the walk judges it;
+// false ends the walk there (Stopped, with no problem).
+typedef std::function<bool(const ListedMember&)> MemberVisitor;
+
 // Walks from start; spanned follows the rules of a spanned set's volume.
-MemberWalk WalkMembers(const BoundedFile& file, uint64_t start, bool spanned);
+// With a visitor, the members and directory records are handed to it
+// rather than kept, so that a walk of many members holds none of them.
+MemberWalk WalkMembers(const BoundedFile& file, uint64_t start, bool spanned, const MemberVisitor* visit = nullptr);

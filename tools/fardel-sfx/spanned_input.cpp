@@ -1,7 +1,7 @@
 // Reading a spanned set's folder of disks through the program's own volume
 // logic (see spanned_input.h). The disk prompts are recognised by their
-// texts: the program's message, formatted for the disk it names and the
-// set's drive, must give exactly the text shown.
+// message numbers and box kinds, and the disk they ask for is the
+// message's argument.
 #include "tools/fardel-sfx/spanned_input.h"
 
 #include <dirent.h>
@@ -12,12 +12,10 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "archive/archive_state.h"
 #include "common/message_numbers.h"
-#include "common/message_text.h"
 #include "common/text.h"
 #include "common/volume_names.h"
 #include "platform/posix/posix_hooks.h"
@@ -31,7 +29,6 @@ namespace {
 // The drive a set is read from, as a letter and as the program names it.
 constexpr char SET_DRIVE_LETTER = 'A';
 const char SET_DRIVE[] = "A:";
-const char DECIMAL_FORMAT[] = "%d";
 // The file that carries a disk's label (platform/posix/posix_hooks.h).
 const char LABEL_FILE[] = "/.windows-label";
 
@@ -66,23 +63,19 @@ bool EndsWith(const std::string& text, const char* end) {
   return text.size() > length && text.compare(text.size() - length, length, end) == 0;
 }
 
-// The disk named by text when it is message number as the program formats
-// it for that disk and the set's drive; 0 when it is not.
-uint32_t PromptedDisk(int number, const char* text) {
-  const char* format = GetMessageText(number);
-  const char* mark = strstr(format, DECIMAL_FORMAT);
-  if (mark == nullptr || strncmp(text, format, size_t(mark - format)) != 0) return 0;
-  unsigned long disk = std::strtoul(text + (mark - format), nullptr, 10);
-  if (disk == 0 || disk > VOLUME_SET_MAX_DISKS) return 0;
-  char expected[MESSAGE_BUFFER_SIZE];
-  FormatText(expected, sizeof(expected), format, int(disk), SET_DRIVE);
-  return strcmp(expected, text) == 0 ? uint32_t(disk) : 0;
+// The disk the box asks for when it is message number, whose first
+// argument is the disk's number; 0 when it is not.
+uint32_t PromptedDisk(const ProgramBox& box, int number) {
+  const ShownMessage& message = box.message;
+  if (message.number != number || message.format.argumentCount == 0) return 0;
+  uint32_t disk = message.format.arguments[0].value;
+  return disk != 0 && disk <= VOLUME_SET_MAX_DISKS ? disk : 0;
 }
 
 // The program's message, then what is wrong with the disk in the drive.
-void ReportUnusableDisk(const char* text, uint32_t wanted) {
+void ReportUnusableDisk(const ProgramBox& box, uint32_t wanted) {
   std::fflush(stdout);
-  std::fprintf(stderr, "fardel-sfx: %s\n", ShownProgramText(text).c_str());
+  std::fprintf(stderr, "fardel-sfx: %s\n", ShownProgramText(box).c_str());
   std::string folder = PrintableText(SetDiskFolder(*MountedSet, DiskInDrive));
   std::string problem = DriveEmpty ? "" : LabelProblemInDrive();
   if (DriveEmpty) {
@@ -196,22 +189,22 @@ std::string MountSpannedSet(const SpannedSet& set, bool noteDisks) {
   return std::string(SET_DRIVE) + "\\" + set.programName;
 }
 
-bool AnswerDiskPrompt(const char* text, uint32_t type, int* answer) {
+bool AnswerDiskPrompt(const ProgramBox& box, int* answer) {
   if (MountedSet == nullptr) return false;
-  uint32_t buttons = BoxButtons(type);
+  uint32_t buttons = BoxButtons(box.type);
   uint32_t disk = 0;
-  if (buttons == MB_OKCANCEL_BUTTONS && (disk = PromptedDisk(MSG_INSERT_DISK, text)) != 0) {
+  if (buttons == MB_OKCANCEL_BUTTONS && (disk = PromptedDisk(box, MSG_INSERT_DISK)) != 0) {
     if (disk != DiskInDrive) {
       InsertDisk(disk);
       *answer = ANSWER_OK;
     } else {
-      ReportUnusableDisk(text, disk);
+      ReportUnusableDisk(box, disk);
       *answer = ANSWER_CANCEL;
     }
     return true;
   }
-  if (buttons == MB_ABORTRETRYIGNORE_BUTTONS && (disk = PromptedDisk(MSG_BAD_DISK_LABEL, text)) != 0) {
-    ReportUnusableDisk(text, disk);
+  if (buttons == MB_ABORTRETRYIGNORE_BUTTONS && (disk = PromptedDisk(box, MSG_BAD_DISK_LABEL)) != 0) {
+    ReportUnusableDisk(box, disk);
     *answer = ANSWER_ABORT;
     return true;
   }

@@ -15,6 +15,8 @@
 
 #include <string>
 
+#include "tools/fardel-sfx/console_boxes.h"
+
 struct SpannedSet {
   std::string folder;        // DIR, without a trailing "/"
   std::string programName;   // NAME.EXE, the one .EXE file on disk 1
@@ -58,9 +60,9 @@ void PutDiskInDrive(const SpannedSet& set, uint32_t number);
 // is named on stdout ("disk 2: DIR/disk2").
 std::string MountSpannedSet(const SpannedSet& set, bool noteDisks);
 
-// True, with the answer, when text and type are one of the program's disk
-// prompts: "Please insert disk N" (OK, with DIR/diskN put in the drive;
+// True, with the answer, when the box is one of the program's disk
+// prompts (by its message number and buttons): "Please insert disk N" (OK, with DIR/diskN put in the drive;
 // Cancel when that disk was in the drive already and carries another
 // label) or "The disk in the drive appears to be missing or has an
 // incorrect label" (Abort). A refusal is printed with its note first.
-bool AnswerDiskPrompt(const char* text, uint32_t type, int* answer);
+bool AnswerDiskPrompt(const ProgramBox& box, int* answer);

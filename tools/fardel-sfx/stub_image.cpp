@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "startup/envelope_rules.h"
 #include "tools/fardel-sfx/file_io.h"
 #include "tools/fardel-sfx/file_system.h"
 #include "tools/fardel-sfx/header_locator.h"
@@ -62,6 +63,6 @@ StubImage LoadStubImage(const std::string& path) {
     RefuseFile(EXIT_BAD_STUB, stub.path, "stub ends inside its header record");
   }
   stub.header = DecodeHeader(stub.bytes.data() + stub.headerOffset);
-  if (stub.header.CompleteMark != 0) RefuseFile(EXIT_BAD_STUB, stub.path, "stub is already a built self-extractor");
+  if (StubFinished(stub.header.CompleteMark)) RefuseFile(EXIT_BAD_STUB, stub.path, "stub is already a built self-extractor");
   return stub;
 }

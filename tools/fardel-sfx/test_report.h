@@ -13,13 +13,14 @@
 #include <stdint.h>
 
 #include <string>
+#include "tools/fardel-sfx/console_boxes.h"
 
 // Starts the account of a test: no member failed or counted yet.
 void StartTestReport();
 
 // A stop box of the run, kept unshown until the run's end tells whether
 // it was a member's own failure.
-void RecordStopBox(const char* text);
+void RecordStopBox(const ProgramBox& box);
 
 // After a run that unwound: true when it stopped at the current member's
 // own failure, which is then reported and counted, and the walk may
@@ -27,11 +28,11 @@ void RecordStopBox(const char* text);
 // stopped elsewhere; its stop message, if it showed one, is then printed.
 bool ReportMemberFailure();
 
-// A stop box's text is the run's CRC-32 failure of the current member,
+// A stop box shows the run's CRC-32 failure (message 29) of the current member,
 // and the inflater turned that member's data down: the stub reports the
 // damage as a CRC mismatch, the tool names it (InvalidDeflateDataText, in
 // the program's path form, for extract's message).
-bool StopsAtInvalidDeflateData(const char* text);
+bool StopsAtInvalidDeflateData(const ProgramBox& box);
 std::string InvalidDeflateDataText();
 
 uint32_t FailedMemberCount();

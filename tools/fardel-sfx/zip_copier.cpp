@@ -6,6 +6,7 @@
 #include "tools/fardel-sfx/zip_copier.h"
 
 #include <stdint.h>
+#include <string.h>
 
 #include <algorithm>
 #include <set>
@@ -18,7 +19,6 @@
 #include "tools/fardel-sfx/member_names.h"
 #include "tools/fardel-sfx/refuse.h"
 #include "tools/fardel-sfx/windows_names.h"
-#include "tools/fardel-sfx/zip_extra.h"
 
 namespace {
 
@@ -72,18 +72,6 @@ size_t FindEndRecord(const ZipFile& zip) {
   RefuseZip(zip, "no end of central directory record");
 }
 
-// The data of the first extra block with the id, its size in *size; null
-// when there is none.
-const uint8_t* FindExtraBlock(const uint8_t* extra, uint32_t length, uint16_t id, uint32_t* size) {
-  uint32_t at = 0;
-  while (at + EXTRA_BLOCK_HEADER_SIZE <= length) {
-    *size = GetLe16(extra + at + 2);
-    if (GetLe16(extra + at) == id) return extra + at + EXTRA_BLOCK_HEADER_SIZE;
-    at += EXTRA_BLOCK_HEADER_SIZE + *size;
-  }
-  return nullptr;
-}
-
 // A Unicode Path field that confirms the stored name as its own UTF-8
 // form: it was made for this name (the CRC-32 matches) and holds it
 // unchanged. A block that runs past the extra field confirms nothing.
@@ -113,10 +101,26 @@ void CheckEndRecord(const ZipFile& zip, size_t endAt) {
   if (GetLe32(end + END_CENTRAL_SIZE) > endAt) RefuseZip(zip, "central directory runs past the end record");
 }
 
-void CheckMethod(const ZipFile& zip, uint16_t method, const std::string& name) {
-  if (method != ZIP_METHOD_STORED && method != ZIP_METHOD_DEFLATED) {
-    RefuseZip(zip, "member " + name + " uses method " + std::to_string(method) + ", only stored and deflated are supported");
+// A central directory header holds, from its version needed on, the
+// fields of a local header after its signature in the same order: its
+// fixed part read as one.
+static_assert(CENTRAL_EXTRA_LENGTH - CENTRAL_VERSION == LOCAL_EXTRA_LENGTH - LOCAL_VERSION,
+              "a central header's fields from the version needed on are a local header's");
+LocalHeaderRecord FieldsAt(const uint8_t* from) {
+  LocalHeaderRecord fields;
+  memcpy(&fields, from, sizeof(fields));
+  return fields;
+}
+
+// The entry as the run judges the member's local header (record_rules.h):
+// a file's method, a folder's data.
+void CheckEntryRule(const ZipFile& zip, const LocalHeaderRecord& fields, const std::string& name) {
+  RecordFault fault = CheckEntry(fields, NameIsFolder(name.c_str()));
+  if (fault == RECORD_UNSUPPORTED_METHOD) {
+    RefuseZip(zip, "member " + name + " uses method " + std::to_string(fields.Method) +
+                       ", only stored and deflated are supported");
   }
+  if (fault == RECORD_FOLDER_WITH_DATA) RefuseZip(zip, "folder " + name + " carries data");
 }
 
 CentralEntry ReadCentralEntry(const ZipFile& zip, size_t at, int64_t shift) {
@@ -125,19 +129,17 @@ CentralEntry ReadCentralEntry(const ZipFile& zip, size_t at, int64_t shift) {
   uint16_t nameLength = GetLe16(record + CENTRAL_NAME_LENGTH);
   uint16_t extraLength = GetLe16(record + CENTRAL_EXTRA_LENGTH);
   RecordAt(zip, at, CENTRAL_RECORD_SIZE + nameLength + extraLength, "central directory");
-  CentralEntry entry{at, 0, GetLe16(record + CENTRAL_FLAGS), GetLe32(record + CENTRAL_CRC),
-                     GetLe32(record + CENTRAL_COMPRESSED_SIZE), GetLe32(record + CENTRAL_UNCOMPRESSED_SIZE),
+  LocalHeaderRecord fields = FieldsAt(record + CENTRAL_VERSION);
+  CentralEntry entry{at, 0, fields.Flags, fields.Crc32, fields.CompressedSize, fields.UncompressedSize,
                      std::string(reinterpret_cast<const char*>(record + CENTRAL_RECORD_SIZE), nameLength)};
   uint32_t statedOffset = GetLe32(record + CENTRAL_LOCAL_OFFSET);
   if (entry.packedSize == ZIP64_SIZE_MARK || entry.unpackedSize == ZIP64_SIZE_MARK || statedOffset == ZIP64_SIZE_MARK ||
-      HasZip64Extra(record + CENTRAL_RECORD_SIZE + nameLength, extraLength)) {
+      ExtraHoldsZip64Block(record + CENTRAL_RECORD_SIZE + nameLength, extraLength)) {
     RefuseZip(zip, "member " + entry.name + " has ZIP64 fields, which are not supported");
   }
   if (GetLe16(record + CENTRAL_DISK_START) != 0) RefuseZip(zip, "archives on several disks are not supported");
-  CheckMethod(zip, GetLe16(record + CENTRAL_METHOD), entry.name);
+  CheckEntryRule(zip, fields, entry.name);
   CheckMemberName(entry.name);
-  bool directory = NameIsFolder(entry.name.c_str());
-  if (directory && entry.unpackedSize != 0) RefuseZip(zip, "folder " + entry.name + " carries data");
   int64_t localAt = int64_t(statedOffset) + shift;
   if (localAt < 0) RefuseZip(zip, "member " + entry.name + " has a local header offset outside the file");
   entry.localAt = uint64_t(localAt);
@@ -153,9 +155,7 @@ std::vector<CentralEntry> ReadCentralDirectory(const ZipFile& zip, size_t direct
   for (uint16_t index = 0; index < count; ++index) {
     entries.push_back(ReadCentralEntry(zip, at, shift));
     CheckUniqueName(entries.back().name, seen);
-    const uint8_t* record = zip.bytes.data() + at;
-    at += CENTRAL_RECORD_SIZE + GetLe16(record + CENTRAL_NAME_LENGTH) + GetLe16(record + CENTRAL_EXTRA_LENGTH) +
-          GetLe16(record + CENTRAL_COMMENT_LENGTH);
+    at += CentralRecordSize(zip.bytes.data() + at + ZIP_SIGNATURE_SIZE);
   }
   if (at != endAt) RefuseZip(zip, "central directory does not end at the end record");
   return entries;
@@ -164,37 +164,33 @@ std::vector<CentralEntry> ReadCentralDirectory(const ZipFile& zip, size_t direct
 // Checks the member's local header against its central record and gives
 // the position right behind the member (its data descriptor included).
 uint64_t CheckLocalRecord(const ZipFile& zip, const CentralEntry& entry) {
-  const uint8_t* header = RecordAt(zip, entry.localAt, LOCAL_HEADER_SIZE, "local header");
-  if (GetLe32(header) != ZIP_LOCAL_HEADER_SIGNATURE) RefuseZip(zip, "no local header for member " + entry.name);
-  uint16_t flags = GetLe16(header + LOCAL_FLAGS);
-  uint16_t nameLength = GetLe16(header + LOCAL_NAME_LENGTH);
-  uint16_t extraLength = GetLe16(header + LOCAL_EXTRA_LENGTH);
-  uint32_t crc = GetLe32(header + LOCAL_CRC);
-  uint32_t packedSize = GetLe32(header + LOCAL_COMPRESSED_SIZE);
-  uint32_t unpackedSize = GetLe32(header + LOCAL_UNCOMPRESSED_SIZE);
-  RecordAt(zip, entry.localAt, uint64_t(LOCAL_HEADER_SIZE) + nameLength + extraLength, "local header");
-  CheckMethod(zip, GetLe16(header + LOCAL_METHOD), entry.name);
-  if (HasZip64Extra(header + LOCAL_HEADER_SIZE + nameLength, extraLength)) {
+  const uint8_t* record = RecordAt(zip, entry.localAt, LOCAL_HEADER_SIZE, "local header");
+  if (GetLe32(record) != ZIP_LOCAL_HEADER_SIGNATURE) RefuseZip(zip, "no local header for member " + entry.name);
+  LocalHeaderRecord header = FieldsAt(record + ZIP_SIGNATURE_SIZE);
+  RecordAt(zip, entry.localAt, uint64_t(LOCAL_HEADER_SIZE) + header.NameLength + header.ExtraLength, "local header");
+  CheckEntryRule(zip, header, entry.name);
+  if (ExtraHoldsZip64Block(record + LOCAL_HEADER_SIZE + header.NameLength, header.ExtraLength)) {
     RefuseZip(zip, "member " + entry.name + " has ZIP64 fields, which are not supported");
   }
-  if ((flags & ZIP_FLAG_DATA_DESCRIPTOR) && crc == 0 && packedSize == 0 && unpackedSize == 0 &&
-      (entry.packedSize != 0 || entry.crc != 0)) {
+  if ((header.Flags & ZIP_FLAG_DATA_DESCRIPTOR) && header.Crc32 == 0 && header.CompressedSize == 0 &&
+      header.UncompressedSize == 0 && (entry.packedSize != 0 || entry.crc != 0)) {
     RefuseZip(zip, "local header of member " + entry.name + " lacks its sizes (they are only in the data descriptor)");
   }
-  std::string localName(reinterpret_cast<const char*>(header + LOCAL_HEADER_SIZE), nameLength);
+  std::string localName(reinterpret_cast<const char*>(record + LOCAL_HEADER_SIZE), header.NameLength);
   constexpr uint16_t SHARED_FLAGS = ZIP_FLAG_DATA_DESCRIPTOR | ZIP_FLAG_ENCRYPTED;
-  if (localName != entry.name || crc != entry.crc || packedSize != entry.packedSize ||
-      unpackedSize != entry.unpackedSize || ((flags ^ entry.flags) & SHARED_FLAGS) != 0) {
+  if (localName != entry.name || header.Crc32 != entry.crc || header.CompressedSize != entry.packedSize ||
+      header.UncompressedSize != entry.unpackedSize || ((header.Flags ^ entry.flags) & SHARED_FLAGS) != 0) {
     RefuseZip(zip, "local header of member " + entry.name + " differs from its central directory record");
   }
-  uint64_t dataEnd = entry.localAt + LOCAL_HEADER_SIZE + nameLength + extraLength + packedSize;
+  uint64_t recordEnd = entry.localAt + LocalRecordSize(header);
+  uint64_t dataEnd = recordEnd - DescriptorSize(header);
   RecordAt(zip, entry.localAt, dataEnd - entry.localAt, "member data");
-  if (!(flags & ZIP_FLAG_DATA_DESCRIPTOR)) return dataEnd;
+  if (dataEnd == recordEnd) return recordEnd;
   RecordAt(zip, dataEnd, DATA_DESCRIPTOR_SIZE, "data descriptor");
   if (!HasSignature(zip, dataEnd, ZIP_DATA_DESCRIPTOR_SIGNATURE)) {
     RefuseZip(zip, "data descriptor of member " + entry.name + " has no signature");
   }
-  return dataEnd + DATA_DESCRIPTOR_SIZE;
+  return recordEnd;
 }
 
 // Names are kept as stored. A name without the UTF-8 flag that is UTF-8
