@@ -22,7 +22,7 @@
 #include "tools/fardel-sfx/build/build_summary.h"
 #include "tools/fardel-sfx/build/copied_archive_check.h"
 #include "tools/fardel-sfx/build/envelope_writer.h"
-#include "tools/fardel-sfx/shared/file_io.h"
+#include "tools/fardel-sfx/build/build_output.h"
 #include "tools/fardel-sfx/shared/file_system.h"
 #include "tools/fardel-sfx/build/member_data.h"
 #include "tools/fardel-sfx/shared/member_names.h"

@@ -152,12 +152,10 @@ bool FlushDisk(const std::string& place) {
   return FlushFolder(place);
 }
 
-std::string MarkerPath(const std::string& folder) { return folder + "/" + SET_REPLACING_MARKER; }
-
 // Creates (or takes over, when a killed build left it: *left) the
 // marker, locked.
 int TakeMarker(const std::string& folder, bool* left) {
-  std::string marker = MarkerPath(folder);
+  std::string marker = ReplacingMarkerPath(folder);
   struct stat info;
   *left = Exists(marker, &info);
   int descriptor = open(marker.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
@@ -186,7 +184,7 @@ void ReplaceEarlierSet(const VolumeSet& set) {
     bool restored = true;
     for (size_t undo = made; undo-- > 0;) restored = MoveEntry(moves[undo].to, moves[undo].from) && restored;
     if (restored && !markerLeft) {   // a marker left before still tells of a mixed set
-      unlink(MarkerPath(folder).c_str());
+      unlink(ReplacingMarkerPath(folder).c_str());
       FlushFolder(folder);
     }
     if (!restored) KeepTemporaryOutput();   // it holds files of the earlier set
@@ -198,7 +196,7 @@ void ReplaceEarlierSet(const VolumeSet& set) {
   }
   bool flushed = FlushFolder(folder);
   for (uint32_t number = 1; number <= disks; ++number) flushed = FlushFolder(DiskFolder(set.settings, number)) && flushed;
-  unlink(MarkerPath(folder).c_str());   // the new set is whole
+  unlink(ReplacingMarkerPath(folder).c_str());   // the new set is whole
   flushed = FlushFolder(folder) && flushed;
   close(marker);
   RemoveTemporaryOutput();   // with the earlier set's files
@@ -210,6 +208,10 @@ void ReplaceEarlierSet(const VolumeSet& set) {
 }
 
 }  // namespace
+
+std::string DiskPlace(const VolumeSet& set, uint32_t number) {
+  return set.building + "/" + DISK_FOLDER_PREFIX + std::to_string(number);
+}
 
 void RefuseLinkedDiskFolders(const VolumeSetSettings& settings) { ScanEarlierSet(settings, 0); }
 
@@ -223,15 +225,4 @@ void PublishVolumeSet(const VolumeSet& set) {
     return;
   }
   ReplaceEarlierSet(set);
-}
-
-std::string SetReplacementNote(const std::string& folder) {
-  std::string marker = MarkerPath(folder);
-  int descriptor = open(marker.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (descriptor < 0) return "";
-  bool free = flock(descriptor, LOCK_SH | LOCK_NB) == 0;
-  close(descriptor);
-  if (!free) return folder + ": a build is replacing this set right now: its disks may come from two builds";
-  return folder + ": a mixed set: a build was cut off while it replaced the disks (" + marker +
-         " is left), so they may come from two builds; build the set again";
 }

@@ -25,17 +25,30 @@
 // catchable signal is held back from the first move to the last.
 #pragma once
 
-#include "tools/fardel-sfx/build/volume_set.h"
+#include <stdint.h>
 
-// The marker of a set being replaced, in DIR.
-constexpr char SET_REPLACING_MARKER[] = ".fardel-sfx-replacing";
+#include <string>
+#include <vector>
+
+#include "tools/fardel-sfx/shared/set_layout.h"
+#include "tools/fardel-sfx/build/build_output.h"
+
+// A set being written (volume_set.h), in the temporary folder until it is
+// moved into place.
+struct VolumeSet {
+  VolumeSetSettings settings;
+  std::string building;                        // the temporary folder the disk folders are made in
+  bool folderExisted;                          // DIR was there before the build
+  BuildOutput volume;                          // the volume file being written
+  std::vector<std::vector<VolumeFile>> disks;  // the files written on each disk so far
+};
+
+// Where disk number's folder is made while the set is being written:
+// in the temporary folder.
+std::string DiskPlace(const VolumeSet& set, uint32_t number);
 
 // Refuses (EXIT_UNREADABLE) an earlier set with a disk folder that is a
 // symbolic link: the build never writes through a link it did not make.
 void RefuseLinkedDiskFolders(const VolumeSetSettings& settings);
 
 void PublishVolumeSet(const VolumeSet& set);
-
-// The note for a set folder whose marker says it is mixed (or is being
-// replaced right now); empty for any other.
-std::string SetReplacementNote(const std::string& folder);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/sfx_header.h"
+#include "tools/fardel-sfx/shared/shipped_stub.h"
 
 struct StubImage {
   std::string path;
@@ -16,16 +17,6 @@ struct StubImage {
   size_t headerOffset;       // where the marker is
   SfxHeaderRecord header;    // the record as the stub carries it
 };
-
-// Where the stub is looked for when neither --stub nor the FARDEL_STUB
-// environment variable names it, in order: ../lib/fardel-sfx/sfxstub.exe
-// beside the tool's executable (an installed tool), ../stub/sfxstub.exe
-// beside it (build/h-tool next to build/stub in a build tree).
-std::vector<std::string> DefaultStubCandidates();
-
-// The stub FARDEL_STUB names when set, or else the first default candidate
-// that exists; empty when there is none.
-std::string ShippedStubPath();
 
 // Reads the stub at path; when path is empty, the one FARDEL_STUB names,
 // or else the first default candidate that exists. Refuses a missing or unreadable stub (EXIT_UNREADABLE),

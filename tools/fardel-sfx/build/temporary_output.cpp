@@ -19,6 +19,7 @@
 #include "tools/fardel-sfx/shared/file_io.h"
 #include "tools/fardel-sfx/shared/file_system.h"
 #include "tools/fardel-sfx/build/random_source.h"
+#include "tools/fardel-sfx/shared/caught_signals.h"
 #include "tools/fardel-sfx/shared/refuse.h"
 
 namespace {
@@ -32,12 +33,6 @@ constexpr int NAME_ATTEMPTS = 100;
 // system without unnamed files; the tests of that case use it.
 const char NAMED_TEMPORARY_VARIABLE[] = "FARDEL_SFX_NAMED_TEMPORARY";
 
-// Every signal whose default action ends the process and that can be
-// caught, but SIGPIPE and SIGXFSZ, which are ignored; and the real-time
-// signals, added when the handlers are installed.
-const int CAUGHT_SIGNALS[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,    SIGTRAP,   SIGABRT, SIGBUS,
-                              SIGFPE,  SIGUSR1, SIGSEGV, SIGUSR2,   SIGALRM,   SIGTERM, SIGSTKFLT,
-                              SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,    SIGSYS};
 const int IGNORED_SIGNALS[] = {SIGPIPE, SIGXFSZ};
 
 // A set's temporary folder holds the disk folders and, in them, files.
@@ -61,14 +56,6 @@ char TemporaryName[NAME_MAX + 1];   // its name there
 volatile sig_atomic_t TemporaryKind = TEMPORARY_NONE;
 int UnnamedFile = -1;               // the unnamed file, kept open until it gets its name
 std::string TemporaryFolderPath;    // TemporaryFolder as a path
-
-sigset_t CaughtSet() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int number : CAUGHT_SIGNALS) sigaddset(&set, number);
-  for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) sigaddset(&set, number);
-  return set;
-}
 
 // Removes name in the folder parent, and what it holds down to depth
 // levels; gives true when it is gone. Deleting entries while reading a
@@ -245,10 +232,11 @@ void PrepareSignals() {
   static bool installed = false;
   if (installed) return;
   installed = true;
+  SetRefusalCleanup(RemoveTemporaryOutput);
   for (int number : IGNORED_SIGNALS) signal(number, SIG_IGN);
   struct sigaction handler = {};
   handler.sa_handler = RemoveAndRaise;
-  handler.sa_mask = CaughtSet();
+  handler.sa_mask = CaughtSignals();
   for (int number = 1; number < NSIG; ++number) {
     if (!sigismember(&handler.sa_mask, number) || WasIgnored(number)) continue;
     sigaction(number, &handler, nullptr);
@@ -367,16 +355,6 @@ void MoveTemporaryFolderInto(const std::string& target) {
   ReleaseSignals();
   errno = reason;
   if (!moved || !FlushFolder(FolderOf(target))) RefuseSystemError(EXIT_UNREADABLE, target);
-}
-
-void HoldSignals() {
-  sigset_t set = CaughtSet();
-  sigprocmask(SIG_BLOCK, &set, nullptr);
-}
-
-void ReleaseSignals() {
-  sigset_t set = CaughtSet();
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
 void RemoveTemporaryOutput() {

@@ -26,6 +26,8 @@
 #include <cstdio>
 #include <string>
 
+#include "tools/fardel-sfx/shared/caught_signals.h"
+
 // Temporaries, and the tool's marker files, start with this; the build
 // never packs a file or folder whose name does.
 constexpr char TEMPORARY_PREFIX[] = ".fardel-sfx-";
@@ -53,7 +55,8 @@ OutputPlace ResolveOutputPlace(const std::string& output);
 OutputPlace TemporaryFilesPlace();
 
 // Ignores SIGPIPE and SIGXFSZ and installs the handlers that remove a
-// named temporary, once. Signals ignored when the tool started (nohup)
+// named temporary, and the removal as what a refusal undoes
+// (SetRefusalCleanup, refuse.h), once. Signals ignored when the tool started (nohup)
 // stay ignored.
 void PrepareSignals();
 
@@ -90,11 +93,6 @@ void DropTemporaryFile();
 // mode a new folder gets, and flushes the folders involved to disk; from
 // then on nothing is removed on refusal.
 void MoveTemporaryFolderInto(const std::string& target);
-
-// Holds back every signal the handlers catch until ReleaseSignals, while
-// a set is moved into place file by file.
-void HoldSignals();
-void ReleaseSignals();
 
 // Removes the registered temporary with everything in it, if any: called
 // by Refuse and by the signal handlers, and for a set moved into an

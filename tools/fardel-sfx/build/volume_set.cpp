@@ -12,14 +12,12 @@
 #include "common/zip_format.h"
 #include "tools/fardel-sfx/shared/file_system.h"
 #include "tools/fardel-sfx/shared/refuse.h"
-#include "tools/fardel-sfx/build/set_publish.h"
 #include "tools/fardel-sfx/build/temporary_output.h"
 
 namespace {
 
 // Where the host's disk stand-ins keep the label, first line.
 const char LABEL_FILE_NAME[] = ".windows-label";
-constexpr int DISK_NUMBER_DIGITS = 3;
 
 void WriteLabelFile(const VolumeSet& set, uint32_t number) {
   std::string name = std::string("/") + LABEL_FILE_NAME;
@@ -54,20 +52,6 @@ void CloseVolume(VolumeSet& set) {
 }
 
 }  // namespace
-
-std::string DiskLabel(uint32_t number) {
-  char digits[16];
-  std::snprintf(digits, sizeof(digits), "%0*u", DISK_NUMBER_DIGITS, number);
-  return std::string(DISK_LABEL_PREFIX) + " " + digits;
-}
-
-std::string DiskFolder(const VolumeSetSettings& settings, uint32_t number) {
-  return settings.folder + "/" + DISK_FOLDER_PREFIX + std::to_string(number);
-}
-
-std::string DiskPlace(const VolumeSet& set, uint32_t number) {
-  return set.building + "/" + DISK_FOLDER_PREFIX + std::to_string(number);
-}
 
 uint64_t VolumeCapacity(const VolumeSet& set) { return set.settings.capacity; }
 

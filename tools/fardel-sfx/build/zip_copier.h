@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "tools/fardel-sfx/shared/file_io.h"
+#include "tools/fardel-sfx/build/build_output.h"
 #include "tools/fardel-sfx/build/zip_layout.h"
 
 // Appends the archive in the file at path to output at its current

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "tools/fardel-sfx/shared/refuse.h"
-#include "tools/fardel-sfx/build/volume_set.h"
 
 ZipTarget SingleFileTarget(BuildOutput& output) {
   uint64_t unlimited = std::numeric_limits<uint64_t>::max();

@@ -12,7 +12,7 @@
 
 #include <vector>
 
-#include "tools/fardel-sfx/shared/file_io.h"
+#include "tools/fardel-sfx/build/build_output.h"
 
 struct VolumeSet;
 
@@ -45,3 +45,15 @@ void KeepTogether(ZipTarget& target, uint64_t size);
 
 // Writes member data, moving on to further volumes as each one fills.
 void PlaceData(ZipTarget& target, const std::vector<uint8_t>& data);
+
+// The set's side of a target, which the set's writing (volume_set.cpp)
+// defines: declared here so that the target, below the set, needs none of
+// its header.
+
+// The bytes each disk of set holds.
+uint64_t VolumeCapacity(const VolumeSet& set);
+
+// Closes the volume file being written and opens the next disk's, making
+// its folder and label. Refuses a set of more than VOLUME_SET_MAX_DISKS
+// disks (EXIT_UNSUPPORTED).
+void StartNextVolume(ZipTarget& target);

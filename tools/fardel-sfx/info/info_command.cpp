@@ -19,8 +19,8 @@
 #include "tools/fardel-sfx/info/info_report.h"
 #include "tools/fardel-sfx/shared/refuse.h"
 #include "tools/fardel-sfx/unpack/set_listing.h"
-#include "tools/fardel-sfx/build/set_publish.h"
-#include "tools/fardel-sfx/build/stub_image.h"
+#include "tools/fardel-sfx/shared/set_layout.h"
+#include "tools/fardel-sfx/shared/shipped_stub.h"
 
 namespace {
 

@@ -11,17 +11,19 @@
 #include <cstring>
 
 #include "tools/fardel-sfx/shared/printable_text.h"
-#include "tools/fardel-sfx/build/temporary_output.h"
+#include "tools/fardel-sfx/shared/caught_signals.h"
 
 namespace {
 
 const char NOT_A_REGULAR_FILE[] = "not a regular file";
 
+void (*RefusalCleanup)() = nullptr;   // as SetRefusalCleanup set it
+
 [[noreturn]] void RefuseAfterPrinting(int exitCode, const std::string& printed) {
   std::fflush(stdout);
   std::fprintf(stderr, "%s", printed.c_str());
   HoldSignals();
-  RemoveTemporaryOutput();
+  if (RefusalCleanup != nullptr) RefusalCleanup();
   std::exit(exitCode);
 }
 
@@ -44,3 +46,5 @@ void RefuseFile(int exitCode, const std::string& path, const std::string& reason
 void RefuseSystemError(int exitCode, const std::string& path) {
   RefuseFile(exitCode, path, errno != 0 ? std::strerror(errno) : NOT_A_REGULAR_FILE);
 }
+
+void SetRefusalCleanup(void (*cleanup)()) { RefusalCleanup = cleanup; }

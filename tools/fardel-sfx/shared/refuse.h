@@ -20,14 +20,19 @@ constexpr int EXIT_UNREADABLE = 3;    // an input, the stub or the output cannot
 constexpr int EXIT_UNSUPPORTED = 4;   // the input holds something the stub cannot unpack
 constexpr int EXIT_BAD_STUB = 5;      // the stub image has no single header record
 
-// Prints "fardel-sfx: " and message to stderr, removes the build's
-// temporary output (temporary_output.h), and ends the process with
-// exitCode.
+// Prints "fardel-sfx: " and message to stderr, holds back the caught
+// signals (caught_signals.h), runs the cleanup SetRefusalCleanup set (the
+// removal of the build's temporary output, build/temporary_output.h), and
+// ends the process with exitCode.
 [[noreturn]] void Refuse(int exitCode, const std::string& message);
 
 // Refuses with heading on the first line and each of lines on one of its
 // own, indented by two blanks.
 [[noreturn]] void RefuseListing(int exitCode, const std::string& heading, const std::vector<std::string>& lines);
+
+// What a refusal undoes before the process ends, set by the layer that
+// has something to undo; nothing until then.
+void SetRefusalCleanup(void (*cleanup)());
 
 // Refuses with "FILE: reason".
 [[noreturn]] void RefuseFile(int exitCode, const std::string& path, const std::string& reason);

@@ -36,7 +36,7 @@
 #include "tools/fardel-sfx/shared/password_input.h"
 #include "tools/fardel-sfx/shared/printable_text.h"
 #include "tools/fardel-sfx/shared/refuse.h"
-#include "tools/fardel-sfx/build/set_publish.h"
+#include "tools/fardel-sfx/shared/set_layout.h"
 #include "tools/fardel-sfx/unpack/spanned_input.h"
 #include "tools/fardel-sfx/shared/terminal_input.h"
 #include "tools/fardel-sfx/unpack/test_report.h"

@@ -15,7 +15,7 @@
 
 #include "tools/fardel-sfx/shared/bounded_file.h"
 #include "tools/fardel-sfx/unpack/spanned_input.h"
-#include "tools/fardel-sfx/build/volume_set.h"
+#include "tools/fardel-sfx/shared/set_layout.h"
 
 struct SetDisk {
   std::string folder;              // DIR/diskN

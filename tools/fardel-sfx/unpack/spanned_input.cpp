@@ -22,7 +22,7 @@
 #include "tools/fardel-sfx/unpack/console_boxes.h"
 #include "tools/fardel-sfx/shared/printable_text.h"
 #include "tools/fardel-sfx/shared/refuse.h"
-#include "tools/fardel-sfx/build/volume_set.h"
+#include "tools/fardel-sfx/shared/set_layout.h"
 
 namespace {
 
