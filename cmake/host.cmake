@@ -15,7 +15,7 @@ endif()
 # The compression libraries are Debian's shared ones (libdeflate0,
 # zlib1g), so that the package depends on them rather than carrying
 # copies. The tool loads them by soname when a build first compresses
-# (tools/fardel-sfx/compression_library.h) and is compiled against their
+# (tools/fardel-sfx/build/compression_library.h) and is compiled against their
 # headers only; the tests and benchmarks link them as usual. A build
 # folder configured when their static archives were linked keeps those
 # paths in its cache; forget them.
@@ -28,19 +28,27 @@ endforeach()
 pkg_check_modules(LIBDEFLATE REQUIRED IMPORTED_TARGET libdeflate)
 find_package(ZLIB REQUIRED)
 
-file(GLOB TOOL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/fardel-sfx/*.cpp)
+# The tool's folders, in the order of their layers (tools/fardel-sfx/README.md);
+# cli/ holds main alone.
+set(FARDEL_TOOL_FOLDERS shared read unpack info build)
+set(TOOL_SOURCES "")
+foreach(folder ${FARDEL_TOOL_FOLDERS})
+  file(GLOB found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/fardel-sfx/${folder}/*.cpp)
+  list(APPEND TOOL_SOURCES ${found})
+endforeach()
 set(FARDEL_TOOL_MAIN ${CMAKE_SOURCE_DIR}/tools/fardel-sfx/cli/main.cpp)
-# The tool's files that extract and test run. They are compiled once, as
-# objects that both the library and the executable take: given to the
-# linker before any library, they are loaded first, so that it keeps the
-# copies of shared templates (std::vector's growth, say) from them rather
-# than from a file that only building runs. cmake/unpacking_layout.ld.in
-# places them, by the folder of their objects, with the core, the C++
-# runtime's pieces they call and the start-up code. A file of the list
-# that is not there stops the configuration: moved or renamed, it would
-# leave the layout without saying so.
-set(FARDEL_UNPACKING_TOOL_FILES extract_command command_line console_boxes header_locator refuse encrypted_members
-    terminal_input file_io spanned_input test_report)
+# The tool's files that extract and test run, by folder and name. They are
+# compiled once, as objects that both the library and the executable take:
+# given to the linker before any library, they are loaded first, so that
+# it keeps the copies of shared templates (std::vector's growth, say) from
+# them rather than from a file that only building runs.
+# cmake/unpacking_layout.ld.in places them, by the folder of their
+# objects, with the core, the C++ runtime's pieces they call and the
+# start-up code. A file of the list that is not there stops the
+# configuration: moved or renamed, it would leave the layout without
+# saying so.
+set(FARDEL_UNPACKING_TOOL_FILES unpack/extract_command shared/command_line unpack/console_boxes read/header_locator
+    shared/refuse unpack/encrypted_members shared/terminal_input shared/file_io unpack/spanned_input unpack/test_report)
 set(FARDEL_UNPACKING_TOOL_SOURCES "")
 foreach(name ${FARDEL_UNPACKING_TOOL_FILES})
   set(source ${CMAKE_SOURCE_DIR}/tools/fardel-sfx/${name}.cpp)

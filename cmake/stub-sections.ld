@@ -1,5 +1,5 @@
 /* Section layout of sfxstub.exe, in two runs that fold_sections.py
-   (tools/generators) makes one section each after linking: in the file
+   (cmake/generators) makes one section each after linking: in the file
    every section is padded to the 512-byte file alignment and the headers
    fit one such block only for few sections.
 

@@ -68,9 +68,9 @@ if(FARDEL_BENCH_NO_CANCEL_CHECK)
   target_compile_definitions(sfxstub PRIVATE FARDEL_BENCH_NO_CANCEL_CHECK)
 endif()
 target_link_options(sfxstub PRIVATE ${STUB_LINK_OPTIONS})
-set(STUB_FOLDING ${CMAKE_SOURCE_DIR}/tools/generators/fold_sections.py)
+set(STUB_FOLDING ${CMAKE_SOURCE_DIR}/cmake/generators/fold_sections.py)
 set_target_properties(sfxstub PROPERTIES LINK_DEPENDS
-  "${CMAKE_SOURCE_DIR}/cmake/stub-sections.ld;${STUB_FOLDING};${CMAKE_SOURCE_DIR}/tools/generators/pe_image.py")
+  "${CMAKE_SOURCE_DIR}/cmake/stub-sections.ld;${STUB_FOLDING};${CMAKE_SOURCE_DIR}/cmake/generators/pe_image.py")
 # The linked image's two runs of sections become one section each (see
 # cmake/stub-sections.ld and the script).
 add_custom_command(TARGET sfxstub POST_BUILD

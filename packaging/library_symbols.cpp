@@ -7,7 +7,7 @@
 // installed; running it prints how many functions it stands for.
 #include <cstdio>
 
-#include "tools/fardel-sfx/compression_library.h"
+#include "tools/fardel-sfx/build/compression_library.h"
 
 // External, so that the compiler keeps the array and its references
 // even where it can tell each address is not null.

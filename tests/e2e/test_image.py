@@ -15,7 +15,7 @@ from driver_script import Script
 from rig import paths, windows_path
 from sfx_files import build_sfx
 
-sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools" / "generators"))
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "cmake" / "generators"))
 import pe_image as pe  # noqa: E402
 
 # Far from the linked base and free in a 32-bit process under Wine.

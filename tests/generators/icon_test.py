@@ -11,7 +11,7 @@ import gen_icon
 
 SOURCE_DIR = os.environ.get("FARDEL_SOURCE_DIR",
                             os.path.join(os.path.dirname(__file__), "..", ".."))
-GENERATOR = os.path.join(SOURCE_DIR, "tools", "generators", "gen_icon.py")
+GENERATOR = os.path.join(SOURCE_DIR, "cmake", "generators", "gen_icon.py")
 
 ICON_BYTES = 766          # directory 6 + entry 16 + header 40 + palette 64 + 512 + 128
 IMAGE_OFFSET = 22

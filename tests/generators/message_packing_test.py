@@ -15,7 +15,7 @@ SOURCE_DIR = os.environ.get("FARDEL_SOURCE_DIR",
                             os.path.join(os.path.dirname(__file__), "..", ".."))
 MESSAGES = os.path.join(SOURCE_DIR, "startup", "messages.txt")
 DIALOGS = os.path.join(SOURCE_DIR, "startup", "dialogs.txt")
-GENERATOR = os.path.join(SOURCE_DIR, "tools", "generators", "gen_messages.py")
+GENERATOR = os.path.join(SOURCE_DIR, "cmake", "generators", "gen_messages.py")
 
 
 def write_temp(folder, name, text):

@@ -5,4 +5,4 @@ add_test(NAME generators
   COMMAND ${Python3_EXECUTABLE} -B -m unittest discover
     -s ${CMAKE_CURRENT_LIST_DIR} -p "*_test.py" -v)
 set_tests_properties(generators PROPERTIES
-  ENVIRONMENT "PYTHONPATH=${CMAKE_SOURCE_DIR}/tools/generators;FARDEL_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  ENVIRONMENT "PYTHONPATH=${CMAKE_SOURCE_DIR}/cmake/generators;FARDEL_SOURCE_DIR=${CMAKE_SOURCE_DIR}")

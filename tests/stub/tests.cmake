@@ -7,4 +7,4 @@ add_test(NAME stub_image
     ${FARDEL_STUB_DIR}/sfxstub.exe)
 set_tests_properties(stub_image PROPERTIES
   SKIP_RETURN_CODE 77
-  ENVIRONMENT "PYTHONPATH=${CMAKE_SOURCE_DIR}/tools/generators")
+  ENVIRONMENT "PYTHONPATH=${CMAKE_SOURCE_DIR}/cmake/generators")

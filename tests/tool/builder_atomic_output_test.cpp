@@ -19,7 +19,7 @@
 #include "support/builder_support.h"
 #include "support/host_fixture.h"
 #include "support/unzip_support.h"
-#include "tools/fardel-sfx/refuse.h"
+#include "tools/fardel-sfx/shared/refuse.h"
 
 namespace fs = std::filesystem;
 

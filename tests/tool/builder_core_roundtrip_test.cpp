@@ -15,7 +15,7 @@
 #include "support/builder_support.h"
 #include "support/host_fixture.h"
 #include "support/unzip_support.h"
-#include "tools/fardel-sfx/header_locator.h"
+#include "tools/fardel-sfx/read/header_locator.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "support/builder_support.h"
 #include "support/host_fixture.h"
 #include "support/unzip_support.h"
-#include "tools/fardel-sfx/byte_order.h"
+#include "tools/fardel-sfx/shared/byte_order.h"
 
 namespace {
 

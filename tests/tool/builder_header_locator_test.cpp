@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/fardel-sfx/header_locator.h"
+#include "tools/fardel-sfx/read/header_locator.h"
 
 namespace {
 

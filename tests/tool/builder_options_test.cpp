@@ -4,7 +4,7 @@
 
 #include "support/builder_support.h"
 #include "support/host_fixture.h"
-#include "tools/fardel-sfx/build_options.h"
+#include "tools/fardel-sfx/build/build_options.h"
 
 namespace {
 

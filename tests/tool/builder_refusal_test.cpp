@@ -11,7 +11,7 @@
 #include "common/zip_format.h"
 #include "support/builder_support.h"
 #include "support/host_fixture.h"
-#include "tools/fardel-sfx/byte_order.h"
+#include "tools/fardel-sfx/shared/byte_order.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "stream/stream_state.h"
 #include "support/builder_support.h"
 #include "support/host_fixture.h"
-#include "tools/fardel-sfx/member_data.h"
+#include "tools/fardel-sfx/build/member_data.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include "support/builder_support.h"
 #include "support/host_fixture.h"
 #include "support/unzip_support.h"
-#include "tools/fardel-sfx/dos_time.h"
-#include "tools/fardel-sfx/member_deflate.h"
-#include "tools/fardel-sfx/refuse.h"
-#include "tools/fardel-sfx/zip_layout.h"
+#include "tools/fardel-sfx/shared/dos_time.h"
+#include "tools/fardel-sfx/build/member_deflate.h"
+#include "tools/fardel-sfx/shared/refuse.h"
+#include "tools/fardel-sfx/build/zip_layout.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "support/builder_support.h"
 #include "support/host_fixture.h"
 #include "support/malformed_fixture.h"
-#include "tools/fardel-sfx/byte_order.h"
+#include "tools/fardel-sfx/shared/byte_order.h"
 
 namespace {
 

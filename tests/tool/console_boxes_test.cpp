@@ -13,7 +13,7 @@
 #include "platform/posix/posix_hooks.h"
 #include "support/host_fixture.h"
 #include "support/unzip_support.h"
-#include "tools/fardel-sfx/console_boxes.h"
+#include "tools/fardel-sfx/unpack/console_boxes.h"
 
 namespace {
 

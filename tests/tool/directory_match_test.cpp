@@ -13,9 +13,9 @@
 #include "support/builder_support.h"
 #include "support/host_fixture.h"
 #include "support/unzip_support.h"
-#include "tools/fardel-sfx/byte_order.h"
-#include "tools/fardel-sfx/extract_command.h"
-#include "tools/fardel-sfx/refuse.h"
+#include "tools/fardel-sfx/shared/byte_order.h"
+#include "tools/fardel-sfx/unpack/extract_command.h"
+#include "tools/fardel-sfx/shared/refuse.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "common/zip_format.h"
 #include "support/host_fixture.h"
 #include "support/unzip_support.h"
-#include "tools/fardel-sfx/bounded_file.h"
-#include "tools/fardel-sfx/encrypted_members.h"
+#include "tools/fardel-sfx/shared/bounded_file.h"
+#include "tools/fardel-sfx/unpack/encrypted_members.h"
 
 namespace {
 

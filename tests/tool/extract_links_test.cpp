@@ -16,8 +16,8 @@
 
 #include "support/builder_support.h"
 #include "support/host_fixture.h"
-#include "tools/fardel-sfx/extract_command.h"
-#include "tools/fardel-sfx/refuse.h"
+#include "tools/fardel-sfx/unpack/extract_command.h"
+#include "tools/fardel-sfx/shared/refuse.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/fardel-sfx/sha256.h"
+#include "tools/fardel-sfx/read/sha256.h"
 
 namespace {
 

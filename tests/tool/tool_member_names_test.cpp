@@ -14,7 +14,7 @@
 #include "support/builder_support.h"
 #include "support/host_fixture.h"
 #include "support/unzip_support.h"
-#include "tools/fardel-sfx/extract_command.h"
+#include "tools/fardel-sfx/unpack/extract_command.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include "common/zip_format.h"
 #include "support/builder_support.h"
 #include "support/host_fixture.h"
-#include "tools/fardel-sfx/byte_order.h"
-#include "tools/fardel-sfx/extract_command.h"
-#include "tools/fardel-sfx/info_command.h"
-#include "tools/fardel-sfx/refuse.h"
+#include "tools/fardel-sfx/shared/byte_order.h"
+#include "tools/fardel-sfx/unpack/extract_command.h"
+#include "tools/fardel-sfx/info/info_command.h"
+#include "tools/fardel-sfx/shared/refuse.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "tools/fardel-sfx/build_command.h"
-#include "tools/fardel-sfx/command_line.h"
-#include "tools/fardel-sfx/extract_command.h"
-#include "tools/fardel-sfx/info_command.h"
-#include "tools/fardel-sfx/refuse.h"
+#include "tools/fardel-sfx/build/build_command.h"
+#include "tools/fardel-sfx/shared/command_line.h"
+#include "tools/fardel-sfx/unpack/extract_command.h"
+#include "tools/fardel-sfx/info/info_command.h"
+#include "tools/fardel-sfx/shared/refuse.h"
 
 namespace {
 

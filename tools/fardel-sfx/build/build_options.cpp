@@ -1,0 +1,213 @@
+// The options of the build command: one table of switches that set header
+// flags, and the options with values. Each switch maps to one SFX_FLAG_
+// bit, so the table doubles as the documentation of the flags.
+#include "tools/fardel-sfx/build/build_options.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "common/sfx_header.h"
+#include "common/zip_format.h"
+#include "tools/fardel-sfx/shared/command_line.h"
+#include "tools/fardel-sfx/shared/file_io.h"
+#include "tools/fardel-sfx/build/member_deflate.h"
+#include "tools/fardel-sfx/shared/password_input.h"
+#include "tools/fardel-sfx/shared/refuse.h"
+
+namespace {
+
+// The volume file name of a set written with "--volumes SIZE DIR".
+const char DEFAULT_SET_NAME[] = "SETUP.EXE";
+
+struct FlagSwitch {
+  const char* name;
+  uint32_t flag;
+  const char* help;
+};
+
+const FlagSwitch FlagSwitches[] = {
+    {"--overwrite", SFX_FLAG_OVERWRITE, "overwrite existing files without asking (the user may still choose)"},
+    {"--setup-title", SFX_FLAG_SETUP_TITLE, "title the main window with --title, or \"Setup\" without one"},
+    {"--auto", SFX_FLAG_AUTO, "unpack unattended unless started with NOAUTO"},
+    {"--password-flag", SFX_FLAG_PASSWORD, "ask for the password before the first run"},
+    {"--crc-from-sections", SFX_FLAG_CRC_FROM_SECTIONS, "start the envelope check at the stub's section table; needed by a file to be signed (Authenticode)"},
+    {"--spanned", SFX_FLAG_SPANNED, "mark the archive as spanned over several disks"},
+    {"--exe-volumes", SFX_FLAG_EXE_VOLUMES, "spanned volumes end in .EXE rather than .ZIP; with --volumes, volume 1 is OUT.exe"},
+};
+
+const std::vector<OptionDefinition>& BuildOptionDefinitions() {
+  static std::vector<OptionDefinition> definitions;
+  if (definitions.empty()) {
+    std::vector<OptionDefinition> own = {
+        {"--output", "-o", "OUT.exe", "the self-extractor to write (required); - writes it to standard output"},
+        {"--stub", nullptr, "PATH", "the stub image (default: FARDEL_STUB, then beside the tool)"},
+        {"--zip", nullptr, "IN.zip", "copy this ZIP archive instead of packing inputs"},
+        {"--level", nullptr, "N", "deflate level 1..12, 0 stores (default 12)"},
+        {"--exclude", nullptr, "PATTERN", "leave out members whose name matches PATTERN (fnmatch), folders with their contents"},
+        {"--volumes", nullptr, "SIZE", "write a set spanned over disks of SIZE bytes (k, M) into disk1, disk2, ... beside OUT.exe"},
+        {"--password", nullptr, nullptr, "encrypt every file, with a password asked for twice (see the warning below)"},
+        {"--password-file", nullptr, "FILE", "encrypt every file, with the first line of FILE as the password; with --zip, check the encrypted members with it"},
+        {"--folder", nullptr, "TEXT", "default target folder (at most 260 bytes)"},
+        {"--message", nullptr, "TEXT", "message shown at start-up (at most 513 bytes)"},
+        {"--ask", nullptr, "yes-no|ok-cancel", "make the start-up message a question"},
+        {"--title", nullptr, "TEXT", "custom title for the start-up message and --setup-title (at most 64 bytes)"},
+        {"--info", nullptr, "TEXT", "text shown for the -info switch (at most 511 bytes)"},
+        {"--no-crc", nullptr, nullptr, "write EnvelopeCrc 0: no integrity check"},
+        {"--no-trailer", nullptr, nullptr, "write no trailer (no folder, message, title or info)"},
+        {"--no-end-check", nullptr, nullptr, "write EndRecordOffset 0: the end record is not checked"},
+        {"--incomplete", nullptr, nullptr, "leave CompleteMark 0, as an unfinished stub (for tests)"},
+    };
+    for (const FlagSwitch& flag : FlagSwitches) own.push_back({flag.name, nullptr, nullptr, flag.help});
+    definitions = WithCommonOptions(own, "print no summary and no progress bar",
+                                    "list every member packed from files and folders in the summary");
+  }
+  return definitions;
+}
+
+bool ApplyFlagSwitch(const std::string& name, BuildOptions* options) {
+  for (const FlagSwitch& flag : FlagSwitches) {
+    if (name == flag.name) {
+      options->envelope.flags |= flag.flag;
+      return true;
+    }
+  }
+  return false;
+}
+
+uint32_t QuestionFlags(const std::string& kind) {
+  if (kind == "yes-no") return SFX_FLAG_STARTUP_QUESTION;
+  if (kind == "ok-cancel") return SFX_FLAG_STARTUP_QUESTION | SFX_FLAG_STARTUP_OKCANCEL;
+  Refuse(EXIT_USAGE, "option --ask takes yes-no or ok-cancel, not " + kind);
+}
+
+void SetTitle(BuildOptions* options, const std::string& title) {
+  options->texts.title = title;
+  options->envelope.flags |= SFX_FLAG_CUSTOM_TITLE;
+}
+
+// Applies one option with a value, or a switch without a flag bit.
+void ApplyOption(const std::string& name, const std::string& value, BuildOptions* options) {
+  if (name == "--output") {
+    options->output = value;
+  } else if (name == "--stub") {
+    options->stub = value;
+  } else if (name == "--zip") {
+    options->zip = value;
+  } else if (name == "--level") {
+    options->level = ParseIntegerOption(name, value, DEFLATE_LEVEL_STORE, DEFLATE_LEVEL_MAX);
+  } else if (name == "--exclude") {
+    options->excludes.push_back(value);
+  } else if (name == "--volumes") {
+    options->volumeSize = ParseSizeOption(name, value, ZIP_OFFSET_LIMIT);
+    options->envelope.flags |= SFX_FLAG_SPANNED;
+    options->envelope.checkEndRecord = false;   // the end record is on the last disk
+  } else if (name == "--password") {
+    options->askPassword = true;
+  } else if (name == "--password-file") {
+    options->passwordFile = value;
+  } else if (name == "--folder") {
+    options->texts.folder = value;
+  } else if (name == "--message") {
+    options->texts.message = value;
+  } else if (name == "--ask") {   // the last --ask counts
+    options->envelope.flags &= ~(SFX_FLAG_STARTUP_QUESTION | SFX_FLAG_STARTUP_OKCANCEL);
+    options->envelope.flags |= QuestionFlags(value);
+  } else if (name == "--title") {
+    SetTitle(options, value);
+  } else if (name == "--info") {
+    options->texts.info = value;
+  } else if (name == "--no-crc") {
+    options->envelope.checkCrc = false;
+  } else if (name == "--no-trailer") {
+    options->writeTrailer = false;
+  } else if (name == "--no-end-check") {
+    options->envelope.checkEndRecord = false;
+  } else if (name == "--incomplete") {
+    options->envelope.complete = false;
+  }
+}
+
+// A --zip archive is copied as it is: its members are neither encrypted,
+// left out nor spread over disks. A password file gives the password that
+// the check of the finished file unpacks its encrypted members with.
+void CheckZipCombinations(const BuildOptions& options) {
+  if (options.askPassword) {
+    Refuse(EXIT_USAGE, "--zip copies an archive as it is: encrypt its members when making it; --password-file gives "
+                       "the password to check them with");
+  }
+  if (options.volumeSize != 0) Refuse(EXIT_USAGE, "--volumes packs files and folders, not --zip");
+  if (!options.excludes.empty()) Refuse(EXIT_USAGE, "--exclude leaves out files and folders, not --zip members");
+}
+
+// "-o -": the file goes to standard output, which must not be a terminal.
+void CheckStandardOutput(const BuildOptions& options) {
+  if (options.output != STANDARD_OUTPUT_PATH) return;
+  if (options.volumeSize != 0) Refuse(EXIT_USAGE, "--volumes writes a set of files: give -o DIR/NAME.EXE, not -o -");
+  if (isatty(STDOUT_FILENO)) {
+    Refuse(EXIT_USAGE, "standard output is a terminal: give -o FILE, or send standard output to a file or a pipe");
+  }
+}
+
+void CheckCombinations(const BuildOptions& options) {
+  if (options.output.empty()) Refuse(EXIT_USAGE, "build needs -o OUT.exe");
+  CheckStandardOutput(options);
+  if (!options.zip.empty() && !options.inputs.empty()) Refuse(EXIT_USAGE, "--zip takes no other inputs");
+  if (options.zip.empty() && options.inputs.empty()) Refuse(EXIT_USAGE, "nothing to pack: name files or folders, or --zip");
+  if ((options.envelope.flags & SFX_FLAG_STARTUP_QUESTION) && options.texts.message.empty()) {
+    Refuse(EXIT_USAGE, "--ask needs --message");
+  }
+  if (options.askPassword && !options.passwordFile.empty()) Refuse(EXIT_USAGE, "give --password or --password-file, not both");
+  if (!options.zip.empty()) CheckZipCombinations(options);
+  const TrailerTexts& texts = options.texts;
+  bool anyText = !texts.folder.empty() || !texts.message.empty() || !texts.title.empty() || !texts.info.empty();
+  if (!options.writeTrailer && anyText) Refuse(EXIT_USAGE, "--no-trailer leaves no room for --folder, --message, --title or --info");
+}
+
+// "--volumes SIZE DIR INPUT..." without -o: the first operand is the folder
+// the set goes into, and its volumes are named after DEFAULT_SET_NAME.
+void TakeSetFolder(BuildOptions* options) {
+  if (options->volumeSize == 0 || !options->output.empty() || options->inputs.size() < 2) return;
+  options->output = options->inputs.front() + "/" + DEFAULT_SET_NAME;
+  options->inputs.erase(options->inputs.begin());
+}
+
+}  // namespace
+
+bool ParseBuildOptions(const std::vector<std::string>& args, BuildOptions* options) {
+  *options = BuildOptions{};
+  options->level = DEFLATE_LEVEL_DEFAULT;
+  options->writeTrailer = true;
+  options->envelope = EnvelopeSettings{0, true, true, true};
+  RefuseAttachedPassword(args);
+  ParsedCommandLine parsed = ParseCommandLine(args, BuildOptionDefinitions());
+  if (AnswerHelpOrVersion(parsed, PrintBuildHelp)) return false;
+  RefusePasswordInArguments(args, parsed);
+  for (const ParsedOption& option : parsed.options) {
+    if (!ApplyFlagSwitch(option.definition->name, options)) ApplyOption(option.definition->name, option.value, options);
+  }
+  options->quiet = parsed.verbosity == Verbosity::Quiet;
+  options->verbose = parsed.verbosity == Verbosity::Verbose;
+  options->inputs = parsed.operands;
+  TakeSetFolder(options);
+  CheckCombinations(*options);
+  return true;
+}
+
+void PrintBuildHelp(std::FILE* stream) {
+  std::fprintf(stream,
+               "usage: fardel-sfx build -o OUT.exe [options] FILE-OR-FOLDER...\n"
+               "       fardel-sfx build -o OUT.exe [options] --zip IN.zip\n"
+               "       fardel-sfx build -o DIR/NAME.EXE --volumes SIZE [options] FILE-OR-FOLDER...\n"
+               "       fardel-sfx build --volumes SIZE DIR [options] FILE-OR-FOLDER...   (volumes named %s)\n"
+               "Makes a self-extractor: the stub, the settings trailer and a ZIP archive.\n"
+               "A folder is stored under its own name with everything below it.\n\n"
+               "options:\n", DEFAULT_SET_NAME);
+  PrintOptionHelp(stream, BuildOptionDefinitions());
+  std::fprintf(stream, "\nwarning: --password and --password-file use traditional ZIP encryption, which only deters\n"
+                       "casual reading: it falls to a known-plaintext attack and is no protection for secrets.\n");
+  std::fprintf(stream,
+               "\nexit codes: %d done; %d wrong command line; %d an input, the stub or the output cannot be read\n"
+               "or written; %d the input holds what the stub cannot unpack; %d the stub image is unusable\n",
+               EXIT_DONE, EXIT_USAGE, EXIT_UNREADABLE, EXIT_UNSUPPORTED, EXIT_BAD_STUB);
+}

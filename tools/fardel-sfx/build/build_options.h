@@ -1,0 +1,34 @@
+// The settings of one "fardel-sfx build" run, read from its command line.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "tools/fardel-sfx/build/envelope_writer.h"
+#include "tools/fardel-sfx/build/trailer_writer.h"
+
+struct BuildOptions {
+  std::string output;               // -o; STANDARD_OUTPUT_PATH for standard output
+  std::string stub;                 // --stub; empty: the default search
+  std::string zip;                  // --zip; empty: build from inputs
+  std::vector<std::string> inputs;  // files and folders to pack
+  std::vector<std::string> excludes;  // --exclude patterns
+  int level;                        // --level, 0 stores
+  uint64_t volumeSize;              // --volumes: bytes per disk; 0 writes one file
+  bool askPassword;                 // --password: prompt for the password
+  std::string passwordFile;         // --password-file
+  bool writeTrailer;                // false with --no-trailer
+  bool quiet;                       // -q: no summary, no progress bar
+  bool verbose;                     // -v: the summary lists the members
+  TrailerTexts texts;
+  EnvelopeSettings envelope;
+};
+
+// Parses args (the words after "build"). Refuses a wrong command line with
+// EXIT_USAGE. Returns false after printing the help for --help, or the
+// version for --version.
+bool ParseBuildOptions(const std::vector<std::string>& args, BuildOptions* options);
+
+void PrintBuildHelp(std::FILE* stream);

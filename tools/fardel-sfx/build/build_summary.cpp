@@ -1,0 +1,59 @@
+// The build summary (see build_summary.h). It goes to standard output,
+// or to standard error when the built file itself goes to standard output.
+// Paths and member names are shown as PrintableText shows them.
+#include "tools/fardel-sfx/build/build_summary.h"
+
+#include <cstdio>
+
+#include "tools/fardel-sfx/shared/file_io.h"
+#include "tools/fardel-sfx/shared/printable_text.h"
+
+namespace {
+
+std::FILE* SummaryStream(const std::string& output) { return output == STANDARD_OUTPUT_PATH ? stderr : stdout; }
+
+void PrintParts(std::FILE* stream, const StubImage& stub, size_t trailerSize, const ZipLayout& layout) {
+  std::fprintf(stream, "  stub     %zu bytes (%s)\n", stub.bytes.size(), PrintableText(stub.path).c_str());
+  std::fprintf(stream, "  trailer  %zu bytes\n", trailerSize);
+  std::fprintf(stream, "  members  %u (%u folders), %llu bytes, packed to %llu\n", layout.members, layout.folders,
+               (unsigned long long)layout.unpackedBytes, (unsigned long long)layout.packedBytes);
+}
+
+}  // namespace
+
+void PrintBuildSummary(const std::string& output, const StubImage& stub, size_t trailerSize, const ZipLayout& layout,
+                       uint64_t fileSize) {
+  std::FILE* stream = SummaryStream(output);
+  std::string shown = output == STANDARD_OUTPUT_PATH ? STANDARD_OUTPUT_NAME : PrintableText(output);
+  std::fprintf(stream, "fardel-sfx: wrote %s\n", shown.c_str());
+  PrintParts(stream, stub, trailerSize, layout);
+  std::fprintf(stream, "  total    %llu bytes\n", (unsigned long long)fileSize);
+}
+
+void PrintSetSummary(const VolumeSet& set, const StubImage& stub, size_t trailerSize, const ZipLayout& layout) {
+  std::printf("fardel-sfx: wrote %zu disks of %llu bytes into %s\n", set.disks.size(),
+              (unsigned long long)set.settings.capacity, PrintableText(set.settings.folder).c_str());
+  PrintParts(stdout, stub, trailerSize, layout);
+  for (size_t disk = 0; disk < set.disks.size(); ++disk) {
+    std::printf("  %s  label \"%s\":", PrintableText(DiskFolder(set.settings, uint32_t(disk + 1))).c_str(),
+                DiskLabel(uint32_t(disk + 1)).c_str());
+    const char* separator = " ";
+    for (const VolumeFile& file : set.disks[disk]) {
+      std::printf("%s%s %llu bytes", separator, PrintableText(file.name).c_str(), (unsigned long long)file.size);
+      separator = ", ";
+    }
+    std::printf("\n");
+  }
+}
+
+void PrintPackedMembers(const std::string& output, const std::vector<MemberSource>& members) {
+  std::FILE* stream = SummaryStream(output);
+  for (const MemberSource& member : members) {
+    if (member.directory) {
+      std::fprintf(stream, "  member   %s\n", PrintableText(member.name).c_str());
+    } else {
+      std::fprintf(stream, "  member   %s (%llu bytes)\n", PrintableText(member.name).c_str(),
+                   (unsigned long long)member.size);
+    }
+  }
+}

@@ -1,0 +1,56 @@
+// Member names that are one name on Windows. The self-extractor writes
+// every member under its own name; Windows drops the dots and blanks at
+// the end of each component, passes over "." components and ignores case,
+// so two names that differ only so reach one file, and the run stops at
+// the second (message 43). The comparison is the program's own
+// (archive/same_file.h), on each name as it unpacks under the code page in
+// force. A folder met again by another spelling is one folder, and the
+// members below both meet in it ("cfg/" and "CFG/run.bat"); two files of
+// one name collide, and so do a file and a folder that a later (or
+// earlier) member needs under the same name ("readme" and "README/x.txt").
+//
+// The builder refuses such names, and info and test report them: the ZIP
+// data is sound, but the file cannot unpack on Windows as it is.
+#pragma once
+
+#include <stddef.h>
+
+#include <string>
+#include <vector>
+
+#include "tools/fardel-sfx/read/member_walk.h"
+
+// The exit code of info and test for a file whose records are sound but
+// two of whose member names are one on Windows: it cannot unpack there as
+// it is.
+constexpr int EXIT_NAME_COLLISION = 7;
+
+struct CollisionName {
+  std::string name;   // UTF-8, as it unpacks
+  bool folder;        // a folder entry (its name ends with "/")
+};
+
+enum class CollisionKind {
+  SameFile,        // two files of one name
+  FileAndFolder,   // a file where another member needs a folder, or the other way round
+};
+
+// A pair of colliding members, by their index in the list; first is the
+// earlier member, second the one the run would stop at or that would be
+// lost. Each member is the second of at most one pair.
+struct NameCollision {
+  size_t first;
+  size_t second;
+  CollisionKind kind;
+};
+
+// The walked members' names as they unpack under the code page in force.
+std::vector<CollisionName> UnpackedNames(const std::vector<ListedMember>& members);
+
+// The pairs, in the order of their second member.
+std::vector<NameCollision> FindNameCollisions(const std::vector<CollisionName>& names);
+
+// The collision in words, of the two names as the caller shows them
+// (quoted, escaped): "A and B are one file on Windows", or "A and B are
+// a file and a folder of one name on Windows".
+std::string CollisionText(const std::string& first, const std::string& second, CollisionKind kind);

@@ -1,0 +1,39 @@
+// Which program stands in front of a built file's archive: the stub this
+// tool ships, byte for byte, or another one. The stub part is the file's
+// beginning up to the trailer (or the ZIP data when there is none); its
+// header record is the one place a build changes, so it is compared and
+// hashed as the stub carries it, blank (the marker and zeros). The
+// SHA-256 of a file built on the shipped stub is therefore the one
+// sha256sum gives for the shipped sfxstub.exe.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+
+#include "tools/fardel-sfx/shared/bounded_file.h"
+#include "tools/fardel-sfx/read/header_locator.h"
+
+enum class StubMatch {
+  Same,         // byte for byte the shipped stub
+  Signed,       // the same but for the PE checksum and certificate table entry a signature rewrites
+  Different,    // another program, or another build of the stub
+  NotCompared,  // no shipped stub to compare with
+};
+
+struct StubIdentity {
+  bool read;                   // the stub part lies in the file and could be read
+  uint64_t size;               // bytes in the stub part
+  std::string sha256;          // of the stub part with its header record blank; empty when not read
+  std::string shippedPath;     // the stub compared with; empty when none was found
+  std::string shippedSha256;   // its SHA-256; empty when not read
+  StubMatch match;
+};
+
+// Identifies the stub part of file against the stub at shippedPath (none
+// when empty, or when it cannot be read).
+StubIdentity IdentifyStub(const BoundedFile& file, const LocatedHeader& header, const std::string& shippedPath);
+
+// How info words the outcome: "byte for byte the stub PATH", "another
+// program: not the stub PATH (SHA-256 ...)", ...
+std::string StubMatchText(const StubIdentity& stub);
