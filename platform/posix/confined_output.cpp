@@ -243,7 +243,9 @@ static void NoteLinkAt(int folder, const char* name, const char* hostPath, const
   if (BlockingLink[0] != 0) Note(POSIX_REFUSED_LINK, BlockingLink, strlen(BlockingLink));
 }
 
-int CreateFileBelowTarget(const char* hostPath, int flags, mode_t mode) {
+// An existing file there is replaced by a new one (CreateFileInSystem) in
+// the folder the walk reached, never through a link.
+int CreateFileBelowTarget(const char* hostPath) {
   const char* rest;
   char form[HOST_PATH_SIZE];
   if (!StartRequest(hostPath, &rest, form)) {
@@ -252,7 +254,7 @@ int CreateFileBelowTarget(const char* hostPath, int flags, mode_t mode) {
   }
   const char* name;
   int folder = ParentFolder(hostPath, rest, form, &name);
-  int file = folder >= 0 ? openat(folder, name, flags | O_NOFOLLOW, mode) : -1;
+  int file = folder >= 0 ? CreateFileInSystem(folder, name, false) : -1;
   if (file < 0) NoteLinkAt(folder, name, hostPath, rest);
   return file;
 }

@@ -91,6 +91,7 @@ struct PosixFileCallCounts {
   uint32_t seeks;
   uint32_t probes;
   uint32_t folderCreations;
+  uint32_t removals;   // files removed to be made anew
 };
 PosixFileCallCounts PosixFileSystemCalls();
 // Converts a path of the core (Win32 semantics) to the host's form;
