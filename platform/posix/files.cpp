@@ -148,17 +148,25 @@ bool MakeFolderInSystem(const char* hostPath, mode_t mode) {
 // anything else that is no regular file. Where the folder does not let the
 // file go, it is emptied in place, as before. The set-user and set-group
 // bits are not kept: a write to the old file would have cleared them.
-int CreateFileInSystem(int folder, const char* name, bool follow) {
+// seen, when not null, is what a probe found at name just before: a
+// regular file there is then removed without looking again. Whatever
+// stands there by then, each way ends in an open that creates only a new
+// file, or empties what it opens, following no link unless follow lets it.
+int CreateFileInSystem(int folder, const char* name, bool follow, const struct stat* seen) {
   constexpr int CREATE = O_WRONLY | O_CREAT | O_CLOEXEC;
   constexpr mode_t KEPT_MODE = 0777;
   int nofollow = follow ? 0 : O_NOFOLLOW;
-  int file = openat(folder, name, CREATE | O_EXCL | nofollow, CREATED_FILE_MODE);
-  if (file >= 0 || errno != EEXIST) return file;
   struct stat status;
-  if (StatEntryInSystem(folder, name, &status) && S_ISREG(status.st_mode) && WritableInSystem(folder, name) &&
-      RemoveEntryInSystem(folder, name)) {
+  if (seen != nullptr && S_ISREG(seen->st_mode)) {
+    status = *seen;
+  } else {
+    int file = openat(folder, name, CREATE | O_EXCL | nofollow, CREATED_FILE_MODE);
+    if (file >= 0 || errno != EEXIST) return file;
+    if (!StatEntryInSystem(folder, name, &status)) status.st_mode = 0;
+  }
+  if (S_ISREG(status.st_mode) && WritableInSystem(folder, name) && RemoveEntryInSystem(folder, name)) {
     mode_t mode = status.st_mode & KEPT_MODE;
-    file = openat(folder, name, CREATE | O_EXCL | nofollow, mode);
+    int file = openat(folder, name, CREATE | O_EXCL | nofollow, mode);
     if (file >= 0) {
       fchmod(file, mode);   // whole, whatever the umask
       return file;

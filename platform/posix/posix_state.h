@@ -35,9 +35,10 @@ int OpenFolderInSystem(int folder, const char* name, bool follow);
 // A member's file at name below the open folder (AT_FDCWD: name is a host
 // path), made anew or replacing the regular file there (files.cpp tells
 // how); a descriptor, or -1 with errno set. follow lets a link at name
-// lead on: then the file it leads to is emptied and written. The access
-// check counts as a probe; the removal as a removal.
-int CreateFileInSystem(int folder, const char* name, bool follow);
+// lead on: then the file it leads to is emptied and written. seen: what a
+// probe found at name just before, or null. The access check counts as a
+// probe; the removal as a removal.
+int CreateFileInSystem(int folder, const char* name, bool follow, const struct stat* seen = nullptr);
 bool WritableInSystem(int folder, const char* name);
 bool RemoveEntryInSystem(int folder, const char* name);
 // confined_output.cpp: where a host path lies against the target folder

@@ -176,6 +176,37 @@ TEST_P(PosixReplacedFiles, AFileThatMayNotBeWrittenStaysRefused) {
   EXPECT_EQ(StatusOf(path).st_ino, old);
 }
 
+bool Probe(const std::string& path) {
+  char name[FOUND_NAME_CAPACITY];
+  uint32_t attributes = 0;
+  return PlatformFindFirst(path.c_str(), name, &attributes) != 0;
+}
+
+// The core probes a member's path before it creates the file; below the
+// target the creation takes the probe's answer, and a link swapped in
+// after the probe is removed, not written through.
+TEST_P(PosixReplacedFiles, AProbedFileIsReplacedAndALinkSwappedInAfterTheProbeIsNotFollowed) {
+  bool confined = GetParam();
+  std::string path = base + "/out/f";
+  WriteFile(path, OLD_CONTENT);
+  ASSERT_EQ(chmod(path.c_str(), 0751), 0);
+  ASSERT_EQ(link(path.c_str(), (base + "/other-name").c_str()), 0);
+  EXPECT_TRUE(Probe(path));
+  EXPECT_TRUE(CreateAndWrite(path));
+  EXPECT_EQ(ReadFile(path), NEW_CONTENT);
+  EXPECT_EQ(ReadFile(base + "/other-name"), OLD_CONTENT);
+  EXPECT_EQ(StatusOf(path).st_mode & 07777, 0751u);
+
+  WriteFile(base + "/outside/victim", OLD_CONTENT);
+  EXPECT_TRUE(Probe(path));
+  std::filesystem::remove(path);
+  ASSERT_EQ(symlink("../outside/victim", path.c_str()), 0);
+  EXPECT_TRUE(CreateAndWrite(path));
+  EXPECT_EQ(S_ISLNK(StatusOf(path).st_mode), !confined);
+  EXPECT_EQ(ReadFile(path), NEW_CONTENT);
+  EXPECT_EQ(ReadFile(base + "/outside/victim"), confined ? OLD_CONTENT : NEW_CONTENT);
+}
+
 // A folder at the path is not replaced either.
 TEST_P(PosixReplacedFiles, AFolderAtThePathIsRefused) {
   std::filesystem::create_directory(base + "/out/f");
