@@ -78,8 +78,10 @@ PosixOutputRefusal PosixRefusedOutput(const char** hostPath);
 // block for each file open for reading, one write-behind block for the
 // file being written. 64 KB is also the size from which the system writes
 // a new file's pages in large pieces: a large member is written in about
-// two thirds of the time that 16 KB writes take (bench.sh), for 96 KB more
-// of blocks, of which a small member touches only what it uses.
+// two thirds of the time that 16 KB writes take (bench.sh). The cost is
+// about 150 KB more peak memory of the tool, which is measured against
+// unzip's (bench.sh) and, with the C library's own pages, is the scarcer
+// of the two: 32 KB blocks would give back half of it.
 constexpr uint32_t POSIX_READ_AHEAD_SIZE = 64 * 1024;
 constexpr uint32_t POSIX_WRITE_BEHIND_SIZE = 64 * 1024;
 // The read, write and seek calls the file layer has made of the system
