@@ -6,6 +6,9 @@
 # makes per megabyte, the stub's size and the built file's size. Run
 # after ./test.sh has built everything; installs the peers it needs
 # (Debian 12, as root). Nothing here is part of the test suite.
+# Besides unpacking: re-extracting over the files of an earlier run, and
+# testing (a large stored member, 65,534 tiny members) against the peers'
+# tests.
 # Environment: BENCH_RUNS (native rounds, default 5), BENCH_WINE_RUNS
 # (default 5), BENCH_INFLATE_RUNS (runs of bench/inflate_bench, default 3),
 # BENCH_LARGE_MB (default 128), BENCH_SMALL_FILES (1500), BENCH_COUNT_MB
@@ -74,13 +77,15 @@ stub="$shipped_build/sfxstub.exe"
 
 step "preparing the inputs in $data"
 python3 bench/make_inputs.py "$data" "$large_mb" "$small_files"
-for name in large tree tiny; do
+for name in large tree tiny random members; do
   if [ ! -f "$data/$name.zip" ] || [ -n "$(find "$data/$name" -newer "$data/$name.zip" | head -n 1)" ]; then
     rm -f "$data/$name.zip"
-    (cd "$data" && zip -q -r "$name.zip" "$name")
+    # Random bytes are stored, as every builder stores what does not shrink.
+    level=(); [ "$name" = random ] && level=(-0)
+    (cd "$data" && zip -q -r "${level[@]}" "$name.zip" "$name")
   fi
 done
-for name in large tree; do
+for name in large tree tiny random members; do
   # Always rebuilt: the tool and the stub may have changed.
   "$tool" build -q -o "$data/$name.exe" "$data/$name"
 done

@@ -3,7 +3,9 @@
 // existing file that the member's name reaches by another name of it (a
 // short 8.3 alias such as LONGFI~1.TXT for longfilename.txt). Either would
 // be replaced by a member that is not its own, so the run ends there with
-// message 43, before anything is written.
+// message 43, before anything is written. Where the run writes nothing
+// (PlatformDiscardsOutput), nothing that was there before it can be in
+// the way, and the place is not looked at.
 #include "archive/archive_state.h"
 #include "archive/same_file.h"
 #include "archive/written_files.h"
@@ -27,6 +29,7 @@ bool CheckExistingFile() {
   SameFileKey(OutputPath, OutputKey, sizeof(OutputKey));
   CopyText(CurrentFileName, OutputPath, OUTPUT_PATH_SIZE);
   if (WrittenBefore(OutputKey)) ReportMemberFault(MSG_SAME_FILE);
+  if (PlatformDiscardsOutput()) return false;
   char found[FOUND_NAME_CAPACITY];
   uint32_t attributes = 0;
   if (PlatformFindFirst(OutputPath, found, &attributes) == 0) return false;

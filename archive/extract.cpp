@@ -24,11 +24,22 @@ void SetOutputFileTime() {
   PlatformSetFileTime(OutputFile, CurrentLocalHeader.ModDate, CurrentLocalHeader.ModTime);
 }
 
+// Stored data moves in runs: each as long as both the input block and the
+// room left in the staging block allow. The reads, writes and flushes come
+// where a byte-by-byte copy would have them: a full staging block is
+// flushed before the input is refilled for the next byte.
 static void CopyStoredData() {
-  uint16_t byte;
-  while (NextByte(&byte) != 0) {
-    *OutputCursor++ = static_cast<uint8_t>(byte);
-    if (++StagedCount == static_cast<int32_t>(IO_BLOCK_SIZE)) FlushStaging();
+  for (;;) {
+    int32_t available = InputAvailable;
+    if (available == 0 && (available = RefillInput()) == 0) return;
+    int32_t room = static_cast<int32_t>(IO_BLOCK_SIZE) - StagedCount;
+    int32_t run = available < room ? available : room;
+    __builtin_memcpy(OutputCursor, InputCursor, static_cast<uint32_t>(run));
+    OutputCursor += run;
+    InputCursor += run;
+    InputAvailable = available - run;
+    StagedCount += run;
+    if (run == room) FlushStaging();
   }
 }
 

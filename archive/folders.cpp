@@ -69,6 +69,7 @@ void CreateOutputFolders() {
   char work[PATH_WORK_SIZE];
   BuildFolderPath(work, sizeof(work));
   RefuseInvalidDrive(work);
+  if (PlatformDiscardsOutput()) return;   // no level is made there, and none is refused
   char* p = FirstLevel(work);
   const char* end = FileNamePart(work);
   while (p < end) {

@@ -1,13 +1,17 @@
 #!/usr/bin/env python3
-"""Makes the two unpacking inputs of the benchmark, deterministically:
-one large file of mixed compressible data (prose, program text, record-like
-binary, runs of zeros and incompressible stretches, interleaved in blocks)
-a tree of small files in nested folders, and a folder of one tiny file
-(for the start-up and exit time of the programs under Wine).
+"""Makes the unpacking inputs of the benchmark, deterministically: one
+large file of mixed compressible data (prose, program text, record-like
+binary, runs of zeros and incompressible stretches, interleaved in blocks),
+a tree of small files in nested folders, a folder of one tiny file (for
+the start-up and exit time of the programs, and a test of one member),
+one file of random bytes as large as the mixed one (stored, not deflated,
+by every builder), and a folder of 65,534 members, the most a ZIP file
+without ZIP64 holds: 255 folders of tiny files.
 
 Usage: make_inputs.py OUT_DIR [LARGE_MEGABYTES] [SMALL_FILES]
-Writes OUT_DIR/large/mixed.bin, OUT_DIR/tree/... and OUT_DIR/tiny/tiny.txt;
-an existing complete set is left as it is.
+Writes OUT_DIR/large/mixed.bin, OUT_DIR/tree/..., OUT_DIR/tiny/tiny.txt,
+OUT_DIR/random/random.bin and OUT_DIR/members/...; an existing complete
+set is left as it is.
 """
 import os
 import random
@@ -92,6 +96,31 @@ def make_tree(root, count):
         mark.write("%d\n" % count)
 
 
+def make_random(path, megabytes):
+    rng = random.Random(SEED + 2)
+    total = megabytes * MEGABYTE
+    with open(path + ".part", "wb") as out:
+        for written in range(0, total, BLOCK):
+            out.write(rng.randbytes(min(BLOCK, total - written)))
+    os.replace(path + ".part", path)
+
+
+# The members folder itself, its folders and its files: 65,534 members.
+MEMBER_COUNT = 65534
+MEMBER_FOLDERS = 255
+
+
+def make_members(root):
+    for index in range(MEMBER_FOLDERS):
+        os.makedirs(os.path.join(root, "d%03d" % index), exist_ok=True)
+    for index in range(MEMBER_COUNT - 1 - MEMBER_FOLDERS):
+        path = os.path.join(root, "d%03d" % (index % MEMBER_FOLDERS), "m%05d.txt" % index)
+        with open(path, "w") as out:
+            out.write("%d\n" % index)
+    with open(root + ".complete", "w") as mark:
+        mark.write("%d\n" % MEMBER_COUNT)
+
+
 def main():
     out_dir = sys.argv[1]
     megabytes = int(sys.argv[2]) if len(sys.argv) > 2 else 128
@@ -104,6 +133,13 @@ def main():
     tree = os.path.join(out_dir, "tree")
     if not os.path.exists(tree + ".complete"):
         make_tree(tree, files)
+    noise = os.path.join(out_dir, "random", "random.bin")
+    os.makedirs(os.path.dirname(noise), exist_ok=True)
+    if not os.path.exists(noise) or os.path.getsize(noise) != megabytes * MEGABYTE:
+        make_random(noise, megabytes)
+    members = os.path.join(out_dir, "members")
+    if not os.path.exists(members + ".complete"):
+        make_members(members)
     tiny = os.path.join(out_dir, "tiny", "tiny.txt")
     if not os.path.exists(tiny):
         os.makedirs(os.path.dirname(tiny), exist_ok=True)

@@ -5,7 +5,9 @@ bench.sh's scripts leave in one folder:
 
   settings.txt       "KEY VALUE" lines: runs, wine_runs, large_mb, small_files, count_mb
   samples.txt        "GROUP PROGRAM ROUND SECONDS KILOBYTES" per timed run
-                     (bench/unpack_native.sh, bench/unpack_wine.sh)
+                     (bench/unpack_native.sh, bench/unpack_wine.sh); groups large,
+                     tree, random, again-tree, test-random, test-members,
+                     test-tiny, wine-NAME
   inflate-N.txt      the output of one run of bench/inflate_bench
   calls-P-I.txt      Win32 calls of program P's own code on input I (bench/wine_calls.py)
   syscalls-P-I.txt   strace -c -f of the same run (bench/wine_calls.sh)
@@ -124,16 +126,41 @@ def native_rows(table, samples, settings):
     table.section('extract natively: fardel-sfx extract against the fastest of %s (median of %s alternating runs)'
                   % (', '.join(NATIVE_PEERS), settings['runs']))
     inputs = (('large', 'one %s MB file' % settings['large_mb'], ('>=', 1.30)),
-              ('tree', '{:,}-file tree'.format(int(settings['small_files'])), ('>=', 1.20)))
+              ('tree', '{:,}-file tree'.format(int(settings['small_files'])), ('>=', 1.20)),
+              ('random', 'one %s MB file of random bytes (stored)' % settings['large_mb'], ('>=', 1.30)))
     for group, what, goal in inputs:
         runs = samples.get(group)
         if not runs:
             continue
         fastest = min(NATIVE_PEERS, key=lambda p: median([s for s, _ in runs[p].values()]))
         time_row(table, 'extract, %s' % what, runs, 'ours', fastest, fastest, goal)
-    for group, what, _ in inputs:
+    for group, what, _ in inputs[:2]:
         if samples.get(group):
             memory_row(table, 'peak memory, extract, %s' % what, samples[group], ('<=', 0.60))
+
+
+def again_and_test_rows(table, samples, settings):
+    """Re-extraction over an earlier run's files, and tests, against the
+    peer each goal names."""
+    rows = (('again-tree', 'extract --overwrite again, {:,}-file tree'.format(int(settings['small_files'])),
+             'unzip', 'unzip -o', ('>=', 1.20)),
+            ('test-random', 'test, one %s MB file of random bytes' % settings['large_mb'], '7zz', '7zz t',
+             ('>=', 1.00)),
+            ('test-members', 'test, 65,534 tiny members', 'unzip', 'unzip -t', ('>=', 1.20)))
+    if not any(samples.get(group) for group, *_ in rows):
+        return
+    table.section('re-extracting over the files of an earlier run, and testing (median of %s alternating runs)'
+                  % settings['runs'])
+    for group, what, peer, peer_name, goal in rows:
+        runs = samples.get(group)
+        if runs and peer in runs:
+            time_row(table, what, runs, 'ours', peer, peer_name, goal)
+    many, one = samples.get('test-members'), samples.get('test-tiny')
+    if many and one:
+        mine = [k for _, k in many['ours'].values()]
+        theirs = [k for _, k in one['ours'].values()]
+        table.add('peak memory, test, 65,534 members', '%d KB' % median(mine), 'one member %d KB' % median(theirs),
+                  median(mine) / median(theirs), NONE, ('<=', 1.50))
 
 
 def wine_rows(table, samples, settings):
@@ -144,9 +171,11 @@ def wine_rows(table, samples, settings):
                   % settings['wine_runs'])
     inputs = (('wine-large', 'one %s MB file' % settings['large_mb']),
               ('wine-tree', '{:,}-file tree'.format(int(settings['small_files']))),
-              ('wine-tiny', 'one tiny member'))
+              ('wine-tiny', 'one tiny member'),
+              ('wine-random', 'one %s MB file of random bytes' % settings['large_mb']))
     for group, what in inputs:
-        time_row(table, 'stub vs NSIS, %s' % what, samples[group], 'stub', 'nsis', 'NSIS', None)
+        if samples.get(group):
+            time_row(table, 'stub vs NSIS, %s' % what, samples[group], 'stub', 'nsis', 'NSIS', None)
     for group, what in inputs[:2]:
         time_row(table, 'stub vs its build without the write check, %s' % what,
                  samples[group], 'stub', 'nocheck', 'no check', None)
@@ -301,6 +330,7 @@ def main():
     samples = read_samples(folder)
     table = Table()
     native_rows(table, samples, settings)
+    again_and_test_rows(table, samples, settings)
     inflate_rows(table, folder)
     wine_rows(table, samples, settings)
     wine_call_rows(table, folder, settings)

@@ -6,7 +6,8 @@
 # benchmark-only stub without the message-queue check after each write,
 # gives that check's share. The stubs wrap the same ZIP file (NAME.zip),
 # so only the stub differs. Inputs (bench/make_inputs.py): large, tree,
-# and tiny, one tiny member for the start-up and exit time.
+# random (one stored member of random bytes), and tiny, one tiny member for
+# the start-up and exit time.
 #
 # Every program first runs once untimed (which also warms the prefix) and
 # its output is compared with the input folder; then RUNS rounds, each
@@ -22,7 +23,7 @@ rig=$1 data=$(cd "$2" && pwd) tool=$3 shipped=$4 nocheck=$5 runs=$6 samples=$7
 out="$data/wine-out"
 windows_out="Z:$(echo "$out" | tr / '\\')"
 empty_out="rm -rf '$out' && mkdir -p '$out'"
-INPUTS=(tiny large tree)
+INPUTS=(tiny large tree random)
 
 programs_for() {   # NAME -> the programs run on it
   if [ "$1" = tiny ]; then echo stub nsis; else echo stub nocheck nsis; fi

@@ -118,6 +118,16 @@ inline int PlatformFlushFile(FileHandle) { return 1; }
 #else
 int PlatformFlushFile(FileHandle file);
 #endif
+// True while the files the run creates are sinks and its folders are not
+// made at all: the host's test mode, which unpacks every member and writes
+// nothing. What was there before the run cannot then stand in a member's
+// way, so the core neither looks where a member goes nor makes folders.
+// The stub always writes: false there, at no cost.
+#if defined(_WIN32)
+inline bool PlatformDiscardsOutput() { return false; }
+#else
+bool PlatformDiscardsOutput();
+#endif
 // Sets creation, last access and last write time from a DOS date and time
 // taken as local time; results are not looked at.
 void PlatformSetFileTime(FileHandle file, uint16_t dosDate, uint16_t dosTime);

@@ -41,6 +41,13 @@ char RefusedPath[HOST_PATH_SIZE];
 // The link that stopped the last walk, as a host path; empty when none.
 char BlockingLink[HOST_PATH_SIZE];
 
+// What the last probe found in the held folder, for the creation that
+// follows it there (CreateFileBelowTarget); forgotten with the folder.
+bool ProbeKnown = false;
+bool ProbeFound = false;
+struct stat ProbedStatus;
+char ProbedForm[HOST_PATH_SIZE];
+
 int HeldFolder = -1;                // the deepest folder the walk opened
 char HeldPath[HOST_PATH_SIZE];      // its path below the target, in the walk's form
 size_t HeldLength = 0;
@@ -64,6 +71,7 @@ void Note(PosixOutputRefusal refusal, const char* hostPath, size_t length) {
 }
 
 void DropHeldFolder() {
+  ProbeKnown = false;
   if (HeldFolder >= 0) close(HeldFolder);
   HeldFolder = -1;
   HeldLength = 0;
@@ -233,7 +241,12 @@ bool ProbeBelowTarget(const char* hostPath, struct stat* status) {
   if (!StartRequest(hostPath, &rest, form)) return false;
   const char* name;
   int folder = ParentFolder(hostPath, rest, form, &name);
-  return folder >= 0 && StatEntryInSystem(folder, name, status);
+  if (folder < 0) return false;
+  ProbeFound = StatEntryInSystem(folder, name, status);
+  if (ProbeFound) ProbedStatus = *status;
+  memcpy(ProbedForm, form, strlen(form) + 1);
+  ProbeKnown = true;
+  return ProbeFound;
 }
 
 // A refused creation names the link that stood in the way: one on the
@@ -243,7 +256,10 @@ static void NoteLinkAt(int folder, const char* name, const char* hostPath, const
   if (BlockingLink[0] != 0) Note(POSIX_REFUSED_LINK, BlockingLink, strlen(BlockingLink));
 }
 
-int CreateFileBelowTarget(const char* hostPath, int flags, mode_t mode) {
+// An existing file there is replaced by a new one (CreateFileInSystem) in
+// the folder the walk reached, never through a link; what the probe of
+// the same path just found there is taken as it found it.
+int CreateFileBelowTarget(const char* hostPath) {
   const char* rest;
   char form[HOST_PATH_SIZE];
   if (!StartRequest(hostPath, &rest, form)) {
@@ -252,7 +268,9 @@ int CreateFileBelowTarget(const char* hostPath, int flags, mode_t mode) {
   }
   const char* name;
   int folder = ParentFolder(hostPath, rest, form, &name);
-  int file = folder >= 0 ? openat(folder, name, flags | O_NOFOLLOW, mode) : -1;
+  bool probed = ProbeKnown && ProbeFound && strcmp(ProbedForm, form) == 0;
+  ProbeKnown = false;
+  int file = folder >= 0 ? CreateFileInSystem(folder, name, false, probed ? &ProbedStatus : nullptr) : -1;
   if (file < 0) NoteLinkAt(folder, name, hostPath, rest);
   return file;
 }

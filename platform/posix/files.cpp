@@ -1,7 +1,10 @@
 // Host files: POSIX descriptors stand for the Win32 integer handles. The
 // core treats handle 0 as "closed", so descriptors are kept above the
-// standard streams. In discard mode (the tool's test mode) files are opened
-// on /dev/null: every write succeeds and nothing reaches the disk.
+// standard streams. In discard mode (the tool's test mode) every file the
+// core creates is one sink, a descriptor of /dev/null opened at the first
+// creation and kept while the mode lasts: writes to it succeed without a
+// system call, closing it leaves it open for the next member, and nothing
+// reaches the disk.
 //
 // Reads go through a read-ahead block per open read file (read_ahead.cpp)
 // and writes through the write-behind block of the created file
@@ -9,6 +12,7 @@
 // the file layer's system calls, counted for the tests (the folder
 // layer's stat and mkdir calls among them). A file created below a
 // confined target folder is created through its walk (confined_output.cpp).
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -26,7 +30,19 @@ static PosixFileCallCounts SystemCalls;
 
 PosixFileCallCounts PosixFileSystemCalls() { return SystemCalls; }
 
-void PosixSetDiscardOutput(bool discard) { DiscardOutput = discard; }
+static FileHandle Sink = 0;   // the discard mode's one output; 0 until the first creation
+
+void PosixSetDiscardOutput(bool discard) {
+  if (!discard && Sink != 0) {
+    close(Sink);
+    Sink = 0;
+  }
+  DiscardOutput = discard;
+}
+
+bool PlatformDiscardsOutput() { return DiscardOutput; }
+
+bool IsOutputSink(FileHandle file) { return file != 0 && file == Sink; }
 
 static FileHandle KeepAboveStandardStreams(int descriptor) {
   if (descriptor < 0) return FILE_ERROR;
@@ -51,18 +67,25 @@ FileHandle PlatformOpenRead(const char* path) {
 static int CreateMapped(const char* path) {
   char hostPath[HOST_PATH_SIZE];
   if (!PosixHostPath(path, hostPath, sizeof(hostPath))) return -1;
-  constexpr int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
   switch (PlaceOfOutput(hostPath)) {
-    case ConfinedPlace::Below: return CreateFileBelowTarget(hostPath, flags, CREATED_FILE_MODE);
+    case ConfinedPlace::Below: return CreateFileBelowTarget(hostPath);
     case ConfinedPlace::Outside: RefuseOutsideTarget(hostPath); return -1;
     case ConfinedPlace::Free: break;
   }
-  return open(hostPath, flags, CREATED_FILE_MODE);
+  return CreateFileInSystem(AT_FDCWD, hostPath, true);
+}
+
+static FileHandle OpenSink() {
+  if (Sink == 0) {
+    FileHandle sink = KeepAboveStandardStreams(open("/dev/null", O_WRONLY | O_CLOEXEC));
+    if (sink != FILE_ERROR) Sink = sink;
+  }
+  return Sink != 0 ? Sink : FILE_ERROR;
 }
 
 FileHandle PlatformCreate(const char* path) {
-  int descriptor = DiscardOutput ? open("/dev/null", O_WRONLY | O_CLOEXEC) : CreateMapped(path);
-  FileHandle file = KeepAboveStandardStreams(descriptor);
+  if (DiscardOutput) return OpenSink();
+  FileHandle file = KeepAboveStandardStreams(CreateMapped(path));
   if (file != FILE_ERROR) AttachWriteBehind(file);
   return file;
 }
@@ -114,6 +137,54 @@ bool MakeFolderInSystem(const char* hostPath, mode_t mode) {
   return mkdir(hostPath, mode) == 0;
 }
 
+// A file made anew at name, the way other unpackers replace a file: a new
+// file where there was none; where a regular file is that this process
+// may write, that file removed and a new one made with its permission
+// bits. Emptying the old file in place instead makes some file systems
+// (ext4) hand the new contents to the disk when the file is closed, which
+// made a re-extraction take about three times as long as a fresh one. A file the
+// process may not write stays there and the emptying open refuses it, as
+// before; so it does a link at name unless follow lets it lead on, and
+// anything else that is no regular file. Where the folder does not let the
+// file go, it is emptied in place, as before. The set-user and set-group
+// bits are not kept: a write to the old file would have cleared them.
+// seen, when not null, is what a probe found at name just before: a
+// regular file there is then removed without looking again. Whatever
+// stands there by then, each way ends in an open that creates only a new
+// file, or empties what it opens, following no link unless follow lets it.
+int CreateFileInSystem(int folder, const char* name, bool follow, const struct stat* seen) {
+  constexpr int CREATE = O_WRONLY | O_CREAT | O_CLOEXEC;
+  constexpr mode_t KEPT_MODE = 0777;
+  int nofollow = follow ? 0 : O_NOFOLLOW;
+  struct stat status;
+  if (seen != nullptr && S_ISREG(seen->st_mode)) {
+    status = *seen;
+  } else {
+    int file = openat(folder, name, CREATE | O_EXCL | nofollow, CREATED_FILE_MODE);
+    if (file >= 0 || errno != EEXIST) return file;
+    if (!StatEntryInSystem(folder, name, &status)) status.st_mode = 0;
+  }
+  if (S_ISREG(status.st_mode) && WritableInSystem(folder, name) && RemoveEntryInSystem(folder, name)) {
+    mode_t mode = status.st_mode & KEPT_MODE;
+    int file = openat(folder, name, CREATE | O_EXCL | nofollow, mode);
+    if (file >= 0) {
+      fchmod(file, mode);   // whole, whatever the umask
+      return file;
+    }
+  }
+  return openat(folder, name, CREATE | O_TRUNC | nofollow, CREATED_FILE_MODE);
+}
+
+bool WritableInSystem(int folder, const char* name) {
+  ++SystemCalls.probes;
+  return faccessat(folder, name, W_OK, AT_EACCESS) == 0;
+}
+
+bool RemoveEntryInSystem(int folder, const char* name) {
+  ++SystemCalls.removals;
+  return unlinkat(folder, name, 0) == 0;
+}
+
 bool StatEntryInSystem(int folder, const char* name, struct stat* status) {
   ++SystemCalls.probes;
   return fstatat(folder, name, status, AT_SYMLINK_NOFOLLOW) == 0;
@@ -130,6 +201,7 @@ int OpenFolderInSystem(int folder, const char* name, bool follow) {
 }
 
 void PlatformClose(FileHandle file) {
+  if (IsOutputSink(file)) return;
   DetachWriteBehind(file);
   DetachReadAhead(file);
   close(file);

@@ -76,13 +76,14 @@ PosixOutputRefusal PosixRefusedOutput(const char** hostPath);
 // the host gathers them into blocks of these sizes, so that a member costs
 // one system call per block rather than one per 2048 bytes: one read-ahead
 // block for each file open for reading, one write-behind block for the
-// file being written. 16 KB takes the system-call count of a member's data
-// to an eighth; twice that saves 5 to 10% of the time of a large
-// member, but adds 32 KB to the peak memory of the tool, which is measured
-// against unzip's (bench.sh) and, with the C library's own pages, is
-// the scarcer of the two.
-constexpr uint32_t POSIX_READ_AHEAD_SIZE = 16 * 1024;
-constexpr uint32_t POSIX_WRITE_BEHIND_SIZE = 16 * 1024;
+// file being written. 64 KB is also the size from which the system writes
+// a new file's pages in large pieces: a large member is written in about
+// two thirds of the time that 16 KB writes take (bench.sh). The cost is
+// about 150 KB more peak memory of the tool, which is measured against
+// unzip's (bench.sh) and, with the C library's own pages, is the scarcer
+// of the two: 32 KB blocks would give back half of it.
+constexpr uint32_t POSIX_READ_AHEAD_SIZE = 64 * 1024;
+constexpr uint32_t POSIX_WRITE_BEHIND_SIZE = 64 * 1024;
 // The read, write and seek calls the file layer has made of the system
 // since the process started, with the stat calls that probe paths and
 // the folders it asked the system to create.
@@ -92,6 +93,7 @@ struct PosixFileCallCounts {
   uint32_t seeks;
   uint32_t probes;
   uint32_t folderCreations;
+  uint32_t removals;   // files removed to be made anew
 };
 PosixFileCallCounts PosixFileSystemCalls();
 // Converts a path of the core (Win32 semantics) to the host's form;

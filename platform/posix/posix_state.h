@@ -12,6 +12,7 @@ constexpr uint32_t HOST_PATH_SIZE = PATH_MAX;
 extern MessageBoxHandler InstalledMessageBoxHandler;   // messages.cpp
 extern ItemMessageHandler InstalledItemMessageHandler; // messages.cpp
 extern bool DiscardOutput;                             // files.cpp: test mode
+bool IsOutputSink(FileHandle file);                    // files.cpp: the test mode's one output
 const char* PosixDriveFolder(char letter);             // host_paths.cpp: null when unmapped
 
 // files.cpp: the system calls of the file layer, counted. Reads and
@@ -31,6 +32,15 @@ bool MakeFolderInSystem(const char* hostPath, mode_t mode);
 bool StatEntryInSystem(int folder, const char* name, struct stat* status);
 bool MakeFolderAtInSystem(int folder, const char* name, mode_t mode);
 int OpenFolderInSystem(int folder, const char* name, bool follow);
+// A member's file at name below the open folder (AT_FDCWD: name is a host
+// path), made anew or replacing the regular file there (files.cpp tells
+// how); a descriptor, or -1 with errno set. follow lets a link at name
+// lead on: then the file it leads to is emptied and written. seen: what a
+// probe found at name just before, or null. The access check counts as a
+// probe; the removal as a removal.
+int CreateFileInSystem(int folder, const char* name, bool follow, const struct stat* seen = nullptr);
+bool WritableInSystem(int folder, const char* name);
+bool RemoveEntryInSystem(int folder, const char* name);
 // confined_output.cpp: where a host path lies against the target folder
 // that PosixConfineOutput set. Free: there is none, or the path is the
 // target or a folder on the way to it, and goes the ordinary way. Below:
@@ -42,7 +52,7 @@ ConfinedPlace PlaceOfOutput(const char* hostPath);
 // no link; false when nothing is there or the walk cannot reach it), the
 // creation of a file (a descriptor, or -1) and of a folder.
 bool ProbeBelowTarget(const char* hostPath, struct stat* status);
-int CreateFileBelowTarget(const char* hostPath, int flags, mode_t mode);
+int CreateFileBelowTarget(const char* hostPath);
 bool CreateFolderBelowTarget(const char* hostPath, mode_t mode);
 // Notes a creation refused as outside the target (PosixRefusedOutput).
 void RefuseOutsideTarget(const char* hostPath);

@@ -14,7 +14,8 @@
 // stub leaves it after a failed write, and the core names the same file in
 // the same message. The failure shows at most one block later than in the
 // stub, never for another file: a file that is created while the block
-// serves another one writes straight through.
+// serves another one writes straight through. The discard mode's sink
+// (files.cpp) takes every write whole, without a block or a system call.
 #include <stdlib.h>
 #include <string.h>
 
@@ -69,6 +70,7 @@ static int32_t WriteStraight(FileHandle file, const uint8_t* data, uint32_t coun
 }
 
 int32_t PlatformWrite(FileHandle file, const void* buffer, uint32_t count) {
+  if (IsOutputSink(file)) return static_cast<int32_t>(count);
   const uint8_t* data = static_cast<const uint8_t*>(buffer);
   if (file == 0 || file != Pending.file) return WriteStraight(file, data, count);
   if (Pending.failed) return FILE_ERROR;

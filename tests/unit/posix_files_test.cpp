@@ -321,8 +321,9 @@ TEST(PosixFiles, RefusedWriteIsTheMembersWriteErrorAndLeavesAPrefix) {
 }
 
 // A stored member of a million bytes, unpacked and tested: one system
-// write per write-behind block and one system read per read-ahead block of
-// the archive, where 2048-byte calls would take almost 500 of each.
+// write per write-behind block (none when tested: the test's output is a
+// sink) and one system read per read-ahead block of the archive, where
+// 2048-byte calls would take almost 500 of each.
 TEST(PosixFiles, MemberCostsOneSystemCallPerBlock) {
   constexpr uint32_t SIZE = 1000000;
   for (bool testing : {false, true}) {
@@ -334,7 +335,7 @@ TEST(PosixFiles, MemberCostsOneSystemCallPerBlock) {
     UnzipRun run = RunUnzip(zip);
     PosixFileCallCounts end = PosixFileSystemCalls();
     EXPECT_EQ(run.code, RUN_COMPLETED);
-    EXPECT_EQ(end.writes - start.writes, (SIZE + POSIX_WRITE_BEHIND_SIZE - 1) / POSIX_WRITE_BEHIND_SIZE);
+    EXPECT_EQ(end.writes - start.writes, testing ? 0 : (SIZE + POSIX_WRITE_BEHIND_SIZE - 1) / POSIX_WRITE_BEHIND_SIZE);
     // From the ZIP data's start (one seek) to the end record, block by block.
     EXPECT_EQ(end.reads - start.reads, (zip.size() + BLOCK - 1) / BLOCK);
     EXPECT_EQ(end.seeks - start.seeks, 1u);
