@@ -18,7 +18,10 @@ from stub_case import main_dialog
 from stub_texts import ABORT_QUESTION, DEFAULT_TITLE, FILES_UNZIPPED, OVERWRITE, UNZIPPING
 
 LONG_MEMBER = 16 * 1024 * 1024      # incompressible and stored: seconds under Wine
-SLOW_ZEROS = 100 * 1024 * 1024      # deflates to far below the size that shows the meter at once
+# Deflates to below the size that shows the meter at once, and takes the
+# stub several seconds to reach a third of under Wine: the timer finds the
+# run in its first third even when a busy machine delivers it late.
+SLOW_ZEROS = 400 * 1024 * 1024
 THIRD_ZEROS = 12 * 1024 * 1024
 BUFFER = 2048                       # the stub counts progress in whole buffers
 METER_AT_ONCE = 0x80000
