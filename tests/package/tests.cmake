@@ -10,5 +10,7 @@ add_test(NAME package.install_and_deb
          COMMAND ${FARDEL_PACKAGE_CHECK} --work ${CMAKE_CURRENT_BINARY_DIR}/package_check)
 add_test(NAME package.lintian
          COMMAND ${FARDEL_PACKAGE_CHECK} --work ${CMAKE_CURRENT_BINARY_DIR}/package_lint --lintian)
+# Both run cpack in this build folder, whose package staging they would
+# share: one at a time.
 set_tests_properties(package.install_and_deb package.lintian PROPERTIES
-  LABELS package SKIP_RETURN_CODE 77 TIMEOUT 300)
+  LABELS package SKIP_RETURN_CODE 77 TIMEOUT 300 RESOURCE_LOCK cpack_staging)
