@@ -6,6 +6,8 @@
 // for any other block it cannot have.
 #include "archive/written_files.h"
 
+#include <stddef.h>
+
 #include "archive/archive_state.h"
 #include "archive/same_file.h"
 #include "common/process_state.h"
@@ -22,7 +24,7 @@ struct WrittenKey {
 
 constexpr uint32_t CHAIN_COUNT = 1024;   // a power of two: the hash's low bits pick the chain
 constexpr uint32_t WRITTEN_BLOCK_SIZE = 32768;
-constexpr uint32_t KEY_HEADER_SIZE = sizeof(WrittenKey) - 1;
+constexpr uint32_t KEY_HEADER_SIZE = offsetof(WrittenKey, key);
 // Each block starts with the link to the block before it.
 constexpr uint32_t BLOCK_LINK_SIZE = sizeof(void*);
 static_assert(BLOCK_LINK_SIZE % alignof(WrittenKey) == 0, "the first key of a block is aligned");

@@ -160,7 +160,8 @@ std::string ProgramPath(const std::string& path, const char* what) {
   }
   std::string usable = (path.size() >= 2 && path[1] == ':') ? "./" + path : path;
   if (usable.size() > FOLDER_MAX_LENGTH) {
-    Refuse(EXIT_USAGE, std::string(what) + " " + path + " is longer than 260 characters");
+    Refuse(EXIT_USAGE, std::string(what) + " " + path + " is longer than " + std::to_string(FOLDER_MAX_LENGTH) +
+                           " bytes, the program's folder buffer");
   }
   return usable;
 }
