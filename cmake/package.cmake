@@ -104,5 +104,8 @@ set(CPACK_STRIP_FILES ON)
 # zlib1g), made at package time by packaging/depends.cmake in place of
 # cpack's own scan, which would see the tool alone.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
-set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/packaging/depends.cmake)
+# The package's date (packaging/package_date.cmake) is taken the same way,
+# from the changelog's newest entry unless SOURCE_DATE_EPOCH is set.
+set(CPACK_FARDEL_CHANGELOG ${FARDEL_CHANGELOG})
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/packaging/cpack_project.cmake)
 include(CPack)

@@ -1,4 +1,4 @@
-# Read by cpack (CPACK_PROJECT_CONFIG_FILE) before it makes each package:
+# Read by cpack (through packaging/cpack_project.cmake) before it makes each package:
 # for the Debian package, the Depends line from one shared-library scan
 # (dpkg-shlibdeps) of the tool's executable and of the program that links
 # the functions the tool loads at run time (packaging/library_symbols.cpp).

@@ -16,7 +16,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   lib32stdc++-12-dev libc6-dev-i386 zlib1g-dev:i386 libdeflate-dev:i386 libgtest-dev:i386
   osslsigncode openssl
-  lintian
+  lintian dpkg-dev
   nsis
   zopfli
 )

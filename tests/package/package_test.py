@@ -14,7 +14,9 @@ Depends line of this system's symbols files: the C library, and the
 compression libraries the tool loads only when it builds, which its
 executable does not name (every library a build loads, seen by the
 loader's own trace, belongs to a package in Depends); the package's own
-tool, unpacked with dpkg-deb, must find the package's stub.
+tool, unpacked with dpkg-deb, must find the package's stub. Made again
+a second later, without SOURCE_DATE_EPOCH, the package must be the same
+bytes, every member dated as the changelog's newest entry.
 
 With --lintian, the package is made and lintian must report neither an
 error nor a warning about it; its output is printed.
@@ -23,12 +25,14 @@ Exit code 0 when all holds, 1 at the first difference, 77 (skipped)
 without a stub build, or with --lintian where lintian is not installed.
 """
 import argparse
+import datetime
 import gzip
 import os
 import re
 import shutil
 import subprocess
 import sys
+import time
 from pathlib import Path
 
 SKIPPED = 77
@@ -106,9 +110,11 @@ def check_install(args, work):
     build_with_default_stub(prefix / INSTALLED[0], stub, work / "installed")
 
 
-def make_package(args, work):
-    output = work / "deb"
-    run(args.cpack, "-G", "DEB", "-B", output, "--config", args.build / "CPackConfig.cmake")
+def make_package(args, work, folder="deb"):
+    output = work / folder
+    environment = {name: value for name, value in os.environ.items() if name != "SOURCE_DATE_EPOCH"}
+    run(args.cpack, "-G", "DEB", "-B", output, "--config", args.build / "CPackConfig.cmake",
+        env=environment)
     packages = sorted(output.glob("*.deb"))
     check(len(packages) == 1, f"cpack made {[p.name for p in packages]}")
     return packages[0]
@@ -164,6 +170,19 @@ def check_package(package, work):
     build_with_default_stub(package_tool, packaged / INSTALLED[2], work / "packaged")
 
 
+def check_reproducible(args, package, work):
+    """The same tree, packed again later, gives the same bytes: the members
+    carry the changelog's date, not the time of the run."""
+    time.sleep(1.1)
+    again = make_package(args, work, "deb-again")
+    check(again.read_bytes() == package.read_bytes(), f"{again} differs from {package}")
+    stamp = int(run("dpkg-parsechangelog", "-l", args.source / "packaging/changelog", "-STimestamp"))
+    dated = datetime.datetime.fromtimestamp(stamp, datetime.timezone.utc).strftime("%Y-%m-%d %H:%M")
+    members = run("dpkg-deb", "-c", package, env=dict(os.environ, TZ="UTC")).splitlines()
+    undated = [line for line in members if dated not in line]
+    check(undated == [], f"members not dated {dated}: {undated}")
+
+
 def lint_package(package):
     """lintian at its default level: no error and no warning."""
     done = subprocess.run(["lintian", "--allow-root", str(package)], stdout=subprocess.PIPE,
@@ -198,7 +217,9 @@ def main():
             lint_package(make_package(args, args.work))
         else:
             check_install(args, args.work)
-            check_package(make_package(args, args.work), args.work)
+            package = make_package(args, args.work)
+            check_package(package, args.work)
+            check_reproducible(args, package, args.work)
     except Mismatch as mismatch:
         print(f"package_test: {mismatch}")
         return 1
