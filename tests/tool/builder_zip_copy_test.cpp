@@ -107,6 +107,7 @@ TEST(BuilderZipCopy, DropsDataInFrontOfTheFirstLocalHeaderAndRebasesShiftedOffse
   ASSERT_EQ(copied.run.exitCode, 0) << copied.run.err;
   ASSERT_EQ(GetLe32(copied.input.data() + 300), ZIP_LOCAL_HEADER_SIGNATURE);
   ExpectRebasedCopy(copied, 300);
+  EXPECT_EQ(copied.run.err, "");
   EXPECT_EQ(copied.header.TotalSize, 800u);
   EXPECT_TRUE(RunPython("import zipfile\nassert zipfile.ZipFile('" + folder + "/out.exe').testzip() is None\n"));
 }
@@ -326,6 +327,50 @@ TEST(BuilderZipCopy, SizesOnlyInDataDescriptorsMoveIntoTheLocalHeaders) {
     ToolRun test = RunFardelSfx({"test", "--password-file", folder + "/pw", out});
     EXPECT_EQ(test.exitCode, EXIT_DONE) << test.err;
     EXPECT_EQ(test.out, c.testOut);
+  }
+}
+
+// ---- A self-extractor as the archive ----------------------------------------
+
+// Only the archive of a self-extractor given as --zip is copied: the build
+// says on stderr which of its settings are lost, as the options that give
+// them again, and the new file has the settings of its own command line.
+TEST(BuilderZipCopy, ASelfExtractorAsTheArchiveNamesTheSettingsNotCarriedOver) {
+  struct SettingsCase {
+    const char* what;
+    std::vector<std::string> first;   // the options of the self-extractor given as --zip
+    std::string err;                  // {in} stands for its path
+  };
+  const std::vector<SettingsCase> cases = {
+      {"texts and flags",
+       {"--folder", "C:\\Demo", "--message", "Go on?", "--ask", "ok-cancel", "--title", "Demo", "--info", "v1",
+        "--auto", "--overwrite", "--setup-title", "--crc-from-sections"},
+       "fardel-sfx: warning: {in}: a self-extractor, whose settings are not carried over: --folder \"C:\\Demo\" "
+       "--message \"Go on?\" --title \"Demo\" --info \"v1\" --ask ok-cancel --overwrite --setup-title --auto "
+       "--crc-from-sections (give them again to keep them)\n"},
+      {"a text that could drive the terminal", {"--message", "a\x1b[2Jb"},
+       "fardel-sfx: warning: {in}: a self-extractor, whose settings are not carried over: --message "
+       "\"a\\x1b[2Jb\" (give them again to keep them)\n"},
+      {"no settings", {"--no-trailer"}, ""},
+      {"empty texts", {}, ""},
+  };
+  for (const SettingsCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string folder = MakeTempFolder();
+    std::string stub = WriteFakeStub(folder);
+    WriteFile(folder + "/a.txt", std::string("alpha\n"));
+    std::vector<std::string> first = {"build", "-q", "-o", folder + "/in.exe", "--stub", stub};
+    first.insert(first.end(), c.first.begin(), c.first.end());
+    first.push_back(folder + "/a.txt");
+    ASSERT_EQ(RunFardelSfx(first).exitCode, EXIT_DONE);
+    ToolRun run = RunFardelSfx({"build", "-q", "-o", folder + "/out.exe", "--stub", stub, "--zip", folder + "/in.exe"});
+    std::string err = c.err;
+    for (size_t at; (at = err.find("{in}")) != std::string::npos;) err.replace(at, 4, folder + "/in.exe");
+    EXPECT_EQ(run.exitCode, EXIT_DONE);
+    EXPECT_EQ(run.err, err);
+    std::vector<uint8_t> file = ReadFile(folder + "/out.exe");
+    EXPECT_EQ(HeaderOf(file).Flags, 0u);
+    EXPECT_EQ(HeaderOf(file).ZipStart - HeaderOf(file).TrailerStart, 5u);   // five empty texts
   }
 }
 

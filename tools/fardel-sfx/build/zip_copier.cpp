@@ -361,6 +361,7 @@ ZipLayout CopyZipArchive(BuildOutput& output, const std::string& path, const std
   for (CentralEntry* entry : fileOrder) CopyMember(zip, *entry, output, block);
   uint64_t copiedDirectoryAt = output.position;
   ZipLayout layout{};
+  layout.copiedFrom = fileOrder.empty() ? directoryAt : fileOrder.front()->localAt;
   for (const CentralEntry& entry : entries) {
     CopyCentralRecord(zip, entry, output);
     CountMember(entry, layout);
