@@ -318,6 +318,8 @@ const RefusalCase RefusalCases[] = {
     // ZIP files.
     {"zip missing", [](auto& d, auto& s) { return Args({"--stub", s, "--zip", d + "/none.zip"}); }, 3,
      "{dir}/none.zip: No such file or directory"},
+    {"zip that is not a regular file", [](auto&, auto& s) { return Args({"--stub", s, "--zip", "/dev/null"}); }, 3,
+     "/dev/null: not a regular file"},
     {"zip without end record",
      [](auto& d, auto& s) { return Args({"--stub", s, "--zip", WithFile(d)}); }, 4,
      "{dir}/f.txt: no end of central directory record"},
@@ -359,6 +361,14 @@ const RefusalCase RefusalCases[] = {
      "{dir}/in.zip: member \"m.txt\" is compressed with method 77" + StoredAndDeflated},
     {"zip AES", [](auto& d, auto& s) { return Args({"--stub", s, "--zip", WithMethod(d, 99)}); }, 4,
      "{dir}/in.zip: member \"m.txt\" is encrypted with AES (method 99); the self-extractor decrypts only "
+     "traditional ZIP encryption: make the archive again with it (zip -e, or 7zz a -mem=ZipCrypto)"},
+    {"zip AES from 7zz",
+     [](auto& d, auto& s) {
+       RunProgram("7zz", {"a", "-tzip", "-mem=AES256", "-psecret", d + "/in.zip", WithFile(d)});
+       return Args({"--stub", s, "--zip", d + "/in.zip"});
+     },
+     4,
+     "{dir}/in.zip: member \"f.txt\" is encrypted with AES (method 99); the self-extractor decrypts only "
      "traditional ZIP encryption: make the archive again with it (zip -e, or 7zz a -mem=ZipCrypto)"},
     {"zip bzip2 from zipfile",
      [](auto& d, auto& s) {
