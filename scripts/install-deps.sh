@@ -12,7 +12,7 @@ PACKAGES=(
   libdeflate-dev zlib1g-dev
   wine wine32:i386 fonts-wine xvfb xauth
   locales fonts-wqy-microhei
-  zip unzip 7zip python3 file
+  zip unzip 7zip libarchive-tools python3 file
   clang libclang-rt-14-dev
   lib32stdc++-12-dev libc6-dev-i386 zlib1g-dev:i386 libdeflate-dev:i386 libgtest-dev:i386
   osslsigncode openssl

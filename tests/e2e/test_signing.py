@@ -109,4 +109,7 @@ def expected_info(data, from_sections):
         f"EnvelopeCrc      0x{stored:08x} (does not match)", walk,
         f"problem          EnvelopeCrc 0x{stored:08x} differs from the CRC-32 "
         f"0x{actual:08x} of bytes 0 to {zip_start - 1}",
+        "problem          the file was signed after a build without --crc-from-sections: the signature rewrote "
+        "the PE checksum and certificate table entry, which the start-up check covers; build with "
+        "--crc-from-sections, then sign",
         "start-up         fails"]

@@ -24,6 +24,8 @@ struct HandMember {
   uint16_t method = ZIP_METHOD_STORED;
   uint32_t descriptorSize = 0;   // 0 none, 12 without signature, 16 with it
   bool centralCrcWrong = false;
+  bool descriptorCrcWrong = false;
+  bool localUncompressedSize = false;   // with bit 3: the local header holds only a wrong uncompressed size
 };
 
 struct HandZip {
@@ -38,31 +40,36 @@ std::vector<uint8_t> MakeHandZip(const HandZip& layout) {
   for (const HandMember& member : layout.members) {
     uint32_t crc = uint32_t(crc32(0L, reinterpret_cast<const Bytef*>(member.data.data()), uInt(member.data.size())));
     uint32_t offset = uint32_t(zip.size());
-    auto common = [&](std::vector<uint8_t>& out, uint32_t crcValue) {
+    uint32_t size = uint32_t(member.data.size());
+    auto common = [&](std::vector<uint8_t>& out, uint32_t crcValue, uint32_t packed, uint32_t unpacked) {
       AppendLe16(out, ZIP_VERSION_NEEDED);
       AppendLe16(out, member.flags);
       AppendLe16(out, member.method);
       AppendLe16(out, 0);
       AppendLe16(out, 0x21);
       AppendLe32(out, crcValue);
-      AppendLe32(out, uint32_t(member.data.size()));
-      AppendLe32(out, uint32_t(member.data.size()));
+      AppendLe32(out, packed);
+      AppendLe32(out, unpacked);
       AppendLe16(out, uint16_t(member.name.size()));
       AppendLe16(out, 0);
     };
     AppendLe32(zip, ZIP_LOCAL_HEADER_SIGNATURE);
-    common(zip, crc);
+    if (member.localUncompressedSize) {
+      common(zip, 0, 0, size + 1);
+    } else {
+      common(zip, crc, size, size);
+    }
     zip.insert(zip.end(), member.name.begin(), member.name.end());
     zip.insert(zip.end(), member.data.begin(), member.data.end());
     if (member.descriptorSize == DATA_DESCRIPTOR_SIZE) AppendLe32(zip, ZIP_DATA_DESCRIPTOR_SIGNATURE);
     if (member.descriptorSize != 0) {
-      AppendLe32(zip, crc);
+      AppendLe32(zip, member.descriptorCrcWrong ? crc ^ 1 : crc);
       AppendLe32(zip, uint32_t(member.data.size()));
       AppendLe32(zip, uint32_t(member.data.size()));
     }
     AppendLe32(directory, ZIP_CENTRAL_HEADER_SIGNATURE);
     AppendLe16(directory, ZIP_VERSION_MADE_BY);
-    common(directory, member.centralCrcWrong ? crc ^ 1 : crc);
+    common(directory, member.centralCrcWrong ? crc ^ 1 : crc, size, size);
     for (int field = 0; field < 3; ++field) AppendLe16(directory, 0);   // comment, disk, internal
     AppendLe32(directory, 0);
     AppendLe32(directory, offset);
@@ -138,6 +145,20 @@ const std::string WindowsNames = "input names that Windows cannot hold as files:
 const std::string OneFile = " are one file on Windows";
 const std::string Device = ": is a device name on Windows";
 const std::string Reserved = ": holds a character that Windows does not allow in file names";
+
+// One member, m.txt, of the given method.
+std::string WithMethod(const std::string& folder, uint16_t method) {
+  HandMember member{"m.txt", "data"};
+  member.method = method;
+  return WithHandZip(folder, OneMember(member));
+}
+
+const std::string StoredAndDeflated =
+    "; the self-extractor unpacks only stored and deflated members: make the archive again with deflate (zip -Z "
+    "deflate)";
+const std::string WithoutZip64 =
+    "; the self-extractor reads only archives without ZIP64: make the archive again from files rather than from a "
+    "pipe, with each member and the whole archive under 4 GiB";
 
 const RefusalCase RefusalCases[] = {
     // The command line.
@@ -297,6 +318,8 @@ const RefusalCase RefusalCases[] = {
     // ZIP files.
     {"zip missing", [](auto& d, auto& s) { return Args({"--stub", s, "--zip", d + "/none.zip"}); }, 3,
      "{dir}/none.zip: No such file or directory"},
+    {"zip that is not a regular file", [](auto&, auto& s) { return Args({"--stub", s, "--zip", "/dev/null"}); }, 3,
+     "/dev/null: not a regular file"},
     {"zip without end record",
      [](auto& d, auto& s) { return Args({"--stub", s, "--zip", WithFile(d)}); }, 4,
      "{dir}/f.txt: no end of central directory record"},
@@ -330,20 +353,30 @@ const RefusalCase RefusalCases[] = {
        return Args({"--stub", s, "--zip", WithHandZip(d, layout)});
      },
      4, "duplicate member name: same.txt"},
-    {"zip method",
+    {"zip Deflate64", [](auto& d, auto& s) { return Args({"--stub", s, "--zip", WithMethod(d, 9)}); }, 4,
+     "{dir}/in.zip: member \"m.txt\" is compressed with Deflate64 (method 9)" + StoredAndDeflated},
+    {"zip LZMA", [](auto& d, auto& s) { return Args({"--stub", s, "--zip", WithMethod(d, 14)}); }, 4,
+     "{dir}/in.zip: member \"m.txt\" is compressed with LZMA (method 14)" + StoredAndDeflated},
+    {"zip method without a name", [](auto& d, auto& s) { return Args({"--stub", s, "--zip", WithMethod(d, 77)}); }, 4,
+     "{dir}/in.zip: member \"m.txt\" is compressed with method 77" + StoredAndDeflated},
+    {"zip AES", [](auto& d, auto& s) { return Args({"--stub", s, "--zip", WithMethod(d, 99)}); }, 4,
+     "{dir}/in.zip: member \"m.txt\" is encrypted with AES (method 99); the self-extractor decrypts only "
+     "traditional ZIP encryption: make the archive again with it (zip -e, or 7zz a -mem=ZipCrypto)"},
+    {"zip AES from 7zz",
      [](auto& d, auto& s) {
-       HandMember member{"x.txt", "data"};
-       member.method = 14;
-       return Args({"--stub", s, "--zip", WithHandZip(d, OneMember(member))});
+       RunProgram("7zz", {"a", "-tzip", "-mem=AES256", "-psecret", d + "/in.zip", WithFile(d)});
+       return Args({"--stub", s, "--zip", d + "/in.zip"});
      },
-     4, "{dir}/in.zip: member x.txt uses method 14, only stored and deflated are supported"},
+     4,
+     "{dir}/in.zip: member \"f.txt\" is encrypted with AES (method 99); the self-extractor decrypts only "
+     "traditional ZIP encryption: make the archive again with it (zip -e, or 7zz a -mem=ZipCrypto)"},
     {"zip bzip2 from zipfile",
      [](auto& d, auto& s) {
        return Args({"--stub", s, "--zip",
                     WithPythonZip(d, "with zipfile.ZipFile(path, 'w', zipfile.ZIP_BZIP2) as z:\n"
                                      "    z.writestr('b.txt', b'b' * 100)\n")});
      },
-     4, "{dir}/in.zip: member b.txt uses method 12, only stored and deflated are supported"},
+     4, "{dir}/in.zip: member \"b.txt\" is compressed with bzip2 (method 12)" + StoredAndDeflated},
     {"zip64 from zipfile",
      [](auto& d, auto& s) {
        return Args({"--stub", s, "--zip",
@@ -351,41 +384,40 @@ const RefusalCase RefusalCases[] = {
                                      "    with z.open('big.txt', 'w', force_zip64=True) as f:\n"
                                      "        f.write(b'not big at all')\n")});
      },
-     4, "{dir}/in.zip: member big.txt has ZIP64 fields, which are not supported"},
+     4, "{dir}/in.zip: member \"big.txt\" has ZIP64 fields" + WithoutZip64},
     {"zip64 count mark",
      [](auto& d, auto& s) {
        HandZip layout = OneMember({"x.txt", "x"});
        layout.countMark = true;
        return Args({"--stub", s, "--zip", WithHandZip(d, layout)});
      },
-     4, "{dir}/in.zip: ZIP64 records are not supported"},
-    {"zip sizes only in the data descriptor",
-     [](auto& d, auto& s) {
-       return Args({"--stub", s, "--zip",
-                    WithPythonZip(d, "class Stream(io.RawIOBase):\n"
-                                     "    def __init__(self, f): self.f = f\n"
-                                     "    def writable(self): return True\n"
-                                     "    def write(self, b): return self.f.write(b)\n"
-                                     "with open(path, 'wb') as f:\n"
-                                     "    with zipfile.ZipFile(Stream(f), 'w') as z:\n"
-                                     "        z.writestr('s.txt', b'streamed')\n")});
-     },
-     4, "{dir}/in.zip: local header of member s.txt lacks its sizes (they are only in the data descriptor)"},
-    {"zip data descriptor without signature",
+     4, "{dir}/in.zip: the archive has ZIP64 end records" + WithoutZip64},
+    {"zip data descriptor whose CRC-32 is not the central directory's",
      [](auto& d, auto& s) {
        HandMember member{"x.txt", "data"};
        member.flags = ZIP_FLAG_DATA_DESCRIPTOR;
-       member.descriptorSize = 12;
+       member.descriptorSize = DATA_DESCRIPTOR_SIZE;
+       member.descriptorCrcWrong = true;
        return Args({"--stub", s, "--zip", WithHandZip(d, OneMember(member))});
      },
-     4, "{dir}/in.zip: data descriptor of member x.txt has no signature"},
+     4, "{dir}/in.zip: member \"x.txt\" has no data descriptor with the CRC-32 and sizes of its central directory "
+        "record"},
+    {"zip bit 3 and a local size of its own",
+     [](auto& d, auto& s) {
+       HandMember member{"x.txt", "data"};
+       member.flags = ZIP_FLAG_DATA_DESCRIPTOR;
+       member.descriptorSize = DATA_DESCRIPTOR_SIZE;
+       member.localUncompressedSize = true;
+       return Args({"--stub", s, "--zip", WithHandZip(d, OneMember(member))});
+     },
+     4, "{dir}/in.zip: the local header of member \"x.txt\" differs from its central directory record"},
     {"zip local header differs",
      [](auto& d, auto& s) {
        HandMember member{"x.txt", "data"};
        member.centralCrcWrong = true;
        return Args({"--stub", s, "--zip", WithHandZip(d, OneMember(member))});
      },
-     4, "{dir}/in.zip: local header of member x.txt differs from its central directory record"},
+     4, "{dir}/in.zip: the local header of member \"x.txt\" differs from its central directory record"},
     {"zip folder with data",
      [](auto& d, auto& s) { return Args({"--stub", s, "--zip", WithHandZip(d, OneMember({"d/", "abc"}))}); }, 4,
      "{dir}/in.zip: folder d/ carries data"},

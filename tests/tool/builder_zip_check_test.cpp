@@ -68,6 +68,8 @@ TEST(BuilderZipCheck, TheCopiedArchiveMustUnpackBeforeTheBuildIsDone) {
   const ZipMember plain = PlainMember("a.txt", "alpha\n");
   ZipMember wrongCrc = PlainMember("x.txt", "hello");
   wrongCrc.crc = 0x12345678;
+  ZipMember streamedWrongCrc = wrongCrc;
+  streamedWrongCrc.flags = ZIP_FLAG_DATA_DESCRIPTOR;
   ZipMember damaged = PlainMember("d.txt", "some text that deflates");
   damaged.method = ZIP_METHOD_DEFLATED;
   damaged.data = std::vector<uint8_t>{0x07, 0x00};   // block type 3: not deflate
@@ -86,6 +88,11 @@ TEST(BuilderZipCheck, TheCopiedArchiveMustUnpackBeforeTheBuildIsDone) {
        stop + "Incorrect password specified\n", false},
       {"a CRC-32 that local header and directory agree on, and the data does not",
        ZipOf({plain, wrongCrc}), false, EXIT_UNSUPPORTED,
+       stop + "ZIP damaged: file ./x.txt: Bad CRC " + Hex(Crc32Of(wrongCrc.content)) +
+           " (should be 12345678).  Possible cause: file transfer error.\n",
+       false},
+      {"a CRC-32 that the data descriptor and directory agree on, and the data does not",
+       ZipOf({plain, streamedWrongCrc}), false, EXIT_UNSUPPORTED,
        stop + "ZIP damaged: file ./x.txt: Bad CRC " + Hex(Crc32Of(wrongCrc.content)) +
            " (should be 12345678).  Possible cause: file transfer error.\n",
        false},

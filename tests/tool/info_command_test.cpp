@@ -104,6 +104,20 @@ const DamageCase DamageCases[] = {
      {"EnvelopeCrc      {header} (does not match)",
       "problem          EnvelopeCrc {header} differs from the CRC-32 {crc} of bytes 0 to 1048", "start-up         fails"},
      {}},
+    {"signed after a build whose check covers the whole stub", {},
+     [](std::vector<uint8_t>& f) {
+       PutLe32(f.data() + FAKE_STUB_PE_OFFSET + 88, 0x12345);         // CheckSum
+       PutLe32(f.data() + FAKE_STUB_PE_OFFSET + 152, 0x4000);         // certificate table entry: offset
+       PutLe32(f.data() + FAKE_STUB_PE_OFFSET + 152 + 4, 0x800);      // and size
+     },
+     1,
+     {"EnvelopeCrc      {header} (does not match)",
+      "problem          EnvelopeCrc {header} differs from the CRC-32 {crc} of bytes 0 to 1048",
+      "problem          the file was signed after a build without --crc-from-sections: the signature rewrote the PE "
+      "checksum and certificate table entry, which the start-up check covers; build with --crc-from-sections, then "
+      "sign",
+      "start-up         fails"},
+     {}},
     {"a CRC from the section table ignores the DOS header", {"--crc-from-sections"},
      [](std::vector<uint8_t>& f) { f[0x10] ^= 1; }, 0, {"EnvelopeCrc      {header} (matches)"}, {"problem"}},
     {"the trailer's last zero overwritten", {"--no-crc"}, [](std::vector<uint8_t>& f) { f[ZIP_START - 1] = 'x'; }, 1,

@@ -21,6 +21,7 @@
 #include "tools/fardel-sfx/build/build_progress.h"
 #include "tools/fardel-sfx/build/build_summary.h"
 #include "tools/fardel-sfx/build/copied_archive_check.h"
+#include "tools/fardel-sfx/build/copied_settings.h"
 #include "tools/fardel-sfx/build/envelope_writer.h"
 #include "tools/fardel-sfx/build/build_output.h"
 #include "tools/fardel-sfx/shared/file_system.h"
@@ -141,7 +142,10 @@ void BuildSingleFile(const BuildOptions& options, const OutputPlace* place, cons
   CloseOutputFile(output);
   // A copied archive was made elsewhere: the finished file must unpack
   // before the build counts as done. A refusal removes the temporary.
-  if (!options.zip.empty()) CheckCopiedArchive(output.place, options.zip, writer.password);
+  if (!options.zip.empty()) {
+    CheckCopiedArchive(output.place, options.zip, writer.password);
+    WarnOfUncopiedSettings(options.zip, layout.copiedFrom);
+  }
   if (toStandardOutput) {
     CopyToStandardOutput(output);
     DropTemporaryFile();

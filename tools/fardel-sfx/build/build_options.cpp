@@ -194,6 +194,17 @@ bool ParseBuildOptions(const std::vector<std::string>& args, BuildOptions* optio
   return true;
 }
 
+std::vector<std::string> OptionsOfFlags(uint32_t flags) {
+  std::vector<std::string> options;
+  if (flags & SFX_FLAG_STARTUP_QUESTION) {
+    options.push_back((flags & SFX_FLAG_STARTUP_OKCANCEL) ? "--ask ok-cancel" : "--ask yes-no");
+  }
+  for (const FlagSwitch& flag : FlagSwitches) {
+    if ((flags & flag.flag) && flag.flag != SFX_FLAG_PASSWORD) options.push_back(flag.name);
+  }
+  return options;
+}
+
 void PrintBuildHelp(std::FILE* stream) {
   std::fprintf(stream,
                "usage: fardel-sfx build -o OUT.exe [options] FILE-OR-FOLDER...\n"

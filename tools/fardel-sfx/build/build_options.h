@@ -32,3 +32,9 @@ struct BuildOptions {
 bool ParseBuildOptions(const std::vector<std::string>& args, BuildOptions* options);
 
 void PrintBuildHelp(std::FILE* stream);
+
+// The options that give a header the settings of flags: the flag
+// switches and --ask. Flags that a build sets by itself name none: the
+// password flag of a --zip build, which follows its members, the texts'
+// UTF-8 mark and the custom title of --title.
+std::vector<std::string> OptionsOfFlags(uint32_t flags);

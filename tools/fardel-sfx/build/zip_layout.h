@@ -11,6 +11,7 @@ struct ZipLayout {
   uint64_t packedBytes;       // sum of compressed sizes
   uint32_t endRecordOffset;   // file offset of the end of central directory record
   uint32_t encryptedMembers;  // members whose local header has the encryption bit set
+  uint64_t copiedFrom;        // --zip: the first local header's place in its file; 0 when nothing is in front
 };
 
 // Refuses, with EXIT_UNSUPPORTED, a file offset the 32-bit ZIP fields

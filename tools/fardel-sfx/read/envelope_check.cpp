@@ -12,6 +12,7 @@
 #include "common/crc32.h"
 #include "common/zip_format.h"
 #include "startup/envelope_rules.h"
+#include "tools/fardel-sfx/read/pe_signature_fields.h"
 
 namespace {
 
@@ -80,6 +81,19 @@ std::string CoveredProblem(EnvelopeFault fault, const BoundedFile& file, const L
   }
 }
 
+// A file signed after a build whose check starts at the file's first
+// byte: the signature filled in the certificate table entry, which lies
+// in the covered bytes, so the check fails however sound the rest is.
+bool SignedOverTheCheck(const BoundedFile& file, const SfxHeaderRecord& header) {
+  if (header.Flags & SFX_FLAG_CRC_FROM_SECTIONS) return false;
+  uint8_t offset[sizeof(uint32_t)];
+  uint8_t entry[PE_CERTIFICATE_ENTRY_SIZE];
+  if (!ReadAt(file, PE_HEADER_OFFSET_FIELD, offset, sizeof(offset))) return false;
+  uint64_t entryAt = uint64_t(GetLe32(offset)) + PE_CERTIFICATE_ENTRY_DISTANCE;
+  if (entryAt + sizeof(entry) > header.ZipStart || !ReadAt(file, entryAt, entry, sizeof(entry))) return false;
+  return GetLe32(entry) != 0 || GetLe32(entry + sizeof(uint32_t)) != 0;
+}
+
 // The covered bytes are read only when the rules before the CRC-32 hold; a
 // read cut short leaves the check failed without a problem of its own, as
 // the file's size was checked before.
@@ -101,6 +115,11 @@ void CheckCrc(const BoundedFile& file, const LocatedHeader& located, EnvelopeChe
     if (fault == ENVELOPE_SOUND) check->crc = CheckResult::Passed;
   }
   if (fault != ENVELOPE_SOUND) check->problems.push_back(CoveredProblem(fault, file, located, *check));
+  if (fault == ENVELOPE_CRC_MISMATCH && SignedOverTheCheck(file, header)) {
+    check->problems.push_back(
+        "the file was signed after a build without --crc-from-sections: the signature rewrote the PE checksum and "
+        "certificate table entry, which the start-up check covers; build with --crc-from-sections, then sign");
+  }
 }
 
 std::string TextName(uint32_t index) { return TRAILER_TEXT_NAMES[index]; }

@@ -10,19 +10,12 @@
 
 #include "tools/fardel-sfx/shared/byte_order.h"
 #include "tools/fardel-sfx/shared/file_io.h"
+#include "tools/fardel-sfx/read/pe_signature_fields.h"
 #include "tools/fardel-sfx/read/sha256.h"
 
 namespace {
 
 constexpr size_t STUB_READ_BLOCK = 1 << 16;
-// The PE32 fields an Authenticode signature rewrites, as distances from
-// the PE header: the optional header's CheckSum, and the certificate
-// table entry (data directory 4) with its offset and size.
-constexpr uint32_t PE_OPTIONAL_HEADER_DISTANCE = 4 + 20;
-constexpr uint32_t PE_CHECKSUM_DISTANCE = PE_OPTIONAL_HEADER_DISTANCE + 64;
-constexpr uint32_t PE_CHECKSUM_SIZE = 4;
-constexpr uint32_t PE_CERTIFICATE_ENTRY_DISTANCE = PE_OPTIONAL_HEADER_DISTANCE + 96 + 4 * 8;
-constexpr uint32_t PE_CERTIFICATE_ENTRY_SIZE = 8;
 
 struct ByteRange {
   uint64_t start;

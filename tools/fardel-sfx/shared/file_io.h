@@ -1,8 +1,9 @@
 // Whole-file reads, and the names of paths that every command shares.
 //
-// Small inputs (the stub, a --zip archive) are read whole; member data is
-// read by build/member_data.h, a password file by password_input.h. The
-// files the builder writes are build/build_output.h's.
+// Small inputs (the stub) are read whole; member data is read by
+// build/member_data.h, a --zip archive by bounded reads
+// (bounded_file.h), a password file by password_input.h. The files the
+// builder writes are build/build_output.h's.
 // Failures are refused with EXIT_UNREADABLE.
 #pragma once
 
