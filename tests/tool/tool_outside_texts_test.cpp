@@ -249,8 +249,8 @@ TEST(ToolOutsideTexts, BuildListsAndRefusesNamesEscaped) {
   for (const std::string& line : Lines(listed.out)) {
     if (line.rfind("  member ", 0) == 0) members.push_back(line);
   }
-  EXPECT_EQ(members, (std::vector<std::string>{"  member   t/", "  member   t/csi\\xc2\\x9b.txt (1 bytes)",
-                                               "  member   t/del\\x7f.txt (1 bytes)",
+  EXPECT_EQ(members, (std::vector<std::string>{"  member   t/", "  member   t/csi\\xc2\\x9b.txt (1 byte)",
+                                               "  member   t/del\\x7f.txt (1 byte)",
                                                "  member   t/invoice\\u202etxt.exe (1 bytes)"}));
 
   struct Case {
