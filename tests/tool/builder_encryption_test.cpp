@@ -216,7 +216,8 @@ const PasswordRefusal PasswordRefusals[] = {
     {"prompt, no reply", "payload --password < /dev/null", 2, WEAK_ENCRYPTION + "Password: \nfardel-sfx: no password typed\n"},
     {"a prefix of --password-file", "payload --password-fi none", 3, "fardel-sfx: none: No such file or directory\n"},
     {"an ambiguous prefix", "payload --passw pw", 2,
-     "fardel-sfx: option --passw is ambiguous (--password, --password-file, --password-flag)\n"},
+     "fardel-sfx: option --passw is ambiguous (--password, --password-file, --password-flag)\n"
+     "Try 'fardel-sfx build --help'.\n"},
 };
 
 TEST(BuilderEncryption, PasswordsOnTheCommandLineAndBadPasswordsAreRefused) {
