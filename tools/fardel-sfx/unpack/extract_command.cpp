@@ -105,11 +105,13 @@ void PrintHelp(std::FILE* stream, bool testing) {
                          "       fardel-sfx test [options] DIR        (a spanned set: DIR/disk1, DIR/disk2, ...)\n\n"
                          "Unpacks every member of a self-extractor without writing anything and checks its CRC-32.\n"
                          "Each member that fails is named with what failed, and the test goes on with the next;\n"
-                         "damage to the archive's records ends it there.\n\n");
+                         "damage to the archive's records ends it there. Members are named by their whole path\n"
+                         "(-v: \"    testing: prog/sub/b.txt   OK\").\n\n");
   } else {
     std::fprintf(stream, "usage: fardel-sfx extract [options] FILE.exe\n"
                          "       fardel-sfx extract [options] DIR     (a spanned set: DIR/disk1, DIR/disk2, ...)\n\n"
-                         "Unpacks a self-extractor on this machine, as running it on Windows would.\n\n");
+                         "Unpacks a self-extractor on this machine, as running it on Windows would, and names each\n"
+                         "member by its whole path below the target folder (\"  unpacking: prog/sub/b.txt\").\n\n");
   }
   std::fprintf(stream, "options:\n");
   PrintOptionHelp(stream, testing ? TestOptions() : ExtractOptions());
