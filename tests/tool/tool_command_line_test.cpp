@@ -2,8 +2,11 @@
 // executable run by sh: bundled and attached one-letter options, long
 // options by unambiguous prefix and with "=", "--", -q and -v, --help and
 // --version on every command, "-o -", the refusals of a wrong command
-// line, and the "fardel-sfx: FILE: reason" messages with the system's
-// reason. Files named "ref.exe" and "built.exe" are the same build of the
+// line with their pointer to the help, the member lines of test and
+// extract by whole path, the progress bar on a terminal, counts in the
+// singular for one, and the "fardel-sfx: FILE: reason" messages, with the
+// system's reason and with the program's messages of several lines.
+// Files named "ref.exe" and "built.exe" are the same build of the
 // payload, made with the long option forms.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -101,6 +104,13 @@ const FormCase FormCases[] = {
      "fardel-sfx: File out/payload/a.txt already exists.  Overwrite file? no\n"},
     {"extract --no-overwrite -q keeps quiet, with the code of kept files",
      "$T extract -q built.exe -d out && $T extract --no-overwrite -q built.exe -d out", 6, "", ""},
+    // The progress bar, on standard error when that is a terminal.
+    {"the bar with standard output to a file", "script -qec '$T build -o out.exe --stub stub.exe payload > log' /dev/null",
+     0,
+     "\r[..............................]   0%  0 of 2 bytes\r[##############################] 100%  2 of 2 bytes\r\x1b[K",
+     ""},
+    {"no bar with standard error to a file",
+     "script -qec '$T build -o out.exe --stub stub.exe payload 2> log > /dev/null' /dev/null && cat log", 0, "", ""},
     {"info -q: the exit code alone", "$T info -q built.exe; echo $?; $T info --quiet notsfx.txt; echo $?", 0, "0\n5\n",
      "fardel-sfx: notsfx.txt: not a self-extractor (no header record)\n"},
     {"info -v gives offsets and CRC-32", "$T info -v --stub stub.exe built.exe | grep -A2 '^members'", 0,
@@ -165,6 +175,9 @@ const FormCase FormCases[] = {
      "fardel-sfx: a*.exe: the file path holds a wildcard (* or ?)\n"},
     {"a folder path with a backslash", "$T extract -d 'o\\ut' built.exe", 2, "",
      "fardel-sfx: o\\ut: the folder path holds a backslash\n"},
+    {"the program's message of two lines, on one after the file",
+     "$T build -q --incomplete -o part.exe --stub stub.exe payload 2> /dev/null; $T test part.exe", 5, "",
+     "fardel-sfx: part.exe: This is an incomplete self-extractor; please re-create the file and try again.\n"},
     {"info of an unreadable file", "$AS $T info secret.exe", 3, "", "fardel-sfx: secret.exe: Permission denied\n", true},
     {"an output in a read-only folder", "$AS $T build -q -o locked/out.exe --stub stub.exe payload", 3, "",
      "fardel-sfx: locked/out.exe: Permission denied\n", true},

@@ -319,9 +319,9 @@ TEST(ToolOutsideTexts, PasswordFilesOfEveryKind) {
   WriteFile(w + "/wrong", std::string("public\n"));
   fs::create_directories(w + "/folder");
   auto longer = [](const std::string& path) {
-    return "fardel-sfx: the password from " + path + " is longer than 254 characters\n";
+    return "fardel-sfx: " + path + ": the password is longer than 254 characters\n";
   };
-  const std::string notAscii = " has a character that is not printable ASCII\n";
+  const std::string notAscii = ": the password has a character that is not printable ASCII\n";
   struct Case {
     const char* what;
     std::string file;
@@ -337,9 +337,9 @@ TEST(ToolOutsideTexts, PasswordFilesOfEveryKind) {
       {"255 characters", w + "/over", false, EXIT_USAGE, longer(w + "/over")},
       {"a line of a megabyte", w + "/megabyte", false, EXIT_USAGE, longer(w + "/megabyte")},
       {"/dev/zero", "/dev/zero", false, EXIT_USAGE, longer("/dev/zero")},
-      {"a CR inside the line", w + "/inner-cr", false, EXIT_USAGE, "fardel-sfx: the password from " + w + "/inner-cr" + notAscii},
-      {"an empty file", w + "/empty", false, EXIT_USAGE, "fardel-sfx: the password from " + w + "/empty is empty\n"},
-      {"an empty first line", w + "/blank", false, EXIT_USAGE, "fardel-sfx: the password from " + w + "/blank is empty\n"},
+      {"a CR inside the line", w + "/inner-cr", false, EXIT_USAGE, "fardel-sfx: " + w + "/inner-cr" + notAscii},
+      {"an empty file", w + "/empty", false, EXIT_USAGE, "fardel-sfx: " + w + "/empty: the password is empty\n"},
+      {"an empty first line", w + "/blank", false, EXIT_USAGE, "fardel-sfx: " + w + "/blank: the password is empty\n"},
       {"a folder", w + "/folder", false, EXIT_UNREADABLE, "fardel-sfx: " + w + "/folder: Is a directory\n"},
       {"no such file", w + "/none", false, EXIT_UNREADABLE, "fardel-sfx: " + w + "/none: No such file or directory\n"},
       {"the wrong password", w + "/wrong", false, EXIT_RUN_FAILED, ""},
