@@ -13,7 +13,6 @@
 #include <cstdio>
 
 #include "archive/archive_state.h"
-#include "common/controls.h"
 #include "common/message_numbers.h"
 #include "common/process_state.h"
 #include "common/recovery.h"
@@ -377,7 +376,7 @@ int RunUnpackingCommand(const std::vector<std::string>& args, bool testing) {
   const std::string subject = request.file;   // as given: a set's folder, not its program file
   request.set = FindSpannedSet(request.file, &Set);
   std::string mixedSet = request.set ? SetReplacementNote(Set.folder) : "";
-  if (!mixedSet.empty()) std::fprintf(stderr, "fardel-sfx: %s\n", mixedSet.c_str());
+  if (!mixedSet.empty()) std::fprintf(stderr, "fardel-sfx: %s\n", PrintableText(mixedSet).c_str());
   if (request.set) {
     request.file = SetProgramFile(Set);
     LoadHeader(request.file, true);

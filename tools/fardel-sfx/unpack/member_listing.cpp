@@ -1,7 +1,8 @@
 // Per-member lines of extract and test (see member_listing.h). The paths
-// come from the core's own: a file's output path, the target folder and
-// the separator after it taken off; a folder entry's stored name joined as the run joins
-// it (JoinMemberPath), which drops leading separators and runs of them.
+// come from the core's own: a file's output path with the target folder
+// and the separator after it taken off; a folder entry's stored name
+// joined as the run joins it (JoinMemberPath), which drops leading
+// separators and writes each run of them as one.
 #include "tools/fardel-sfx/unpack/member_listing.h"
 
 #include <cstdio>

@@ -13,10 +13,8 @@
 
 #include "archive/archive_state.h"
 #include "common/message_numbers.h"
-#include "common/text.h"
 #include "tools/fardel-sfx/unpack/console_boxes.h"
 #include "tools/fardel-sfx/unpack/member_listing.h"
-#include "tools/fardel-sfx/shared/printable_text.h"
 
 namespace {
 
