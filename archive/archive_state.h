@@ -43,6 +43,8 @@ void ReadEndRecord();
 // ---- Extraction (extract.cpp) ----------------------------------------------
 
 void ExtractEntry();
+// What became of a member the walk is done with (MemberDoneObserver).
+enum MemberOutcome { MEMBER_FOLDER_MADE, MEMBER_UNPACKED, MEMBER_KEPT };
 #if !defined(_WIN32)
 // The host's account of the current member's deflate data: true from the
 // moment the inflater turned the stream down (bad data, block type 3, a
@@ -50,6 +52,13 @@ void ExtractEntry();
 // stub does; the host tool reads this to name the damage. The stub has no
 // such state.
 extern bool MemberDeflateInvalid;
+// The host's observer of the walk's members, null unless a front end sets
+// one: told of each member the walk is done with, once a folder entry's
+// folders are made, a file is unpacked and its CRC-32 matched, or a file
+// is passed over at the overwrite question. OutputPath still names the
+// member then (a folder entry by its stored name, a file by its output
+// path). A member that stops the run is not told of. The stub has none.
+extern void (*MemberDoneObserver)(MemberOutcome outcome);
 #endif
 void CreateOutputFile();
 void SetOutputFileTime();

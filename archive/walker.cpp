@@ -182,11 +182,25 @@ static void ConvertNameCodePage() {
   }
 }
 
+#if !defined(_WIN32)
+void (*MemberDoneObserver)(MemberOutcome outcome) = nullptr;
+#endif
+
+// What became of the member, for the host's observer; nothing in the stub.
+static void TellMemberDone(MemberOutcome outcome) {
+#if !defined(_WIN32)
+  if (MemberDoneObserver != nullptr) MemberDoneObserver(outcome);
+#else
+  (void)outcome;
+#endif
+}
+
 // A folder entry has no data to unpack; a damaged one is refused before
 // any folder is made.
 static void ProcessFolderEntry() {
   RefuseRecord(CheckFolderEntry(CurrentLocalHeader));
   CreateOutputFolders();
+  TellMemberDone(MEMBER_FOLDER_MADE);
 }
 
 // A member passed over at the overwrite question leaves all its data to
@@ -194,11 +208,15 @@ static void ProcessFolderEntry() {
 static void ProcessFileEntry() {
   JoinOutputPath();
   CreateOutputFolders();
-  if (CheckExistingFile() && !ConfirmOverwrite()) return;
+  if (CheckExistingFile() && !ConfirmOverwrite()) {
+    TellMemberDone(MEMBER_KEPT);
+    return;
+  }
   if (EntryEncrypted && !CheckEncryptionHeader()) {
     FatalMessage(Password != nullptr ? MSG_WRONG_PASSWORD : MSG_NO_PASSWORD);
   }
   ExtractEntry();
+  TellMemberDone(MEMBER_UNPACKED);
 }
 
 // Passes over the rest of the member's data: its remaining compressed

@@ -48,7 +48,8 @@ set(FARDEL_TOOL_MAIN ${CMAKE_SOURCE_DIR}/tools/fardel-sfx/cli/main.cpp)
 # configuration: moved or renamed, it would leave the layout without
 # saying so.
 set(FARDEL_UNPACKING_TOOL_FILES unpack/extract_command shared/command_line unpack/console_boxes read/header_locator
-    shared/refuse unpack/encrypted_members shared/terminal_input shared/file_io unpack/spanned_input unpack/test_report)
+    shared/refuse unpack/encrypted_members shared/terminal_input shared/file_io unpack/spanned_input unpack/test_report
+    unpack/member_listing)
 set(FARDEL_UNPACKING_TOOL_SOURCES "")
 foreach(name ${FARDEL_UNPACKING_TOOL_FILES})
   set(source ${CMAKE_SOURCE_DIR}/tools/fardel-sfx/${name}.cpp)

@@ -42,9 +42,15 @@ MESSAGES = [
 CONVERSIONS = {"%s": "(.*)", "%d": "([0-9]+)", "%08lx": "[0-9a-f]{8}"}
 
 
+def literal(part):
+    """A piece of a message's wording as a pattern. A line break matches a
+    blank too: the host tool prints a message of several lines on one."""
+    return "[\n ]".join(re.escape(line) for line in part.split("\n"))
+
+
 def pattern(text):
     parts = re.split(r"(%s|%d|%08lx)", text)
-    return re.compile("".join(CONVERSIONS.get(part, re.escape(part)) for part in parts),
+    return re.compile("".join(CONVERSIONS.get(part, literal(part)) for part in parts),
                       re.DOTALL)
 
 

@@ -147,7 +147,9 @@ class MalformedSampleTest(StubCase):
         stage = "run" if text.endswith(aborted) else "start-up"
         if stage == "run":
             text = text[:-len(aborted)]
-        return stage, text.removeprefix(TOOL_PREFIX).rstrip("\n")
+        # A message of several lines comes on one, after the file's name.
+        text = text.removeprefix(TOOL_PREFIX).removeprefix(f"{program}: ")
+        return stage, text.rstrip("\n")
 
     def wine_script(self, program, folder, target, stage):
         """The script for a run that ends at `stage`, and its first events.

@@ -204,19 +204,20 @@ const PasswordRefusal PasswordRefusals[] = {
     {"a ZIP input to be encrypted", "--zip in.zip --password", 2,
      "fardel-sfx: --zip copies an archive as it is: encrypt its members when making it; --password-file gives the "
      "password to check them with\n"},
-    {"empty file", "payload --password-file empty", 2, "fardel-sfx: the password from empty is empty\n"},
+    {"empty file", "payload --password-file empty", 2, "fardel-sfx: empty: the password is empty\n"},
     {"missing file", "payload --password-file none", 3, "fardel-sfx: none: No such file or directory\n"},
     {"a folder", "payload --password-file payload", 3, "fardel-sfx: payload: Is a directory\n"},
     {"not ASCII", "payload --password-file accent", 2,
-     "fardel-sfx: the password from accent has a character that is not printable ASCII\n"},
+     "fardel-sfx: accent: the password has a character that is not printable ASCII\n"},
     {"too long", "payload --password-file long", 2,
-     "fardel-sfx: the password from long is longer than 254 characters\n"},
+     "fardel-sfx: long: the password is longer than 254 characters\n"},
     {"prompt, replies differ", "payload --password < differ", 2,
      WEAK_ENCRYPTION + "Password: \nPassword again: \nfardel-sfx: the two passwords differ\n"},
     {"prompt, no reply", "payload --password < /dev/null", 2, WEAK_ENCRYPTION + "Password: \nfardel-sfx: no password typed\n"},
     {"a prefix of --password-file", "payload --password-fi none", 3, "fardel-sfx: none: No such file or directory\n"},
     {"an ambiguous prefix", "payload --passw pw", 2,
-     "fardel-sfx: option --passw is ambiguous (--password, --password-file, --password-flag)\n"},
+     "fardel-sfx: option --passw is ambiguous (--password, --password-file, --password-flag)\n"
+     "Try 'fardel-sfx build --help'.\n"},
 };
 
 TEST(BuilderEncryption, PasswordsOnTheCommandLineAndBadPasswordsAreRefused) {

@@ -89,7 +89,7 @@ TEST(BuilderNameEncoding, InputNamesThatAreNotUtf8AreRefused) {
     std::string out = folder + "/out.exe";
     ToolRun run = RunFardelSfx({"build", "-q", "-o", out, "--stub", WriteFakeStub(folder), folder + "/" + c.input});
     EXPECT_EQ(run.exitCode, 4);
-    EXPECT_EQ(run.err, "fardel-sfx: name is not valid UTF-8: " + folder + "/" + c.named + "\n");
+    EXPECT_EQ(run.err, "fardel-sfx: " + folder + "/" + c.named + ": name is not valid UTF-8\n");
     EXPECT_FALSE(FileExists(out));
   }
 }

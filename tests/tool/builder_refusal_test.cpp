@@ -164,11 +164,11 @@ const RefusalCase RefusalCases[] = {
     // The command line.
     {"no output", [](auto& d, auto& s) { return Args({"--stub", s, WithFile(d)}); }, 2,
      "build needs -o OUT.exe"},
-    {"unknown option", [](auto& d, auto& s) { return Args({"--bogus", WithFile(d)}); }, 2, "unknown option --bogus"},
+    {"unknown option", [](auto& d, auto& s) { return Args({"--bogus", WithFile(d)}); }, 2, "unknown option --bogus\nTry 'fardel-sfx build --help'."},
     {"value missing", [](auto& d, auto& s) { return Args({"--stub", s, WithFile(d), "--level"}); }, 2,
-     "option --level needs N"},
+     "option --level needs N\nTry 'fardel-sfx build --help'."},
     {"value on a switch", [](auto& d, auto& s) { return Args({"--auto=1", WithFile(d)}); }, 2,
-     "option --auto takes no value"},
+     "option --auto takes no value\nTry 'fardel-sfx build --help'."},
     {"level too high", [](auto& d, auto& s) { return Args({"--level", "13", WithFile(d)}); }, 2,
      "option --level takes a number from 0 to 12, not 13"},
     {"level not a number", [](auto& d, auto& s) { return Args({"--level", "9x", WithFile(d)}); }, 2,
@@ -249,7 +249,7 @@ const RefusalCase RefusalCases[] = {
        std::filesystem::resize_file(d + "/huge.bin", 0x100000000ull);   // sparse: no disk space, nothing to read
        return Args({"--stub", s, d + "/huge.bin"});
      },
-     4, "input {dir}/huge.bin is 4294967296 bytes, at most 4294967295 fit: ZIP64 is not supported"},
+     4, "{dir}/huge.bin: 4294967296 bytes, at most 4294967295 fit: ZIP64 is not supported"},
     {"name of 201 bytes",
      [](auto& d, auto& s) {
        std::filesystem::create_directories(d + "/d");
@@ -494,7 +494,7 @@ TEST(BuilderRefusal, AnOutputThatCannotBeCreatedIsRefused) {
 TEST(BuilderRefusal, AnUnknownCommandIsRefused) {
   ToolRun run = RunFardelSfx({"unpack"});
   EXPECT_EQ(run.exitCode, 2);
-  EXPECT_EQ(run.err, "fardel-sfx: unknown command unpack (see fardel-sfx --help)\n");
+  EXPECT_EQ(run.err, "fardel-sfx: unknown command unpack\nTry 'fardel-sfx --help'.\n");
 }
 
 }  // namespace

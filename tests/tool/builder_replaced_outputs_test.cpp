@@ -234,9 +234,9 @@ TEST(BuilderReplacedOutputs, AFileNamedLikeATemporaryIsNeverPacked) {
   ToolRun run = RunFardelSfx({"build", "-q", "-o", work + "/out.exe", "--stub", stub, work + "/t",
                               work + "/.fardel-sfx-Qq0Ww1"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(run.err, "fardel-sfx: left out " + work + "/t/.fardel-sfx-Ab12Cd: named like a temporary file of fardel-sfx\n"
-                     "fardel-sfx: left out " + work + "/t/.fardel-sfx-Zz9Yy8: named like a temporary file of fardel-sfx\n"
-                     "fardel-sfx: left out " + work + "/.fardel-sfx-Qq0Ww1: named like a temporary file of fardel-sfx\n");
+  EXPECT_EQ(run.err, "fardel-sfx: " + work + "/t/.fardel-sfx-Ab12Cd: left out: named like a temporary file of fardel-sfx\n"
+                     "fardel-sfx: " + work + "/t/.fardel-sfx-Zz9Yy8: left out: named like a temporary file of fardel-sfx\n"
+                     "fardel-sfx: " + work + "/.fardel-sfx-Qq0Ww1: left out: named like a temporary file of fardel-sfx\n");
   std::vector<uint8_t> file = ReadFile(work + "/out.exe");
   std::vector<std::string> names;
   for (const WalkedMember& member : WalkZip(file, HeaderOf(file).ZipStart).members) names.push_back(member.name);
@@ -432,7 +432,7 @@ TEST(BuilderReplacedOutputs, ASetIsReplacedWholeOrNotAtAll) {
     if (c.exitCode == 0) {
       ToolRun tested = RunFardelSfx({"test", work + "/set"});
       EXPECT_EQ(tested.exitCode, 0) << c.label << tested.err;
-      EXPECT_EQ(tested.out, "1 file(s) tested, every CRC-32 matched\n") << c.label;
+      EXPECT_EQ(tested.out, "1 file tested, every CRC-32 matched\n") << c.label;
     }
   }
 }

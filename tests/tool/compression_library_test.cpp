@@ -47,9 +47,9 @@ const LoadCase LoadCases[] = {
      "fardel-sfx: libz.so.1: cannot be loaded: $W/broken-zlib/libz.so.1: file too short\n"},
     // The commands that read a built file never load them.
     {"extract", "LD_LIBRARY_PATH=$W/broken-zlib:$W/folder-libdeflate $T extract $W/ref.exe -d out && cat out/payload/a.txt",
-     0, "Unzipping a.txt\n1 file(s) unzipped successfully\na\n", ""},
+     0, "   creating: payload/\n  unpacking: payload/a.txt\n1 file(s) unzipped successfully\na\n", ""},
     {"test", "LD_LIBRARY_PATH=$W/broken-zlib:$W/folder-libdeflate $T test $W/ref.exe", 0,
-     "1 file(s) tested, every CRC-32 matched\n", ""},
+     "1 file tested, every CRC-32 matched\n", ""},
     {"info, its CRC-32 check included",
      "LD_LIBRARY_PATH=$W/broken-zlib:$W/folder-libdeflate $T info $W/ref.exe > loaded.txt && $T info $W/ref.exe | "
      "cmp - loaded.txt && grep '^EnvelopeCrc' loaded.txt | grep -o '(matches)'",

@@ -100,8 +100,8 @@ TEST(DirectoryMatch, InfoAndTestCountADirectoryThatListsOtherMembersAsDamage) {
 
     ToolRun test = RunFardelSfx({"test", file});
     EXPECT_EQ(test.exitCode, mismatch.empty() ? EXIT_DONE : EXIT_RUN_FAILED);
-    EXPECT_EQ(test.out, mismatch.empty() ? "2 file(s) tested, every CRC-32 matched\n" : "");
+    EXPECT_EQ(test.out, mismatch.empty() ? "2 files tested, every CRC-32 matched\n" : "");
     std::string collided = v.collision.empty() ? "" : "fardel-sfx: Windows name collision: " + v.collision + "\n";
-    EXPECT_EQ(test.err, collided + (mismatch.empty() ? "" : "fardel-sfx: " + file + " is damaged: " + mismatch + "\n"));
+    EXPECT_EQ(test.err, collided + (mismatch.empty() ? "" : "fardel-sfx: " + file + ": damaged: " + mismatch + "\n"));
   }
 }

@@ -67,7 +67,8 @@ TEST(ExtractCommand, UnpacksIntoTheChosenFolder) {
   std::string out = built.folder + "/out";
   ToolRun run = RunFardelSfx({"extract", built.file, "-d", out});
   EXPECT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(run.out, "Unzipping a.txt\nUnzipping b.txt\n2 file(s) unzipped successfully\n");
+  EXPECT_EQ(run.out, "  unpacking: a.txt\n   creating: docs/\n  unpacking: docs/b.txt\n   creating: empty/\n"
+                     "2 file(s) unzipped successfully\n");
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(Text(out + "/a.txt"), "alpha\n");
   EXPECT_EQ(Text(out + "/docs/b.txt"), std::string(5000, 'b'));
@@ -217,7 +218,7 @@ TEST(ExtractCommand, TestWritesNothing) {
   std::string here = MakeTempFolder();
   ToolRun run = RunWithInput({"test", built.file}, "", here);
   EXPECT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(run.out, "2 file(s) tested, every CRC-32 matched\n");
+  EXPECT_EQ(run.out, "2 files tested, every CRC-32 matched\n");
   EXPECT_TRUE(std::filesystem::is_empty(here));
 }
 
@@ -256,7 +257,7 @@ TEST(ExtractCommand, FailuresAndRefusals) {
       {"both overwrite choices", {"extract", plain.file, "--overwrite", "--no-overwrite"}, EXIT_USAGE,
        "fardel-sfx: --overwrite and --no-overwrite exclude each other\n"},
       {"a file whose path holds *", {"test", wildcard}, EXIT_USAGE,
-       "fardel-sfx: file " + wildcard + " holds a wildcard (* or ?)\n"},
+       "fardel-sfx: " + wildcard + ": the file path holds a wildcard (* or ?)\n"},
   };
   for (const Failure& f : failures) {
     SCOPED_TRACE(f.what);
@@ -287,8 +288,8 @@ TEST(ExtractCommand, SpannedAndUnfinishedFilesAreRefused) {
   Built unfinished = BuildSample({"--incomplete"});
   run = RunFardelSfx({"test", unfinished.file});
   EXPECT_EQ(run.exitCode, EXIT_BAD_STUB);
-  EXPECT_EQ(run.err,
-            "fardel-sfx: This is an incomplete self-extractor;\nplease re-create the file and try again.\n");
+  EXPECT_EQ(run.err, "fardel-sfx: " + unfinished.file +
+                         ": This is an incomplete self-extractor; please re-create the file and try again.\n");
 }
 
 // Writes name over every place of standIn (of the same length) in file:
@@ -363,7 +364,7 @@ TEST(ExtractCommand, Passwords) {
       {"password file", {"extract", file, "-d", folder + "/out1", "--password-file", folder + "/right"}, "", EXIT_DONE, ""},
       {"typed password", {"extract", file, "-d", folder + "/out2"}, "sesame\n", EXIT_DONE, "Password: \n"},
       {"no password typed", {"test", file}, "", EXIT_RUN_FAILED,
-       "Password: \nfardel-sfx: secret.txt: No password specified\nfardel-sfx: 1 of 1 members failed\n"},
+       "Password: \nfardel-sfx: secret.txt: No password specified\nfardel-sfx: 1 of 1 member failed\n"},
   };
   for (const Attempt& a : attempts) {
     SCOPED_TRACE(a.what);

@@ -60,7 +60,7 @@ std::string Text(const std::string& path) {
 }
 
 const std::string LINK_NOTE =
-    " is a symbolic link: extract writes through no link below the target folder (--follow-links does)\n";
+    ": a symbolic link: extract writes through no link below the target folder (--follow-links does)\n";
 
 }  // namespace
 
@@ -119,7 +119,7 @@ TEST(ExtractLinks, NothingIsWrittenThroughALinkBelowTheTarget) {
        {"out/ein/readme.txt=../../outside/planted.txt"},
        {"--no-overwrite"},
        EXIT_FILES_KEPT,
-       "fardel-sfx: File B/out/ein/readme.txt already exists.  Overwrite file? no\n",
+       "",   // -q: the kept file is told by the exit code alone
        {"out", "out/top.txt", "out/ein", "out/ein/readme.txt", "outside"}},
       {"a link to a file outside at the file's own path",
        false,

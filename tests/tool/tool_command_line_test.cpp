@@ -2,8 +2,11 @@
 // executable run by sh: bundled and attached one-letter options, long
 // options by unambiguous prefix and with "=", "--", -q and -v, --help and
 // --version on every command, "-o -", the refusals of a wrong command
-// line, and the "fardel-sfx: FILE: reason" messages with the system's
-// reason. Files named "ref.exe" and "built.exe" are the same build of the
+// line with their pointer to the help, the member lines of test and
+// extract by whole path, the progress bar on a terminal, counts in the
+// singular for one, and the "fardel-sfx: FILE: reason" messages, with the
+// system's reason and with the program's messages of several lines.
+// Files named "ref.exe" and "built.exe" are the same build of the
 // payload, made with the long option forms.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -32,11 +35,14 @@ const char BUILD_SUMMARY_TO_STDERR[] =
     "fardel-sfx: wrote standard output\n"
     "  stub     1024 bytes (stub.exe)\n"
     "  trailer  5 bytes\n"
-    "  members  2 (1 folders), 2 bytes, packed to 2\n"
+    "  members  2 (1 folder), 2 bytes, packed to 2\n"
     "  total    1247 bytes\n";
 
 const char TERMINAL_REFUSAL[] =
     "fardel-sfx: standard output is a terminal: give -o FILE, or send standard output to a file or a pipe\r\n";
+
+// Makes tree/ with an empty file and sub/b.txt, built into t.exe.
+#define TREE "mkdir -p tree/sub && : > tree/empty && echo b > tree/sub/b.txt && $T build -q -o t.exe --stub stub.exe tree && "
 
 const FormCase FormCases[] = {
     // Option forms, each giving the same file as the long forms.
@@ -50,7 +56,7 @@ const FormCase FormCases[] = {
     {"options after the operand", "$T build payload --stub stub.exe -q -o out.exe && cmp out.exe ref.exe && echo same",
      0, "same\n", ""},
     {"-- ends the options", "$T build -q -o out.exe --stub stub.exe -- -v && $T test -v out.exe", 0,
-     "code page 1252 (OEM 437)\nUnzipping -v\n1 file(s) tested, every CRC-32 matched\n", ""},
+     "code page 1252 (OEM 437)\n    testing: -v   OK\n1 file tested, every CRC-32 matched\n", ""},
     {"-o - into a pipe", "$T build -q -o - --stub stub.exe payload | cmp - ref.exe && echo same", 0, "same\n", ""},
     {"-o - with the summary on stderr", "$T build -o - --stub stub.exe payload > out.exe && cmp out.exe ref.exe && echo same",
      0, "same\n", BUILD_SUMMARY_TO_STDERR},
@@ -59,17 +65,52 @@ const FormCase FormCases[] = {
      "fardel-sfx: wrote out.exe\n"
      "  stub     1024 bytes (stub.exe)\n"
      "  trailer  5 bytes\n"
-     "  members  2 (1 folders), 2 bytes, packed to 2\n"
+     "  members  2 (1 folder), 2 bytes, packed to 2\n"
      "  total    1247 bytes\n"
      "  member   payload/\n"
      "  member   payload/a.txt (2 bytes)\n",
      ""},
     {"extract -q", "$T extract -q built.exe -d out && cat out/payload/a.txt", 0, "a\n", ""},
     {"extract -v", "$T extract -v built.exe -d out", 0,
-     "code page 1252 (OEM 437)\nunpacking into out\nUnzipping a.txt\n1 file(s) unzipped successfully\n", ""},
+     "code page 1252 (OEM 437)\nunpacking into out\n   creating: payload/\n  unpacking: payload/a.txt\n"
+     "1 file(s) unzipped successfully\n",
+     ""},
     {"test -q", "$T test -q built.exe", 0, "", ""},
     {"the last of -q and -v counts", "$T test -q -v built.exe", 0,
-     "code page 1252 (OEM 437)\nUnzipping a.txt\n1 file(s) tested, every CRC-32 matched\n", ""},
+     "code page 1252 (OEM 437)\n    testing: payload/   OK\n    testing: payload/a.txt   OK\n"
+     "1 file tested, every CRC-32 matched\n",
+     ""},
+    // What test and extract print: whole paths below the target folder.
+    {"test -v names every member by its whole path", TREE "$T test -v t.exe", 0,
+     "code page 1252 (OEM 437)\n"
+     "    testing: tree/   OK\n"
+     "    testing: tree/empty   OK\n"
+     "    testing: tree/sub/   OK\n"
+     "    testing: tree/sub/b.txt   OK\n"
+     "2 files tested, every CRC-32 matched\n",
+     ""},
+    {"test says what it tested", TREE "$T test t.exe", 0, "2 files tested, every CRC-32 matched\n", ""},
+    {"test of one file", "$T test built.exe", 0, "1 file tested, every CRC-32 matched\n", ""},
+    {"extract names every member by its whole path", TREE "$T extract t.exe -d out", 0,
+     "   creating: tree/\n"
+     "  unpacking: tree/empty\n"
+     "   creating: tree/sub/\n"
+     "  unpacking: tree/sub/b.txt\n"
+     "2 file(s) unzipped successfully\n",
+     ""},
+    {"extract --no-overwrite names each file it keeps",
+     "$T extract -q built.exe -d out && $T extract --no-overwrite built.exe -d out", 6,
+     "   creating: payload/\n0 file(s) unzipped successfully\n1 existing file kept\n",
+     "fardel-sfx: File out/payload/a.txt already exists.  Overwrite file? no\n"},
+    {"extract --no-overwrite -q keeps quiet, with the code of kept files",
+     "$T extract -q built.exe -d out && $T extract --no-overwrite -q built.exe -d out", 6, "", ""},
+    // The progress bar, on standard error when that is a terminal.
+    {"the bar with standard output to a file", "script -qec '$T build -o out.exe --stub stub.exe payload > log' /dev/null",
+     0,
+     "\r[..............................]   0%  0 of 2 bytes\r[##############################] 100%  2 of 2 bytes\r\x1b[K",
+     ""},
+    {"no bar with standard error to a file",
+     "script -qec '$T build -o out.exe --stub stub.exe payload 2> log > /dev/null' /dev/null && cat log", 0, "", ""},
     {"info -q: the exit code alone", "$T info -q built.exe; echo $?; $T info --quiet notsfx.txt; echo $?", 0, "0\n5\n",
      "fardel-sfx: notsfx.txt: not a self-extractor (no header record)\n"},
     {"info -v gives offsets and CRC-32", "$T info -v --stub stub.exe built.exe | grep -A2 '^members'", 0,
@@ -87,20 +128,30 @@ const FormCase FormCases[] = {
      "usage: fardel-sfx test [options] FILE.exe\n",
      ""},
     // A wrong command line.
-    {"unknown long option", "$T build --bogus=1 payload", 2, "", "fardel-sfx: unknown option --bogus\n"},
-    {"unknown one-letter option", "$T info -x built.exe", 2, "", "fardel-sfx: unknown option -x\n"},
-    {"unknown letter in a bundle", "$T build -qx payload", 2, "", "fardel-sfx: unknown option -x\n"},
+    {"unknown long option", "$T build --bogus=1 payload", 2, "", "fardel-sfx: unknown option --bogus\n"
+     "Try 'fardel-sfx build --help'.\n"},
+    {"unknown one-letter option", "$T info -x built.exe", 2, "", "fardel-sfx: unknown option -x\n"
+     "Try 'fardel-sfx info --help'.\n"},
+    {"unknown letter in a bundle", "$T build -qx payload", 2, "", "fardel-sfx: unknown option -x\n"
+     "Try 'fardel-sfx build --help'.\n"},
     {"ambiguous prefix", "$T build --no payload", 2, "",
-     "fardel-sfx: option --no is ambiguous (--no-crc, --no-trailer, --no-end-check)\n"},
-    {"missing value of a long option", "$T build payload --level", 2, "", "fardel-sfx: option --level needs N\n"},
-    {"missing value of -o", "$T build payload -o", 2, "", "fardel-sfx: option --output needs OUT.exe\n"},
-    {"a switch given a value", "$T build --auto=yes payload", 2, "", "fardel-sfx: option --auto takes no value\n"},
+     "fardel-sfx: option --no is ambiguous (--no-crc, --no-trailer, --no-end-check)\n"
+     "Try 'fardel-sfx build --help'.\n"},
+    {"missing value of a long option", "$T build payload --level", 2, "", "fardel-sfx: option --level needs N\n"
+     "Try 'fardel-sfx build --help'.\n"},
+    {"missing value of -o", "$T build payload -o", 2, "", "fardel-sfx: option --output needs OUT.exe\n"
+     "Try 'fardel-sfx build --help'.\n"},
+    {"a switch given a value", "$T build --auto=yes payload", 2, "", "fardel-sfx: option --auto takes no value\n"
+     "Try 'fardel-sfx build --help'.\n"},
     {"a prefix of a switch given a value", "$T extract --over=1 built.exe", 2, "",
-     "fardel-sfx: option --overwrite takes no value\n"},
+     "fardel-sfx: option --overwrite takes no value\n"
+     "Try 'fardel-sfx extract --help'.\n"},
     {"-o - and --volumes", "$T build -q -o - --volumes 1440k --stub stub.exe payload > out.exe", 2, "",
      "fardel-sfx: --volumes writes a set of files: give -o DIR/NAME.EXE, not -o -\n"},
     {"-o - on a terminal", "script -qec '$T build -q -o - --stub stub.exe payload' /dev/null", 2, TERMINAL_REFUSAL, ""},
-    {"unknown command", "$T unpack built.exe", 2, "", "fardel-sfx: unknown command unpack (see fardel-sfx --help)\n"},
+    {"unknown command", "$T unpack built.exe", 2, "", "fardel-sfx: unknown command unpack\nTry 'fardel-sfx --help'.\n"},
+    {"an option before any command", "$T --bogus", 2, "",
+     "fardel-sfx: unknown option --bogus\nTry 'fardel-sfx --help'.\n"},
     // Files: "FILE: reason", the system's reason where a call failed.
     {"info of a missing file", "$T info none.exe", 3, "", "fardel-sfx: none.exe: No such file or directory\n"},
     {"info of a folder that is no set", "$T info payload", 5, "",
@@ -118,6 +169,15 @@ const FormCase FormCases[] = {
      "fardel-sfx: payload: Is a directory\n"},
     {"standard output full", "$T build -q -o - --stub stub.exe payload > /dev/full", 3, "",
      "fardel-sfx: standard output: No space left on device\n"},
+    {"a name that is not UTF-8", "mkdir bad && : > \"bad/x$(printf '\\377')\" && $T build -q -o b.exe --stub stub.exe bad", 4,
+     "", "fardel-sfx: bad/x\\xff: name is not valid UTF-8\n"},
+    {"a file path the program takes for wildcards", "$T test 'a*.exe'", 2, "",
+     "fardel-sfx: a*.exe: the file path holds a wildcard (* or ?)\n"},
+    {"a folder path with a backslash", "$T extract -d 'o\\ut' built.exe", 2, "",
+     "fardel-sfx: o\\ut: the folder path holds a backslash\n"},
+    {"the program's message of two lines, on one after the file",
+     "$T build -q --incomplete -o part.exe --stub stub.exe payload 2> /dev/null; $T test part.exe", 5, "",
+     "fardel-sfx: part.exe: This is an incomplete self-extractor; please re-create the file and try again.\n"},
     {"info of an unreadable file", "$AS $T info secret.exe", 3, "", "fardel-sfx: secret.exe: Permission denied\n", true},
     {"an output in a read-only folder", "$AS $T build -q -o locked/out.exe --stub stub.exe payload", 3, "",
      "fardel-sfx: locked/out.exe: Permission denied\n", true},

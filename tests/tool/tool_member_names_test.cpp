@@ -108,14 +108,14 @@ TEST(ToolMemberNames, ExtractAndTestUseTheUnpackedNames) {
   std::string unzipping;
   std::set<std::string> unpacked;
   for (const NameCase& c : NAMES) {
-    unzipping += "Unzipping " + c.listed + "\n";
+    unzipping += "  unpacking: " + c.listed + "\n";
     unpacked.insert(c.unpacked);
   }
   EXPECT_EQ(extracted.out, unzipping + "5 file(s) unzipped successfully\n");
   EXPECT_EQ(FilesBelow(folder + "/out"), unpacked);
   ToolRun tested = RunFardelSfx({"test", file});
   EXPECT_EQ(tested.exitCode, 0) << tested.err;
-  EXPECT_EQ(tested.out, "5 file(s) tested, every CRC-32 matched\n");
+  EXPECT_EQ(tested.out, "5 files tested, every CRC-32 matched\n");
 }
 
 // The builder refuses such a name, so the file is changed after the build:
@@ -145,7 +145,7 @@ TEST(ToolMemberNames, AFlaggedNameThatIsNotUtf8StopsTheRunAndTheWalk) {
   const std::string stop = "fardel-sfx: Cannot unzip \"caf\\xa9.txt" + std::string(UNUSABLE_NAME_END) + "\n";
   ToolRun extracted = RunFardelSfx({"extract", file, "-d", folder + "/out"});
   EXPECT_EQ(extracted.exitCode, EXIT_RUN_FAILED);
-  EXPECT_EQ(extracted.out, "Unzipping first.txt\n");
+  EXPECT_EQ(extracted.out, "  unpacking: first.txt\n");
   EXPECT_EQ(extracted.err, stop + "fardel-sfx: Unzip Aborted\n");
   EXPECT_EQ(FilesBelow(folder + "/out"), std::set<std::string>{"first.txt"});
   ToolRun tested = RunFardelSfx({"test", file});

@@ -135,22 +135,23 @@ TEST(ToolOutsideTexts, MemberLinesOfTestAndExtractAreEscaped) {
   };
   std::string folder = MakeTempFolder();
   std::vector<Member> members;
-  std::string lines;
+  std::string tests, unpacks;   // the lines of test -v and of extract
   for (size_t index = 0; index < cases.size(); ++index) {
     members.push_back({cases[index].stored, ZIP_FLAG_UTF8_NAME, "x"});
-    lines += "Unzipping " + cases[index].shown + std::to_string(index) + "\n";
+    tests += "    testing: " + cases[index].shown + std::to_string(index) + "   OK\n";
+    unpacks += "  unpacking: " + cases[index].shown + std::to_string(index) + "\n";
   }
   std::string file = BuildMembers(folder, members);
   std::string count = std::to_string(cases.size());
 
   ToolRun tested = RunGuarded({"test", "-v", file});
   EXPECT_EQ(tested.exitCode, EXIT_DONE) << tested.err;
-  EXPECT_EQ(tested.out, "code page 1252 (OEM 437)\n" + lines + count + " file(s) tested, every CRC-32 matched\n");
+  EXPECT_EQ(tested.out, "code page 1252 (OEM 437)\n" + tests + count + " files tested, every CRC-32 matched\n");
   EXPECT_EQ(tested.err, "");
 
   ToolRun extracted = RunGuarded({"extract", "-v", "-d", folder + "/out", file});
   EXPECT_EQ(extracted.exitCode, EXIT_DONE) << extracted.err;
-  EXPECT_EQ(extracted.out, "code page 1252 (OEM 437)\nunpacking into " + folder + "/out\n" + lines + count +
+  EXPECT_EQ(extracted.out, "code page 1252 (OEM 437)\nunpacking into " + folder + "/out\n" + unpacks + count +
                                " file(s) unzipped successfully\n");
   EXPECT_EQ(extracted.err, "");
   for (size_t index = 0; index < cases.size(); ++index) {
@@ -206,11 +207,11 @@ TEST(ToolOutsideTexts, MessagesThatNameAMemberAreEscaped) {
     const std::string err = "fardel-sfx: " + c.message + "fardel-sfx: Unzip Aborted\n";
     ToolRun tested = RunGuarded({"test", "-v", file});
     EXPECT_EQ(tested.exitCode, EXIT_RUN_FAILED);
-    EXPECT_EQ(tested.out, "code page 1252 (OEM 437)\nUnzipping first.txt0\n");
+    EXPECT_EQ(tested.out, "code page 1252 (OEM 437)\n    testing: first.txt0   OK\n");
     EXPECT_EQ(tested.err, err);
     ToolRun extracted = RunGuarded({"extract", "-v", "-d", folder + "/out", file});
     EXPECT_EQ(extracted.exitCode, EXIT_RUN_FAILED);
-    EXPECT_EQ(extracted.out, "code page 1252 (OEM 437)\nunpacking into " + folder + "/out\nUnzipping first.txt0\n");
+    EXPECT_EQ(extracted.out, "code page 1252 (OEM 437)\nunpacking into " + folder + "/out\n  unpacking: first.txt0\n");
     EXPECT_EQ(extracted.err, err);
   }
 }
@@ -249,9 +250,9 @@ TEST(ToolOutsideTexts, BuildListsAndRefusesNamesEscaped) {
   for (const std::string& line : Lines(listed.out)) {
     if (line.rfind("  member ", 0) == 0) members.push_back(line);
   }
-  EXPECT_EQ(members, (std::vector<std::string>{"  member   t/", "  member   t/csi\\xc2\\x9b.txt (1 bytes)",
-                                               "  member   t/del\\x7f.txt (1 bytes)",
-                                               "  member   t/invoice\\u202etxt.exe (1 bytes)"}));
+  EXPECT_EQ(members, (std::vector<std::string>{"  member   t/", "  member   t/csi\\xc2\\x9b.txt (1 byte)",
+                                               "  member   t/del\\x7f.txt (1 byte)",
+                                               "  member   t/invoice\\u202etxt.exe (1 byte)"}));
 
   struct Case {
     const char* what;
@@ -318,9 +319,9 @@ TEST(ToolOutsideTexts, PasswordFilesOfEveryKind) {
   WriteFile(w + "/wrong", std::string("public\n"));
   fs::create_directories(w + "/folder");
   auto longer = [](const std::string& path) {
-    return "fardel-sfx: the password from " + path + " is longer than 254 characters\n";
+    return "fardel-sfx: " + path + ": the password is longer than 254 characters\n";
   };
-  const std::string notAscii = " has a character that is not printable ASCII\n";
+  const std::string notAscii = ": the password has a character that is not printable ASCII\n";
   struct Case {
     const char* what;
     std::string file;
@@ -336,9 +337,9 @@ TEST(ToolOutsideTexts, PasswordFilesOfEveryKind) {
       {"255 characters", w + "/over", false, EXIT_USAGE, longer(w + "/over")},
       {"a line of a megabyte", w + "/megabyte", false, EXIT_USAGE, longer(w + "/megabyte")},
       {"/dev/zero", "/dev/zero", false, EXIT_USAGE, longer("/dev/zero")},
-      {"a CR inside the line", w + "/inner-cr", false, EXIT_USAGE, "fardel-sfx: the password from " + w + "/inner-cr" + notAscii},
-      {"an empty file", w + "/empty", false, EXIT_USAGE, "fardel-sfx: the password from " + w + "/empty is empty\n"},
-      {"an empty first line", w + "/blank", false, EXIT_USAGE, "fardel-sfx: the password from " + w + "/blank is empty\n"},
+      {"a CR inside the line", w + "/inner-cr", false, EXIT_USAGE, "fardel-sfx: " + w + "/inner-cr" + notAscii},
+      {"an empty file", w + "/empty", false, EXIT_USAGE, "fardel-sfx: " + w + "/empty: the password is empty\n"},
+      {"an empty first line", w + "/blank", false, EXIT_USAGE, "fardel-sfx: " + w + "/blank: the password is empty\n"},
       {"a folder", w + "/folder", false, EXIT_UNREADABLE, "fardel-sfx: " + w + "/folder: Is a directory\n"},
       {"no such file", w + "/none", false, EXIT_UNREADABLE, "fardel-sfx: " + w + "/none: No such file or directory\n"},
       {"the wrong password", w + "/wrong", false, EXIT_RUN_FAILED, ""},
@@ -351,9 +352,9 @@ TEST(ToolOutsideTexts, PasswordFilesOfEveryKind) {
     bool wrong = !refused && !c.right;
     ToolRun tested = RunGuarded({"test", "--password-file", c.file, built.file});
     EXPECT_EQ(tested.exitCode, c.exitCode);
-    EXPECT_EQ(tested.out, c.right ? "1 file(s) tested, every CRC-32 matched\n" : "");
+    EXPECT_EQ(tested.out, c.right ? "1 file tested, every CRC-32 matched\n" : "");
     if (wrong) {
-      EXPECT_TRUE(EndsWith(tested.err, "fardel-sfx: 1 of 1 members failed\n")) << tested.err;
+      EXPECT_TRUE(EndsWith(tested.err, "fardel-sfx: 1 of 1 member failed\n")) << tested.err;
     } else {
       EXPECT_EQ(tested.err, c.err);
     }
@@ -381,7 +382,7 @@ TEST(ToolOutsideTexts, PasswordFilesThatArePipes) {
   std::string out = MakeTempFolder();
   ToolRun substituted = RunShellGuarded("\"$0\" test --password-file <(printf 'secret\\n') \"$1\"", {built.file});
   EXPECT_EQ(substituted.exitCode, EXIT_DONE) << substituted.err;
-  EXPECT_EQ(substituted.out, "1 file(s) tested, every CRC-32 matched\n");
+  EXPECT_EQ(substituted.out, "1 file tested, every CRC-32 matched\n");
   EXPECT_EQ(substituted.err, "");
 
   ToolRun endless = RunShellGuarded("\"$0\" test --password-file <(cat /dev/zero) \"$1\"", {built.file});
@@ -421,8 +422,11 @@ SpannedSet BuildTwoDisks() {
   return set;
 }
 
+// The program's message, on one line after the disk in the drive; <set>
+// stands for the set's folder.
 const char BAD_LABEL[] =
-    "fardel-sfx: The disk in the drive appears to be\nmissing or has an incorrect label.\nInsert disk number 2.\n";
+    "fardel-sfx: <set>/disk2: The disk in the drive appears to be missing or has an incorrect label. Insert disk "
+    "number 2.\n";
 
 }  // namespace
 
@@ -454,7 +458,7 @@ TEST(ToolOutsideTexts, LabelFilesThatAreNoLabel) {
     std::string label = set.folder + "/disk2/.windows-label";
     ASSERT_TRUE(fs::remove(label));
     c.make(label);
-    const std::string err = BAD_LABEL + Replaced("fardel-sfx: " + c.why + "\n", "<set>", set.folder) +
+    const std::string err = Replaced(BAD_LABEL + ("fardel-sfx: " + c.why + "\n"), "<set>", set.folder) +
                             "fardel-sfx: Unzip Aborted\n";
     ToolRun tested = RunGuarded({"test", set.folder});
     EXPECT_EQ(tested.exitCode, EXIT_RUN_FAILED);
@@ -478,6 +482,6 @@ TEST(ToolOutsideTexts, ADiskWithoutALabelFileIsUnlabelled) {
   ASSERT_TRUE(fs::remove(set.folder + "/disk2/.windows-label"));
   ToolRun tested = RunGuarded({"test", set.folder});
   EXPECT_EQ(tested.exitCode, EXIT_RUN_FAILED);
-  EXPECT_EQ(tested.err, std::string(BAD_LABEL) + "fardel-sfx: " + set.folder + "/disk2: labelled \"\", where disk 2 needs \"PKBACK# 002\"\n" +
+  EXPECT_EQ(tested.err, Replaced(BAD_LABEL, "<set>", set.folder) + "fardel-sfx: " + set.folder + "/disk2: labelled \"\", where disk 2 needs \"PKBACK# 002\"\n" +
                             "fardel-sfx: Unzip Aborted\n");
 }

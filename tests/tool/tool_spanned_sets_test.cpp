@@ -59,7 +59,13 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
   return text;
 }
 
-const char UNPACKED[] = "Unzipping a.txt\nUnzipping big.txt\nUnzipping c.txt\n3 file(s) unzipped successfully\n";
+const char UNPACKED[] =
+    "   creating: p/\n"
+    "  unpacking: p/a.txt\n"
+    "  unpacking: p/big.txt\n"
+    "   creating: p/sub/\n"
+    "  unpacking: p/sub/c.txt\n"
+    "3 file(s) unzipped successfully\n";
 
 }  // namespace
 
@@ -84,7 +90,7 @@ TEST(ToolSpannedSets, ExtractAndTestReadTheDisksInTurn) {
 
     ToolRun tested = RunFardelSfx({"test", set.folder + "/"});
     EXPECT_EQ(tested.exitCode, EXIT_DONE) << tested.err;
-    EXPECT_EQ(tested.out, "3 file(s) tested, every CRC-32 matched\n");
+    EXPECT_EQ(tested.out, "3 files tested, every CRC-32 matched\n");
     EXPECT_EQ(tested.err, "");
 
     // -v names each disk as it is put into the drive: big.txt runs on
@@ -92,9 +98,15 @@ TEST(ToolSpannedSets, ExtractAndTestReadTheDisksInTurn) {
     ToolRun verbose = RunFardelSfx({"test", "-v", set.folder});
     EXPECT_EQ(verbose.exitCode, EXIT_DONE) << verbose.err;
     EXPECT_EQ(Replaced(verbose.out, set.folder, "<set>"),
-              "code page 1252 (OEM 437)\ndisk 1: <set>/disk1\nUnzipping a.txt\nUnzipping big.txt\ndisk 2: <set>/disk2\n"
+              "code page 1252 (OEM 437)\ndisk 1: <set>/disk1\n"
+              "    testing: p/   OK\n"
+              "    testing: p/a.txt   OK\n"
+              "disk 2: <set>/disk2\n"
               "disk 3: <set>/disk3\n"
-              "Unzipping c.txt\n3 file(s) tested, every CRC-32 matched\n");
+              "    testing: p/big.txt   OK\n"
+              "    testing: p/sub/   OK\n"
+              "    testing: p/sub/c.txt   OK\n"
+              "3 files tested, every CRC-32 matched\n");
   }
 }
 
@@ -174,9 +186,14 @@ TEST(ToolSpannedSets, TestGoesOnAcrossDisksAfterAFailedMember) {
   ToolRun run = RunFardelSfx({"test", "-v", set.folder});
   EXPECT_EQ(run.exitCode, EXIT_RUN_FAILED);
   EXPECT_EQ(Replaced(run.out, set.folder, "<set>"),
-            "code page 1252 (OEM 437)\ndisk 1: <set>/disk1\nUnzipping a.txt\nUnzipping big.txt\ndisk 2: <set>/disk2\n"
+            "code page 1252 (OEM 437)\ndisk 1: <set>/disk1\n"
+            "    testing: p/   OK\n"
+            "    testing: p/a.txt   OK\n"
+            "disk 2: <set>/disk2\n"
             "disk 3: <set>/disk3\n"
-            "Unzipping c.txt\n");
+            "    testing: p/big.txt   FAILED\n"
+            "    testing: p/sub/   OK\n"
+            "    testing: p/sub/c.txt   OK\n");
   EXPECT_EQ(run.err, "fardel-sfx: p/big.txt: bad CRC-32 (stored " + crc(BIG) + ", computed " + crc(damaged) +
                          ")\nfardel-sfx: 1 of 3 members failed\n");
 }
@@ -190,8 +207,8 @@ TEST(ToolSpannedSets, AMissingOrWronglyLabelledDiskEndsTheRun) {
     Spoil spoil;
     std::string err;   // SET stands for the set's folder
   };
-  const std::string missing = "fardel-sfx: The disk in the drive appears to be\nmissing or has an incorrect label.\n"
-                              "Insert disk number 2.\n";
+  const std::string missing = "fardel-sfx: SET/disk2: The disk in the drive appears to be missing or has an incorrect "
+                              "label. Insert disk number 2.\n";
   const std::vector<Case> cases = {
       {"disk 2 missing", [](const std::string& folder) { fs::remove_all(folder + "/disk2"); },
        missing + "fardel-sfx: SET/disk2: no such disk in the set\nfardel-sfx: Unzip Aborted\n"},

@@ -22,7 +22,8 @@
 
 namespace {
 
-const char* const NAMES[] = {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"};
+// Members in folders too, which every line names by the whole path.
+const char* const NAMES[] = {"a.txt", "b.txt", "docs/c.txt", "docs/sub/d.txt", "e.txt"};
 
 std::string ContentOf(const std::string& name) { return "the content of " + name + ", stored as it is"; }
 
@@ -80,7 +81,14 @@ TEST(TestReport, EveryMemberCheckedAndEachFailureNamed) {
   auto breakSignature = [](const std::string& name) {
     return [name](std::vector<uint8_t>& file, const WalkedZip& zip) { file[Member(zip, name).offset + 2] = 'X'; };
   };
-  const std::string testedAll = "Unzipping a.txt\nUnzipping b.txt\nUnzipping c.txt\nUnzipping d.txt\nUnzipping e.txt\n";
+  // test -v's line for each member, with what its check found.
+  auto listed = [](std::vector<std::pair<std::string, const char*>> members) {
+    std::string lines;
+    for (const auto& member : members) lines += "    testing: " + member.first + "   " + member.second + "\n";
+    return lines;
+  };
+  const std::string testedAll = listed(
+      {{"a.txt", "OK"}, {"b.txt", "OK"}, {"docs/c.txt", "OK"}, {"docs/sub/d.txt", "OK"}, {"e.txt", "OK"}});
   struct Case {
     const char* what;
     std::vector<Damage> damage;
@@ -89,14 +97,19 @@ TEST(TestReport, EveryMemberCheckedAndEachFailureNamed) {
     std::string err;
   };
   const std::vector<Case> cases = {
-      {"nothing damaged: the all-good line", {}, EXIT_DONE, testedAll + "5 file(s) tested, every CRC-32 matched\n", ""},
-      {"two bad CRC-32s among good members", {flipData("b.txt"), flipData("d.txt")}, EXIT_RUN_FAILED, testedAll,
-       BadCrcLine("b.txt") + BadCrcLine("d.txt") + "fardel-sfx: 2 of 5 members failed\n"},
-      {"a bad CRC-32 and a method the program lacks", {flipData("a.txt"), unknownMethod("c.txt")}, EXIT_RUN_FAILED,
-       "Unzipping a.txt\nUnzipping b.txt\nUnzipping d.txt\nUnzipping e.txt\n",
-       BadCrcLine("a.txt") + "fardel-sfx: c.txt: Unsupported compression method\nfardel-sfx: 2 of 5 members failed\n"},
-      {"a broken record signature ends the test there", {flipData("b.txt"), breakSignature("d.txt")}, EXIT_RUN_FAILED,
-       "Unzipping a.txt\nUnzipping b.txt\nUnzipping c.txt\n",
+      {"nothing damaged: the all-good line", {}, EXIT_DONE, testedAll + "5 files tested, every CRC-32 matched\n", ""},
+      {"two bad CRC-32s among good members", {flipData("b.txt"), flipData("docs/sub/d.txt")}, EXIT_RUN_FAILED,
+       listed({{"a.txt", "OK"}, {"b.txt", "FAILED"}, {"docs/c.txt", "OK"}, {"docs/sub/d.txt", "FAILED"}, {"e.txt", "OK"}}),
+       BadCrcLine("b.txt") + BadCrcLine("docs/sub/d.txt") + "fardel-sfx: 2 of 5 members failed\n"},
+      {"one bad CRC-32", {flipData("e.txt")}, EXIT_RUN_FAILED,
+       listed({{"a.txt", "OK"}, {"b.txt", "OK"}, {"docs/c.txt", "OK"}, {"docs/sub/d.txt", "OK"}, {"e.txt", "FAILED"}}),
+       BadCrcLine("e.txt") + "fardel-sfx: 1 of 5 members failed\n"},
+      {"a bad CRC-32 and a method the program lacks", {flipData("a.txt"), unknownMethod("docs/c.txt")}, EXIT_RUN_FAILED,
+       listed({{"a.txt", "FAILED"}, {"b.txt", "OK"}, {"docs/c.txt", "FAILED"}, {"docs/sub/d.txt", "OK"}, {"e.txt", "OK"}}),
+       BadCrcLine("a.txt") +
+           "fardel-sfx: docs/c.txt: Unsupported compression method\nfardel-sfx: 2 of 5 members failed\n"},
+      {"a broken record signature ends the test there", {flipData("b.txt"), breakSignature("docs/sub/d.txt")},
+       EXIT_RUN_FAILED, listed({{"a.txt", "OK"}, {"b.txt", "FAILED"}, {"docs/c.txt", "OK"}}),
        BadCrcLine("b.txt") +
            "fardel-sfx: Invalid ZIP header.  Possible cause: file transfer error.\nfardel-sfx: Unzip Aborted\n"},
   };

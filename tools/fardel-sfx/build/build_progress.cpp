@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <string>
 
+#include "tools/fardel-sfx/shared/counted_text.h"
+
 namespace {
 
 constexpr int BAR_WIDTH = 30;
@@ -35,14 +37,16 @@ void Draw() {
   State.lastPermille = permille;
   int filled = int(permille * BAR_WIDTH / PERMILLE);
   std::string bar = std::string(filled, '#') + std::string(BAR_WIDTH - filled, '.');
-  std::fprintf(stderr, "\r[%s] %3d%%  %llu of %llu bytes", bar.c_str(), int(permille / PERMILLE_PER_PERCENT),
-               (unsigned long long)State.done, (unsigned long long)State.total);
+  std::fprintf(stderr, "\r[%s] %3d%%  %llu of %s", bar.c_str(), int(permille / PERMILLE_PER_PERCENT),
+               (unsigned long long)State.done, CountedText(State.total, "byte", "bytes").c_str());
   std::fflush(stderr);
 }
 
 }  // namespace
 
-bool ProgressWanted(bool quiet) { return !quiet && isatty(STDOUT_FILENO) && isatty(STDERR_FILENO); }
+// The bar is drawn where it is shown, on standard error, whatever standard
+// output is: a file, a pipe, or the built file itself (-o -).
+bool ProgressWanted(bool quiet) { return !quiet && isatty(STDERR_FILENO); }
 
 void StartProgress(uint64_t total, bool shown) {
   State = Progress{shown, total, 0, PERMILLE + 1};

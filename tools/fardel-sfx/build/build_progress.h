@@ -1,7 +1,7 @@
 // The progress bar of a long build: one line on standard error, redrawn
 // in place, with the bytes packed so far, the total and the percentage.
-// It shows only when standard output and standard error are both a
-// terminal and the build is not --quiet, so that logs and pipes get none.
+// It shows only when standard error is a terminal and the build is not
+// --quiet, so that a log of standard error gets none.
 #pragma once
 
 #include <stdint.h>

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "tools/fardel-sfx/shared/counted_text.h"
 #include "tools/fardel-sfx/shared/file_io.h"
 #include "tools/fardel-sfx/shared/printable_text.h"
 
@@ -15,8 +16,9 @@ std::FILE* SummaryStream(const std::string& output) { return output == STANDARD_
 void PrintParts(std::FILE* stream, const StubImage& stub, size_t trailerSize, const ZipLayout& layout) {
   std::fprintf(stream, "  stub     %zu bytes (%s)\n", stub.bytes.size(), PrintableText(stub.path).c_str());
   std::fprintf(stream, "  trailer  %zu bytes\n", trailerSize);
-  std::fprintf(stream, "  members  %u (%u folders), %llu bytes, packed to %llu\n", layout.members, layout.folders,
-               (unsigned long long)layout.unpackedBytes, (unsigned long long)layout.packedBytes);
+  std::fprintf(stream, "  members  %u (%s), %s, packed to %llu\n", layout.members,
+               CountedText(layout.folders, "folder", "folders").c_str(),
+               CountedText(layout.unpackedBytes, "byte", "bytes").c_str(), (unsigned long long)layout.packedBytes);
 }
 
 }  // namespace
@@ -31,15 +33,15 @@ void PrintBuildSummary(const std::string& output, const StubImage& stub, size_t 
 }
 
 void PrintSetSummary(const VolumeSet& set, const StubImage& stub, size_t trailerSize, const ZipLayout& layout) {
-  std::printf("fardel-sfx: wrote %zu disks of %llu bytes into %s\n", set.disks.size(),
-              (unsigned long long)set.settings.capacity, PrintableText(set.settings.folder).c_str());
+  std::printf("fardel-sfx: wrote %s of %s into %s\n", CountedText(set.disks.size(), "disk", "disks").c_str(),
+              CountedText(set.settings.capacity, "byte", "bytes").c_str(), PrintableText(set.settings.folder).c_str());
   PrintParts(stdout, stub, trailerSize, layout);
   for (size_t disk = 0; disk < set.disks.size(); ++disk) {
     std::printf("  %s  label \"%s\":", PrintableText(DiskFolder(set.settings, uint32_t(disk + 1))).c_str(),
                 DiskLabel(uint32_t(disk + 1)).c_str());
     const char* separator = " ";
     for (const VolumeFile& file : set.disks[disk]) {
-      std::printf("%s%s %llu bytes", separator, PrintableText(file.name).c_str(), (unsigned long long)file.size);
+      std::printf("%s%s %s", separator, PrintableText(file.name).c_str(), CountedText(file.size, "byte", "bytes").c_str());
       separator = ", ";
     }
     std::printf("\n");
@@ -52,8 +54,8 @@ void PrintPackedMembers(const std::string& output, const std::vector<MemberSourc
     if (member.directory) {
       std::fprintf(stream, "  member   %s\n", PrintableText(member.name).c_str());
     } else {
-      std::fprintf(stream, "  member   %s (%llu bytes)\n", PrintableText(member.name).c_str(),
-                   (unsigned long long)member.size);
+      std::fprintf(stream, "  member   %s (%s)\n", PrintableText(member.name).c_str(),
+                   CountedText(member.size, "byte", "bytes").c_str());
     }
   }
 }

@@ -26,7 +26,7 @@ MemberWalk CheckedWalk(const std::string& path, const std::string& zipPath) {
   LocatedHeader located;
   BoundedFile file;
   if (!LocateHeaderInFile(path, &located) || !located.found || !OpenBoundedFile(path, &file)) {
-    Refuse(EXIT_UNREADABLE, "cannot read " + path + " back");
+    RefuseFile(EXIT_UNREADABLE, path, "cannot be read back");
   }
   MemberWalk walk = WalkMembers(file, located.record.ZipStart, false);
   CloseBoundedFile(file);

@@ -26,7 +26,7 @@ struct InputFile {
 };
 
 [[noreturn]] void RefuseChanged(const std::string& path) {
-  Refuse(EXIT_UNREADABLE, "input " + path + " changed while it was read");
+  RefuseFile(EXIT_UNREADABLE, path, "changed while it was read");
 }
 
 InputFile OpenInput(const std::string& path) {
@@ -148,8 +148,8 @@ void EndSource(MemberData& data) {
 
 void CheckInputSize(const std::string& path, uint64_t size) {
   if (size > ZIP_OFFSET_LIMIT) {
-    Refuse(EXIT_UNSUPPORTED, "input " + path + " is " + std::to_string(size) + " bytes, at most " +
-                                 std::to_string(ZIP_OFFSET_LIMIT) + " fit: ZIP64 is not supported");
+    RefuseFile(EXIT_UNSUPPORTED, path, std::to_string(size) + " bytes, at most " + std::to_string(ZIP_OFFSET_LIMIT) +
+                                           " fit: ZIP64 is not supported");
   }
 }
 

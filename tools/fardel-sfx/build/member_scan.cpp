@@ -61,7 +61,7 @@ std::string InputName(const std::string& input) {
     parts = current == nullptr ? std::vector<std::string>{} : NormalComponents(std::string(current) + "/" + input);
     ::free(current);
   }
-  if (parts.empty()) Refuse(EXIT_USAGE, "input has no name to store: " + input);
+  if (parts.empty()) RefuseFile(EXIT_USAGE, input, "no name to store");
   return parts.back();
 }
 
@@ -99,7 +99,7 @@ struct Collection {
 bool LeftOutAsTemporary(const std::string& path, const std::string& name) {
   if (!IsTemporaryName(name.substr(name.rfind('/') + 1))) return false;
   std::fflush(stdout);
-  std::fprintf(stderr, "fardel-sfx: left out %s: named like a temporary file of fardel-sfx\n", path.c_str());
+  std::fprintf(stderr, "fardel-sfx: %s: left out: named like a temporary file of fardel-sfx\n", path.c_str());
   return true;
 }
 

@@ -51,7 +51,9 @@ int main(int argc, char** argv) {
     return EXIT_DONE;
   }
   for (const Subcommand& command : Subcommands) {
-    if (name == command.name) return command.run(std::vector<std::string>(argv + 2, argv + argc));
+    if (name != command.name) continue;
+    SetCommandName(name);
+    return command.run(std::vector<std::string>(argv + 2, argv + argc));
   }
-  Refuse(EXIT_USAGE, "unknown command " + name + " (see fardel-sfx --help)");
+  RefuseCommandLine((name[0] == '-' ? "unknown option " : "unknown command ") + name);
 }

@@ -35,6 +35,8 @@ constexpr int LONG_CODE_BASE = 0x100;
 // Operands where they stand, and ':' for a missing value.
 const char SHORT_OPTIONS_MODE[] = "-:";
 
+std::string CommandName;   // as SetCommandName set it; empty before a command is known
+
 // The definition a getopt code stands for: a one-letter option's letter
 // or a long option's code; null for neither.
 const OptionDefinition* DefinitionOfCode(int code, const std::vector<OptionDefinition>& definitions) {
@@ -62,21 +64,21 @@ std::vector<const OptionDefinition*> OptionsNamedBy(const std::string& word,
 // named without what follows "=", which may be a secret.
 [[noreturn]] void RefuseUnknownOption(const char* word, const std::vector<OptionDefinition>& definitions) {
   const OptionDefinition* valued = DefinitionOfCode(optopt, definitions);
-  if (optopt >= LONG_CODE_BASE && valued) Refuse(EXIT_USAGE, std::string("option ") + valued->name + " takes no value");
-  if (optopt != 0) Refuse(EXIT_USAGE, std::string("unknown option -") + char(optopt));
+  if (optopt >= LONG_CODE_BASE && valued) RefuseCommandLine(std::string("option ") + valued->name + " takes no value");
+  if (optopt != 0) RefuseCommandLine(std::string("unknown option -") + char(optopt));
   std::string name(word);
   name = name.substr(0, name.find('='));
   std::vector<const OptionDefinition*> named = OptionsNamedBy(name, definitions);
-  if (named.size() < 2) Refuse(EXIT_USAGE, "unknown option " + name);
+  if (named.size() < 2) RefuseCommandLine("unknown option " + name);
   std::string candidates;
   for (const OptionDefinition* definition : named) candidates += std::string(candidates.empty() ? "" : ", ") + definition->name;
-  Refuse(EXIT_USAGE, "option " + name + " is ambiguous (" + candidates + ")");
+  RefuseCommandLine("option " + name + " is ambiguous (" + candidates + ")");
 }
 
 [[noreturn]] void RefuseMissingValue(const std::vector<OptionDefinition>& definitions) {
   const OptionDefinition* definition = DefinitionOfCode(optopt, definitions);
-  Refuse(EXIT_USAGE, std::string("option ") + (definition ? definition->name : "?") + " needs " +
-                         (definition ? definition->valueName : "a value"));
+  RefuseCommandLine(std::string("option ") + (definition ? definition->name : "?") + " needs " +
+                    (definition ? definition->valueName : "a value"));
 }
 
 // Takes one option: a common one into its field, the command's own into
@@ -97,6 +99,13 @@ void TakeOption(const OptionDefinition& definition, const char* value, size_t ne
 }
 
 }  // namespace
+
+void SetCommandName(const std::string& name) { CommandName = name; }
+
+void RefuseCommandLine(const std::string& message) {
+  std::string command = CommandName.empty() ? "fardel-sfx" : "fardel-sfx " + CommandName;
+  RefuseWithHint(EXIT_USAGE, message, "Try '" + command + " --help'.");
+}
 
 std::vector<OptionDefinition> WithCommonOptions(std::vector<OptionDefinition> own, const char* quietHelp,
                                                 const char* verboseHelp) {

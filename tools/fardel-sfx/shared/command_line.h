@@ -6,6 +6,10 @@
 // come before, between or after the operands, and "--" ends them. Unknown
 // and ambiguous options and missing values are refused with EXIT_USAGE.
 //
+// A refusal of the command line ends with a pointer to the help of the
+// command being run: "Try 'fardel-sfx build --help'.", or "Try
+// 'fardel-sfx --help'." before a command is known.
+//
 // Every command takes the common options -q/--quiet, -v/--verbose,
 // -h/--help and --version; its table lists them through WithCommonOptions,
 // and the parser gives them back as fields rather than as options.
@@ -44,6 +48,13 @@ struct ParsedCommandLine {
 // of them, -h/--help and --version.
 std::vector<OptionDefinition> WithCommonOptions(std::vector<OptionDefinition> own, const char* quietHelp,
                                                 const char* verboseHelp);
+
+// The subcommand being run ("build"), which the help pointer names; set
+// once its name is read.
+void SetCommandName(const std::string& name);
+
+// Refuses a wrong command line with EXIT_USAGE and the help pointer.
+[[noreturn]] void RefuseCommandLine(const std::string& message);
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, const std::vector<OptionDefinition>& definitions);
 

@@ -62,7 +62,7 @@ std::string NameEncodingProblem(const std::string& name, uint16_t flags) {
 }
 
 void CheckInputNameEncoding(const std::string& name, const std::string& path) {
-  if (!IsUtf8Name(name)) Refuse(EXIT_UNSUPPORTED, "name is not valid UTF-8: " + path);
+  if (!IsUtf8Name(name)) RefuseFile(EXIT_UNSUPPORTED, path, "name is not valid UTF-8");
 }
 
 // As the code page chosen for the host's judgement unpacks it (platform.h).

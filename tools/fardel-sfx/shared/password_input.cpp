@@ -25,18 +25,16 @@ constexpr char LAST_PRINTABLE = '~';
 
 bool IsOptionWord(const std::string& word) { return word.size() >= 2 && word[0] == '-'; }
 
-std::string CheckedPassword(const std::string& password, const std::string& source) {
-  if (password.empty()) Refuse(EXIT_USAGE, "the password from " + source + " is empty");
+// What is wrong with a password, or nothing.
+std::string PasswordProblem(const std::string& password) {
+  if (password.empty()) return "the password is empty";
   if (password.size() > PASSWORD_MAX_LENGTH) {
-    Refuse(EXIT_USAGE, "the password from " + source + " is longer than " + std::to_string(PASSWORD_MAX_LENGTH) +
-                           " characters");
+    return "the password is longer than " + std::to_string(PASSWORD_MAX_LENGTH) + " characters";
   }
   for (char c : password) {
-    if (c < FIRST_PRINTABLE || c > LAST_PRINTABLE) {
-      Refuse(EXIT_USAGE, "the password from " + source + " has a character that is not printable ASCII");
-    }
+    if (c < FIRST_PRINTABLE || c > LAST_PRINTABLE) return "the password has a character that is not printable ASCII";
   }
-  return password;
+  return "";
 }
 
 }  // namespace
@@ -79,7 +77,9 @@ std::string ReadPasswordFile(const std::string& path) {
   ::close(descriptor);
   // A line cut at the limit is still too long without a CR at its end.
   if (!line.empty() && line.back() == '\r') line.pop_back();
-  return CheckedPassword(line, path);
+  std::string problem = PasswordProblem(line);
+  if (!problem.empty()) RefuseFile(EXIT_USAGE, path, problem);
+  return line;
 }
 
 std::string PromptForPassword() {
@@ -89,5 +89,7 @@ std::string PromptForPassword() {
     Refuse(EXIT_USAGE, "no password typed");
   }
   if (first != second) Refuse(EXIT_USAGE, "the two passwords differ");
-  return CheckedPassword(first, "the prompt");
+  std::string problem = PasswordProblem(first);
+  if (!problem.empty()) Refuse(EXIT_USAGE, problem + " (as typed)");
+  return first;
 }

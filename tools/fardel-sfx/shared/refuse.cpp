@@ -33,6 +33,10 @@ void Refuse(int exitCode, const std::string& message) {
   RefuseAfterPrinting(exitCode, "fardel-sfx: " + PrintableText(message) + "\n");
 }
 
+void RefuseWithHint(int exitCode, const std::string& message, const std::string& hint) {
+  RefuseAfterPrinting(exitCode, "fardel-sfx: " + PrintableText(message) + "\n" + hint + "\n");
+}
+
 void RefuseListing(int exitCode, const std::string& heading, const std::vector<std::string>& lines) {
   std::string printed = "fardel-sfx: " + PrintableText(heading) + "\n";
   for (const std::string& line : lines) printed += "  " + PrintableText(line) + "\n";

@@ -30,6 +30,10 @@ constexpr int EXIT_BAD_STUB = 5;      // the stub image has no single header rec
 // own, indented by two blanks.
 [[noreturn]] void RefuseListing(int exitCode, const std::string& heading, const std::vector<std::string>& lines);
 
+// Refuses with message, then hint on a line of its own as it is, as GNU
+// tools point to their help ("Try 'fardel-sfx build --help'.").
+[[noreturn]] void RefuseWithHint(int exitCode, const std::string& message, const std::string& hint);
+
 // What a refusal undoes before the process ends, set by the layer that
 // has something to undo; nothing until then.
 void SetRefusalCleanup(void (*cleanup)());

@@ -21,11 +21,28 @@ constexpr uint32_t ICON_MASK = 0xF0;
 
 OverwriteAnswers Policy = OverwriteAnswers::Ask;
 uint32_t KeptFiles = 0;
+std::string Subject;     // the file the run is about
+bool KeptNamed = true;   // a No throughout names each file it keeps
 
 int Keep(const std::string& question) {
   ++KeptFiles;
-  std::fprintf(stderr, "fardel-sfx: %s no\n", question.c_str());
+  if (KeptNamed) std::fprintf(stderr, "fardel-sfx: %s no\n", question.c_str());
   return ANSWER_NO;
+}
+
+// The box's text in HostForm, escaped piece by piece between the breaks
+// of its wording, which are joined by lineBreak.
+std::string JoinedProgramText(const ProgramBox& box, const char* lineBreak) {
+  std::string host = HostForm(box.text.c_str());
+  const FormatTrace& wording = box.message.format;
+  std::string shown;
+  size_t start = 0;
+  for (uint32_t i = 0; i < wording.breakCount; ++i) {
+    size_t at = wording.breaks[i];
+    shown += PrintableText(host.substr(start, at - start)) + lineBreak;
+    start = at + 1;
+  }
+  return shown + PrintableText(host.substr(start));
 }
 
 // y yes, n no, A yes to all, N no to all, c cancel; the end of the input
@@ -67,16 +84,18 @@ int ConsoleBox(WindowHandle, const char* text, const char*, uint32_t type) {
     return ANSWER_OK;
   }
   std::fflush(stdout);
-  std::fprintf(stderr, "fardel-sfx: %s\n", shown.c_str());
+  std::fprintf(stderr, "%s\n", ProgramStopLine(box).c_str());
   if (buttons == MB_OK_ONLY) return ANSWER_OK;
   if (buttons == MB_ABORTRETRYIGNORE_BUTTONS) return ANSWER_ABORT;
   if (buttons == MB_YESNO_BUTTONS) return ANSWER_NO;
   return ANSWER_CANCEL;
 }
 
-void InstallConsoleBoxes(OverwriteAnswers answers) {
+void InstallConsoleBoxes(OverwriteAnswers answers, const std::string& subject, bool keptNamed) {
   Policy = answers;
   KeptFiles = 0;
+  Subject = subject;
+  KeptNamed = keptNamed;
   PosixSetMessageBoxHandler(ConsoleBox);
 }
 
@@ -94,17 +113,21 @@ std::string HostForm(const char* text) {
   return shown;
 }
 
-std::string ShownProgramText(const ProgramBox& box) {
-  std::string host = HostForm(box.text.c_str());
-  const FormatTrace& wording = box.message.format;
-  std::string shown;
-  size_t start = 0;
-  for (uint32_t i = 0; i < wording.breakCount; ++i) {
-    size_t lineBreak = wording.breaks[i];
-    shown += PrintableText(host.substr(start, lineBreak - start)) + "\n";
-    start = lineBreak + 1;
-  }
-  return shown + PrintableText(host.substr(start));
+std::string ShownProgramText(const ProgramBox& box) { return JoinedProgramText(box, "\n"); }
+
+std::string ShownProgramLine(const ProgramBox& box) { return JoinedProgramText(box, " "); }
+
+std::string ProgramStopLine(const ProgramBox& box) { return ProgramStopLine(box, Subject); }
+
+std::string ProgramStopLine(const ProgramBox& box, const std::string& subject) {
+  if (box.message.format.breakCount == 0 || subject.empty()) return "fardel-sfx: " + ShownProgramText(box);
+  return "fardel-sfx: " + PrintableText(subject) + ": " + ShownProgramLine(box);
 }
 
-std::string ShownProgramText(const char* text) { return PrintableText(HostForm(text)); }
+std::string ProgramStopLine(const char* text, const std::string& subject) {
+  std::string line = HostForm(text);
+  for (char& c : line) {
+    if (c == '\n') c = ' ';
+  }
+  return "fardel-sfx: " + PrintableText(subject) + ": " + PrintableText(line);
+}

@@ -28,8 +28,11 @@ struct ProgramBox {
 // The box being shown, inside a box handler.
 ProgramBox ShownBox(const char* text, uint32_t type);
 
-// Installs the handler for the next run.
-void InstallConsoleBoxes(OverwriteAnswers answers);
+// Installs the handler for the next run. subject is the file the run is
+// about, as the user named it, which the program's messages of more than
+// one line are reported with (ProgramStopLine); keptNamed false keeps
+// quiet about the files a No keeps (extract -q).
+void InstallConsoleBoxes(OverwriteAnswers answers, const std::string& subject = "", bool keptNamed = true);
 
 // That handler, for the handlers that answer some boxes themselves and
 // leave the rest to the console. Only the overwrite question (message 15
@@ -52,6 +55,17 @@ std::string HostForm(const char* text);
 // Only the line breaks of the message's own wording are kept, where the
 // core's record puts them; one inside a name is escaped with the rest.
 std::string ShownProgramText(const ProgramBox& box);
-// A text of the program with no message behind it (a status line): in
-// HostForm, every line break escaped.
-std::string ShownProgramText(const char* text);
+// The same on one line: the breaks of the wording become blanks.
+std::string ShownProgramLine(const ProgramBox& box);
+
+// A box as the tool reports it on stderr, "fardel-sfx: " and the text: a
+// text of one line as the program words it ("Can't create output file:
+// NAME"); one of more lines, which name no file of their own ("The disk in
+// the drive appears to be\nmissing..."), on one line after the file it is
+// about, "fardel-sfx: FILE: reason", as the tool's messages about a file
+// read. Without subject the installed one (InstallConsoleBoxes).
+std::string ProgramStopLine(const ProgramBox& box);
+std::string ProgramStopLine(const ProgramBox& box, const std::string& subject);
+// A text of the program with no box behind it (an entry of its message
+// table) in that form: each line break a blank.
+std::string ProgramStopLine(const char* text, const std::string& subject);

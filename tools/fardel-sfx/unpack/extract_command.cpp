@@ -13,7 +13,6 @@
 #include <cstdio>
 
 #include "archive/archive_state.h"
-#include "common/controls.h"
 #include "common/message_numbers.h"
 #include "common/process_state.h"
 #include "common/recovery.h"
@@ -31,6 +30,8 @@
 #include "tools/fardel-sfx/unpack/console_boxes.h"
 #include "tools/fardel-sfx/read/directory_match.h"
 #include "tools/fardel-sfx/unpack/encrypted_members.h"
+#include "tools/fardel-sfx/unpack/member_listing.h"
+#include "tools/fardel-sfx/shared/counted_text.h"
 #include "tools/fardel-sfx/read/header_locator.h"
 #include "tools/fardel-sfx/read/name_collisions.h"
 #include "tools/fardel-sfx/shared/password_input.h"
@@ -103,11 +104,13 @@ void PrintHelp(std::FILE* stream, bool testing) {
                          "       fardel-sfx test [options] DIR        (a spanned set: DIR/disk1, DIR/disk2, ...)\n\n"
                          "Unpacks every member of a self-extractor without writing anything and checks its CRC-32.\n"
                          "Each member that fails is named with what failed, and the test goes on with the next;\n"
-                         "damage to the archive's records ends it there.\n\n");
+                         "damage to the archive's records ends it there. Members are named by their whole path\n"
+                         "(-v: \"    testing: prog/sub/b.txt   OK\").\n\n");
   } else {
     std::fprintf(stream, "usage: fardel-sfx extract [options] FILE.exe\n"
                          "       fardel-sfx extract [options] DIR     (a spanned set: DIR/disk1, DIR/disk2, ...)\n\n"
-                         "Unpacks a self-extractor on this machine, as running it on Windows would.\n\n");
+                         "Unpacks a self-extractor on this machine, as running it on Windows would, and names each\n"
+                         "member by its whole path below the target folder (\"  unpacking: prog/sub/b.txt\").\n\n");
   }
   std::fprintf(stream, "options:\n");
   PrintOptionHelp(stream, testing ? TestOptions() : ExtractOptions());
@@ -152,16 +155,16 @@ bool ParseRequest(const std::vector<std::string>& args, bool testing, ExtractReq
 // A host path as the program's paths take it: no "\" (a separator there),
 // no drive-like start, and short enough for its 261-byte buffers.
 std::string ProgramPath(const std::string& path, const char* what) {
-  if (path.find('\\') != std::string::npos) Refuse(EXIT_USAGE, std::string(what) + " " + path + " holds a backslash");
+  if (path.find('\\') != std::string::npos) RefuseFile(EXIT_USAGE, path, std::string("the ") + what + " path holds a backslash");
   // The program's start-up looks its own path up with FindFirstFile, to
   // which * and ? are wildcards.
   if (path.find_first_of("*?") != std::string::npos) {
-    Refuse(EXIT_USAGE, std::string(what) + " " + path + " holds a wildcard (* or ?)");
+    RefuseFile(EXIT_USAGE, path, std::string("the ") + what + " path holds a wildcard (* or ?)");
   }
   std::string usable = (path.size() >= 2 && path[1] == ':') ? "./" + path : path;
   if (usable.size() > FOLDER_MAX_LENGTH) {
-    Refuse(EXIT_USAGE, std::string(what) + " " + path + " is longer than " + std::to_string(FOLDER_MAX_LENGTH) +
-                           " bytes, the program's folder buffer");
+    RefuseFile(EXIT_USAGE, path, std::string("the ") + what + " path is longer than " +
+                                     std::to_string(FOLDER_MAX_LENGTH) + " bytes, the program's folder buffer");
   }
   return usable;
 }
@@ -236,11 +239,11 @@ void ReportRefusedOutput() {
   std::string shown = PrintableText(path);
   if (refusal == POSIX_REFUSED_LINK) {
     std::fprintf(stderr,
-                 "fardel-sfx: %s is a symbolic link: extract writes through no link below the target folder "
+                 "fardel-sfx: %s: a symbolic link: extract writes through no link below the target folder "
                  "(--follow-links does)\n",
                  shown.c_str());
   } else if (refusal == POSIX_REFUSED_OUTSIDE) {
-    std::fprintf(stderr, "fardel-sfx: %s lies outside the target folder: not created\n", shown.c_str());
+    std::fprintf(stderr, "fardel-sfx: %s: outside the target folder: not created\n", shown.c_str());
   }
 }
 
@@ -286,17 +289,17 @@ int RunBox(WindowHandle owner, const char* text, const char* caption, uint32_t t
   return ConsoleBox(owner, text, caption, type);
 }
 
-void PrintStatus(int item, uint32_t, uint32_t, const char* text) {
-  if (item == ID_STATUS_LINE && text != nullptr) std::printf("%s\n", ShownProgramText(text).c_str());
+// extract names each member unless quiet, test only when verbose.
+MemberListing ListingOf(const ExtractRequest& request) {
+  if (request.testing) return request.verbosity == Verbosity::Verbose ? MemberListing::Testing : MemberListing::None;
+  return request.verbosity == Verbosity::Quiet ? MemberListing::None : MemberListing::Unpacking;
 }
 
 void PrepareRun(const ExtractRequest& request) {
   TakeHeaderModes(SfxHeader.Flags);
   if (request.overwrite || request.testing) OverwriteDefault = 1;
   PosixSetDiscardOutput(request.testing);
-  // extract names each member unless quiet, test only when verbose.
-  bool named = request.testing ? request.verbosity == Verbosity::Verbose : request.verbosity != Verbosity::Quiet;
-  PosixSetItemMessageHandler(named ? PrintStatus : nullptr);
+  StartMemberListing(ListingOf(request));
   MeterVisible = 0;
   FileCount = BytesDone = LastMeterBytes = 0;
 }
@@ -333,21 +336,23 @@ int ReportRun(const ExtractRequest& request, int code) {
     std::string mismatch = request.set ? "" : DirectoryMismatchOfFile(request.file, SfxHeader.ZipStart);
     bool collided = ReportNameCollisions(request);
     if (!mismatch.empty()) {
-      std::fprintf(stderr, "fardel-sfx: %s\n", PrintableText(request.file + " is damaged: " + mismatch).c_str());
+      std::fprintf(stderr, "fardel-sfx: %s\n", PrintableText(request.file + ": damaged: " + mismatch).c_str());
     }
     if (FailedMemberCount() != 0) {
-      std::fprintf(stderr, "fardel-sfx: %u of %u members failed\n", FailedMemberCount(), TestedMemberCount());
+      std::fprintf(stderr, "fardel-sfx: %u of %s failed\n", FailedMemberCount(),
+                   CountedText(TestedMemberCount(), "member", "members").c_str());
       return EXIT_RUN_FAILED;
     }
     if (!mismatch.empty()) return EXIT_RUN_FAILED;
-    if (!quiet) std::printf("%u file(s) tested, every CRC-32 matched\n", FileCount);
+    if (!quiet) std::printf("%s tested, every CRC-32 matched\n", CountedText(FileCount, "file", "files").c_str());
     return collided ? EXIT_NAME_COLLISION : EXIT_DONE;
   }
+  // The program's own summary, as its last box words it.
   char summary[MESSAGE_BUFFER_SIZE];
   FormatText(summary, sizeof(summary), GetMessageText(MSG_FILES_UNZIPPED), FileCount);
   if (!quiet) std::printf("%s\n", summary);
   if (KeptFileCount() == 0) return EXIT_DONE;
-  if (!quiet) std::printf("%u existing file(s) kept\n", KeptFileCount());
+  if (!quiet) std::printf("%s kept\n", CountedText(KeptFileCount(), "existing file", "existing files").c_str());
   return EXIT_FILES_KEPT;
 }
 
@@ -368,9 +373,10 @@ int RunUnpackingCommand(const std::vector<std::string>& args, bool testing) {
   if (!ParseRequest(args, testing, &request)) return EXIT_DONE;
   if (request.verbosity == Verbosity::Verbose) std::printf("code page %s\n", CodePageText().c_str());
   std::string archivePath;
+  const std::string subject = request.file;   // as given: a set's folder, not its program file
   request.set = FindSpannedSet(request.file, &Set);
   std::string mixedSet = request.set ? SetReplacementNote(Set.folder) : "";
-  if (!mixedSet.empty()) std::fprintf(stderr, "fardel-sfx: %s\n", mixedSet.c_str());
+  if (!mixedSet.empty()) std::fprintf(stderr, "fardel-sfx: %s\n", PrintableText(mixedSet).c_str());
   if (request.set) {
     request.file = SetProgramFile(Set);
     LoadHeader(request.file, true);
@@ -380,11 +386,12 @@ int RunUnpackingCommand(const std::vector<std::string>& args, bool testing) {
     LoadHeader(request.file, false);
   }
   PrepareProgramState(archivePath);
-  InstallConsoleBoxes(request.keepExisting ? OverwriteAnswers::KeepAll : OverwriteAnswers::Ask);
+  InstallConsoleBoxes(request.keepExisting ? OverwriteAnswers::KeepAll : OverwriteAnswers::Ask, subject,
+                      request.verbosity != Verbosity::Quiet);
   PosixSetMessageBoxHandler(RunBox);
   if (!OpenEnvelopeGuarded()) return EXIT_RUN_FAILED;
   if (!StubFinished(SfxHeader.CompleteMark)) {
-    std::fprintf(stderr, "fardel-sfx: %s\n", GetMessageText(MSG_INCOMPLETE_STUB));
+    std::fprintf(stderr, "%s\n", ProgramStopLine(GetMessageText(MSG_INCOMPLETE_STUB), subject).c_str());
     return EXIT_BAD_STUB;
   }
   ChooseTargetFolder(request);

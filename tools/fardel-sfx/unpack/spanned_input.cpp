@@ -75,8 +75,8 @@ uint32_t PromptedDisk(const ProgramBox& box, int number) {
 // The program's message, then what is wrong with the disk in the drive.
 void ReportUnusableDisk(const ProgramBox& box, uint32_t wanted) {
   std::fflush(stdout);
-  std::fprintf(stderr, "fardel-sfx: %s\n", ShownProgramText(box).c_str());
   std::string folder = PrintableText(SetDiskFolder(*MountedSet, DiskInDrive));
+  std::fprintf(stderr, "%s\n", ProgramStopLine(box, folder).c_str());
   std::string problem = DriveEmpty ? "" : LabelProblemInDrive();
   if (DriveEmpty) {
     std::fprintf(stderr, "fardel-sfx: %s: no such disk in the set\n", folder.c_str());

@@ -13,9 +13,8 @@
 
 #include "archive/archive_state.h"
 #include "common/message_numbers.h"
-#include "common/text.h"
 #include "tools/fardel-sfx/unpack/console_boxes.h"
-#include "tools/fardel-sfx/shared/printable_text.h"
+#include "tools/fardel-sfx/unpack/member_listing.h"
 
 namespace {
 
@@ -24,15 +23,6 @@ bool Stopped = false;        // the current run showed one
 uint32_t FailedMembers = 0;
 uint32_t UncountedMembers = 0;   // failed before the run counted them
 uint32_t CollidedMembers = 0;    // passed over: their name is another member's on Windows
-
-// The member's name as it unpacks: its output path without the target
-// folder in front.
-std::string MemberName() {
-  const char* name = OutputPath;
-  uint32_t folder = TextLength(UnzipFolder);
-  if (StartsWith(OutputPath, UnzipFolder, folder) && OutputPath[folder] == '\\') name += folder + 1;
-  return PrintableText(HostForm(name));
-}
 
 // The failures that belong to the member alone; the member's data is then
 // passed over as if it had been unpacked.
@@ -58,25 +48,28 @@ bool ReportMemberFailure() {
   int stop = StopBox.message.number;
   if (stop == MSG_SAME_FILE) {
     ++CollidedMembers;
+    ListCollidedMember();
     return true;
   }
   for (int number : MEMBER_FAILURES) {
     if (stop != number) continue;
     ++FailedMembers;
+    ListFailedMember();
+    std::fflush(stdout);
     if (number == MSG_BAD_CRC && MemberDeflateInvalid) {
-      std::fprintf(stderr, "fardel-sfx: %s: invalid deflate data\n", MemberName().c_str());
+      std::fprintf(stderr, "fardel-sfx: %s: invalid deflate data\n", ShownMemberPath().c_str());
     } else if (number == MSG_BAD_CRC) {
       // Its arguments: the file's name, the CRC-32 computed, the one stored.
       const FormatArgument* crcs = StopBox.message.format.arguments;
-      std::fprintf(stderr, "fardel-sfx: %s: bad CRC-32 (stored %08x, computed %08x)\n", MemberName().c_str(),
+      std::fprintf(stderr, "fardel-sfx: %s: bad CRC-32 (stored %08x, computed %08x)\n", ShownMemberPath().c_str(),
                    crcs[2].value, crcs[1].value);
     } else {
       ++UncountedMembers;
-      std::fprintf(stderr, "fardel-sfx: %s: %s\n", MemberName().c_str(), ShownProgramText(StopBox).c_str());
+      std::fprintf(stderr, "fardel-sfx: %s: %s\n", ShownMemberPath().c_str(), ShownProgramLine(StopBox).c_str());
     }
     return true;
   }
-  std::fprintf(stderr, "fardel-sfx: %s\n", ShownProgramText(StopBox).c_str());
+  std::fprintf(stderr, "%s\n", ProgramStopLine(StopBox).c_str());
   return false;
 }
 
