@@ -267,8 +267,8 @@ TEST(BuilderZipCopy, SizesOnlyInDataDescriptorsMoveIntoTheLocalHeaders) {
     };
   };
   const std::vector<StreamedCase> cases = {
-      {"bsdtar, deflated", bsdtar(""), {}, "3 file(s) tested, every CRC-32 matched\n"},
-      {"bsdtar, stored", bsdtar("zip:compression=store"), {}, "3 file(s) tested, every CRC-32 matched\n"},
+      {"bsdtar, deflated", bsdtar(""), {}, "3 files tested, every CRC-32 matched\n"},
+      {"bsdtar, stored", bsdtar("zip:compression=store"), {}, "3 files tested, every CRC-32 matched\n"},
       {"zipfile writing to a stream: signed descriptors",
        [](const std::string&, const std::string& zipPath) {
          return RunPython("import io, zipfile\n"
@@ -282,13 +282,13 @@ TEST(BuilderZipCopy, SizesOnlyInDataDescriptorsMoveIntoTheLocalHeaders) {
                           "        z.writestr('docs/', b'')\n"
                           "        z.writestr('docs/t.txt', b'text ' * 300, compress_type=zipfile.ZIP_DEFLATED)\n");
        },
-       {}, "2 file(s) tested, every CRC-32 matched\n"},
+       {}, "2 files tested, every CRC-32 matched\n"},
       {"unsigned descriptors, zeros in the local headers",
        [plain](const std::string&, const std::string& zipPath) {
          WriteFile(zipPath, StreamedZip(plain, false));
          return true;
        },
-       ZipFrom(plain, COPY_ZIP_START), "3 file(s) tested, every CRC-32 matched\n"},
+       ZipFrom(plain, COPY_ZIP_START), "3 files tested, every CRC-32 matched\n"},
       {"an encrypted member keeps bit 3 and gets a signed descriptor",
        [plain](const std::string&, const std::string& zipPath) {
          WriteFile(zipPath, StreamedZip({plain[0], Encrypted(plain[1])}, false));
@@ -299,7 +299,7 @@ TEST(BuilderZipCopy, SizesOnlyInDataDescriptorsMoveIntoTheLocalHeaders) {
          secret.flags |= ZIP_FLAG_DATA_DESCRIPTOR;
          return ZipFrom({plain[0], secret}, COPY_ZIP_START);
        }(),
-       "2 file(s) tested, every CRC-32 matched\n"},
+       "2 files tested, every CRC-32 matched\n"},
   };
   for (const StreamedCase& c : cases) {
     SCOPED_TRACE(c.what);
