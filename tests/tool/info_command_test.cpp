@@ -128,7 +128,7 @@ const DamageCase DamageCases[] = {
        covered[zipStart - 2] = covered[zipStart - 1] = 0;
        PutHeaderField(f, SFX_CRC_FIELD_OFFSET, uint32_t(crc32(0L, covered.data(), zipStart)));
      },
-     4, {"EnvelopeCrc      {header} (matches)", "start-up         passes"}, {"problem"}},
+     4, {"EnvelopeCrc      {header} (matches)", "start-up         runs without its integrity check"}, {"problem"}},
     {"cut short inside the central directory", {}, [](std::vector<uint8_t>& f) { f.resize(1300); }, 1,
      {"EndRecordOffset  1315 (no end record there)",
       "problem          no end of central directory record at EndRecordOffset 1315",

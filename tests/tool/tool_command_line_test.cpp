@@ -32,7 +32,7 @@ const char BUILD_SUMMARY_TO_STDERR[] =
     "fardel-sfx: wrote standard output\n"
     "  stub     1024 bytes (stub.exe)\n"
     "  trailer  5 bytes\n"
-    "  members  2 (1 folders), 2 bytes, packed to 2\n"
+    "  members  2 (1 folder), 2 bytes, packed to 2\n"
     "  total    1247 bytes\n";
 
 const char TERMINAL_REFUSAL[] =
@@ -59,7 +59,7 @@ const FormCase FormCases[] = {
      "fardel-sfx: wrote out.exe\n"
      "  stub     1024 bytes (stub.exe)\n"
      "  trailer  5 bytes\n"
-     "  members  2 (1 folders), 2 bytes, packed to 2\n"
+     "  members  2 (1 folder), 2 bytes, packed to 2\n"
      "  total    1247 bytes\n"
      "  member   payload/\n"
      "  member   payload/a.txt (2 bytes)\n",
@@ -91,7 +91,7 @@ const FormCase FormCases[] = {
     {"unknown one-letter option", "$T info -x built.exe", 2, "", "fardel-sfx: unknown option -x\n"},
     {"unknown letter in a bundle", "$T build -qx payload", 2, "", "fardel-sfx: unknown option -x\n"},
     {"ambiguous prefix", "$T build --no payload", 2, "",
-     "fardel-sfx: option --no is ambiguous (--no-crc, --no-trailer, --no-end-check)\n"},
+     "fardel-sfx: option --no is ambiguous (--no-trailer, --no-crc, --no-end-check)\n"},
     {"missing value of a long option", "$T build payload --level", 2, "", "fardel-sfx: option --level needs N\n"},
     {"missing value of -o", "$T build payload -o", 2, "", "fardel-sfx: option --output needs OUT.exe\n"},
     {"a switch given a value", "$T build --auto=yes payload", 2, "", "fardel-sfx: option --auto takes no value\n"},
