@@ -199,6 +199,15 @@ struct PasswordRefusal {
 const PasswordRefusal PasswordRefusals[] = {
     {"value after =", "--password=secret payload", 2, PASSWORD_HINT},
     {"value as the next word", "--password secret payload", 2, PASSWORD_HINT},
+    // A word after --password that is one of the inputs is surely no
+    // password: the refusal names it. Any other word is never shown.
+    {"an input taken for the password", "--password payload", 2,
+     "fardel-sfx: --password takes no value, but the input payload follows it and would be taken for a password on "
+     "the command line: name the inputs before --password, or give --password-file FILE\n"},
+    {"an input below -C taken for the password", "-C payload --password text.txt", 2,
+     "fardel-sfx: --password takes no value, but the input text.txt follows it and would be taken for a password on "
+     "the command line: name the inputs before --password, or give --password-file FILE\n"},
+    {"a word that is no input below -C", "-C payload --password pw", 2, PASSWORD_HINT},
     {"both ways", "payload --password --password-file pw", 2,
      "fardel-sfx: give --password or --password-file, not both\n"},
     {"a ZIP input to be encrypted", "--zip in.zip --password", 2,

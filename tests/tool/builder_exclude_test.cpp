@@ -1,5 +1,6 @@
 // fardel-sfx build --exclude: members whose names match a pattern are left
-// out, folders with everything below them, before anything is read.
+// out, folders with everything below them, before anything is read; a
+// pattern that leaves nothing out is warned of.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -22,7 +23,12 @@ void MakeTree(const std::string& work) {
 struct ExcludeCase {
   std::vector<std::string> patterns;
   std::vector<std::string> members;
+  std::string err = "";   // a warning for each pattern that left nothing out
 };
+
+std::string LeftNothingOut(const std::string& pattern) {
+  return "fardel-sfx: warning: --exclude " + pattern + " left nothing out: no member name matches it as a whole\n";
+}
 
 const ExcludeCase ExcludeCases[] = {
     {{"p/tmp"}, {"p/", "p/a.txt", "p/b.o", "p/keep/", "p/keep/tmp.txt"}},
@@ -30,6 +36,13 @@ const ExcludeCase ExcludeCases[] = {
     {{"*.o", "*/pipe"}, {"p/", "p/a.txt", "p/keep/", "p/keep/tmp.txt", "p/tmp/", "p/tmp/c.txt"}},
     {{"p/tmp/*"}, {"p/", "p/a.txt", "p/b.o", "p/keep/", "p/keep/tmp.txt", "p/tmp/"}},
     {{"*tmp*"}, {"p/", "p/a.txt", "p/b.o", "p/keep/"}},
+    // Patterns that leave nothing out: a name that is no member's whole
+    // name, one inside a folder already left out, a folder pattern for a
+    // file. The build goes on.
+    {{"bin", "tmp", "*/pipe"}, {"p/", "p/a.txt", "p/b.o", "p/keep/", "p/keep/tmp.txt", "p/tmp/", "p/tmp/c.txt", "p/tmp/d.o"},
+     LeftNothingOut("bin") + LeftNothingOut("tmp")},
+    {{"p/tmp", "p/tmp/c.txt", "p/a.txt/"}, {"p/", "p/a.txt", "p/b.o", "p/keep/", "p/keep/tmp.txt"},
+     LeftNothingOut("p/tmp/c.txt") + LeftNothingOut("p/a.txt/")},
 };
 
 TEST(BuilderExclude, MatchingMembersAndFoldersWithTheirContentsAreLeftOut) {
@@ -43,6 +56,7 @@ TEST(BuilderExclude, MatchingMembersAndFoldersWithTheirContentsAreLeftOut) {
     }
     ToolRun run = RunFardelSfx(args);
     ASSERT_EQ(run.exitCode, 0) << c.patterns[0] << run.err;
+    EXPECT_EQ(run.err, c.err) << c.patterns[0];
     std::vector<uint8_t> file = ReadFile(work + "/out.exe");
     WalkedZip walked = WalkZip(file, HeaderOf(file).ZipStart);
     EXPECT_TRUE(walked.complete);

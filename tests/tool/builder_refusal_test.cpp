@@ -183,6 +183,37 @@ const RefusalCase RefusalCases[] = {
      "nothing to pack: name files or folders, or --zip"},
     {"texts without trailer", [](auto& d, auto& s) { return Args({"--no-trailer", "--info", "i", WithFile(d)}); }, 2,
      "--no-trailer leaves no room for --folder, --message, --title or --info"},
+    // Switches that would make a file the user cannot run.
+    {"spanned without a set", [](auto& d, auto& s) { return Args({"--spanned", WithFile(d)}); }, 2,
+     "--spanned without --volumes marks one file as disk 1 of a set it is not part of: give --volumes SIZE to write "
+     "a set, or --spanned-alone to make such a file for tests"},
+    {"spanned alone with a set",
+     [](auto& d, auto& s) { return Args({"--spanned-alone", "--volumes", "4k", WithFile(d)}); }, 2,
+     "--spanned-alone marks one file spanned, not a set: it takes no --volumes"},
+    {"no end check on a spanned file",
+     [](auto& d, auto& s) { return Args({"--no-end-check", "--spanned-alone", WithFile(d)}); }, 2,
+     "--no-end-check changes nothing in a spanned file: the program never checks its end record"},
+    {"no end check on a set", [](auto& d, auto& s) { return Args({"--volumes", "4k", "--no-end-check", WithFile(d)}); },
+     2, "--no-end-check changes nothing in a spanned file: the program never checks its end record"},
+    {"password flag without encryption", [](auto& d, auto& s) { return Args({"--password-flag", WithFile(d)}); }, 2,
+     "--password-flag asks for a password, but no member is encrypted: --password and --password-file encrypt the "
+     "members, and set the flag themselves"},
+    {"password flag on a ZIP file without encrypted members",
+     [](auto& d, auto& s) { return Args({"--password-flag", "--zip", WithHandZip(d, OneMember({"x.txt", "x"}))}); }, 2,
+     "--password-flag asks for a password, but no member is encrypted: --password and --password-file encrypt the "
+     "members, and set the flag themselves"},
+    // -C DIR.
+    {"an input that climbs out of -C", [](auto& d, auto& s) { return Args({"-C", d, "sub/../../x"}); }, 2,
+     "input sub/../../x lies outside -C {dir}: a stored name cannot climb out of the folder"},
+    {"an input missing below -C", [](auto& d, auto& s) { return Args({"-C", d, "none"}); }, 3,
+     "{dir}/none: No such file or directory"},
+    {"a missing -C folder", [](auto& d, auto& s) { return Args({"-C", d + "/none", "."}); }, 3,
+     "{dir}/none: No such file or directory"},
+    {"a -C file", [](auto& d, auto& s) { return Args({"-C", WithFile(d), "."}); }, 3, "{dir}/f.txt: Not a directory"},
+    {"an empty -C", [](auto& d, auto& s) { return Args({"-C", "", WithFile(d)}); }, 2,
+     "option --directory needs DIR, not an empty word"},
+    {"-C with --zip", [](auto& d, auto& s) { return Args({"-C", d, "--zip", "x.zip"}); }, 2,
+     "-C names files and folders to pack from a folder, not --zip"},
     // Trailer texts.
     {"folder too long", [](auto& d, auto& s) { return Args({"--folder", std::string(261, 'f'), WithFile(d)}); }, 2,
      "folder is 261 bytes, at most 260 fit"},

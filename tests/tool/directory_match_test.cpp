@@ -94,7 +94,8 @@ TEST(DirectoryMatch, InfoAndTestCountADirectoryThatListsOtherMembersAsDamage) {
     EXPECT_EQ(info.exitCode, mismatch.empty() ? EXIT_DONE : EXIT_UNSUPPORTED) << info.out;
     std::string verdict = mismatch.empty() ? "lists the members the walk found" : "differs from the walk: " + mismatch;
     std::string line = "directory        " + verdict;
-    EXPECT_NE(info.out.find("\n" + line + "\nstart-up         passes\n"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("\n" + line + "\nstart-up         runs without its integrity check\n"), std::string::npos)
+        << info.out;
     EXPECT_EQ(info.out.find("\ncollision        " + v.collision + "\nwalk ") != std::string::npos, !v.collision.empty())
         << info.out;
 

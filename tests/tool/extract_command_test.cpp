@@ -277,7 +277,7 @@ TEST(ExtractCommand, FailuresAndRefusals) {
 }
 
 TEST(ExtractCommand, SpannedAndUnfinishedFilesAreRefused) {
-  Built spanned = BuildSample({"--spanned"});
+  Built spanned = BuildSample({"--spanned-alone"});
   ToolRun run = RunFardelSfx({"extract", spanned.file, "-d", spanned.folder + "/out"});
   EXPECT_EQ(run.exitCode, EXIT_UNSUPPORTED);
   EXPECT_EQ(run.err, "fardel-sfx: " + spanned.file +

@@ -142,14 +142,31 @@ const DamageCase DamageCases[] = {
        covered[zipStart - 2] = covered[zipStart - 1] = 0;
        PutHeaderField(f, SFX_CRC_FIELD_OFFSET, uint32_t(crc32(0L, covered.data(), zipStart)));
      },
-     4, {"EnvelopeCrc      {header} (matches)", "start-up         passes"}, {"problem"}},
+     4, {"EnvelopeCrc      {header} (matches)", "start-up         runs without its integrity check"}, {"problem"}},
     {"cut short inside the central directory", {}, [](std::vector<uint8_t>& f) { f.resize(1300); }, 1,
      {"EndRecordOffset  1315 (no end record there)",
       "problem          no end of central directory record at EndRecordOffset 1315",
       "walk             the run would stop: the file ends inside a central directory header at offset 1262"},
      {}},
+    // Files made by test-only switches: the verdict says what they do.
     {"never finished", {"--incomplete"}, [](std::vector<uint8_t>&) {}, 1,
-     {"CompleteMark     0x0000", "problem          CompleteMark is 0: the stub was never finished"}, {}},
+     {"CompleteMark     0x0000", "problem          CompleteMark is 0: the stub was never finished",
+      "start-up         would not run as is"},
+     {}},
+    {"never finished and damaged: the damage counts", {"--incomplete"}, [](std::vector<uint8_t>& f) { f[0x10] ^= 1; },
+     1, {"problem          CompleteMark is 0: the stub was never finished", "start-up         fails"}, {}},
+    {"marked spanned alone", {"--spanned-alone"}, [](std::vector<uint8_t>&) {}, 1,
+     {"EndRecordOffset  1315 (not checked)", "members          not listed: no volume file beside the file",
+      "problem          the file is marked spanned but holds its whole archive: the program asks for disk 1 of a "
+      "set, a disk labelled \"PKBACK# 001\", before anything else",
+      "start-up         would not run as is"},
+     {}},
+    {"marked spanned alone, with .EXE volumes", {"--spanned-alone", "--exe-volumes"}, [](std::vector<uint8_t>&) {}, 1,
+     {"walk             ends at the central directory at offset 1163", "start-up         would not run as is"}, {}},
+    {"without the CRC check", {"--no-crc"}, [](std::vector<uint8_t>&) {}, 0,
+     {"EnvelopeCrc      0x00000000 (not checked)", "start-up         runs without its integrity check"}, {"problem"}},
+    {"without the end record check", {"--no-end-check"}, [](std::vector<uint8_t>&) {}, 0,
+     {"EndRecordOffset  0 (not checked)", "start-up         runs without its integrity check"}, {"problem"}},
     {"a local header's signature overwritten", {},
      [](std::vector<uint8_t>& f) { std::memcpy(f.data() + FOLDER_HEADER, "XXXX", 4); }, 4,
      {"members          1, read from {file}",
@@ -274,6 +291,26 @@ TEST(InfoCommand, JsonCarriesTheSameFieldsForAGoodAndADamagedFile) {
       "assert bad['members'][0]['name'] == '\\x1b.txt', bad['members'][0]\n"
       "assert len(bad['problems']) == 1 and bad['problems'][0].startswith('EnvelopeCrc '), bad['problems']\n"
       "assert bad['startup'] == 'fails'\n"));
+}
+
+// JSON gives the same start-up verdict as the text.
+TEST(InfoCommand, JsonGivesTheStartupVerdict) {
+  struct Case {
+    std::vector<std::string> options;
+    int exitCode;
+    std::string verdict;
+  } cases[] = {
+      {{}, 0, "passes"},
+      {{"--no-crc"}, 0, "runs without its integrity check"},
+      {{"--incomplete"}, 1, "would not run as is"},
+      {{"--spanned-alone"}, 1, "would not run as is"},
+  };
+  for (const Case& c : cases) {
+    std::string work = MakeTempFolder();
+    ToolRun run = RunFardelSfx({"info", "--json", BuildSample(work, c.options)});
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.verdict;
+    EXPECT_NE(run.out.find("\n  \"startup\": \"" + c.verdict + "\"\n}\n"), std::string::npos) << run.out;
+  }
 }
 
 TEST(InfoCommand, ASpannedSetListsTheMembersOfItsFirstVolume) {

@@ -135,7 +135,7 @@ const FormCase FormCases[] = {
     {"unknown letter in a bundle", "$T build -qx payload", 2, "", "fardel-sfx: unknown option -x\n"
      "Try 'fardel-sfx build --help'.\n"},
     {"ambiguous prefix", "$T build --no payload", 2, "",
-     "fardel-sfx: option --no is ambiguous (--no-crc, --no-trailer, --no-end-check)\n"
+     "fardel-sfx: option --no is ambiguous (--no-trailer, --no-crc, --no-end-check)\n"
      "Try 'fardel-sfx build --help'.\n"},
     {"missing value of a long option", "$T build payload --level", 2, "", "fardel-sfx: option --level needs N\n"
      "Try 'fardel-sfx build --help'.\n"},

@@ -136,6 +136,9 @@ void BuildSingleFile(const BuildOptions& options, const OutputPlace* place, cons
   ZipTarget target = SingleFileTarget(output);
   ZipLayout layout = options.zip.empty() ? WriteZipFromMembers(target, members, writer)
                                          : CopyZipArchive(output, options.zip, options.texts.folder);
+  if ((options.envelope.flags & SFX_FLAG_PASSWORD) && layout.encryptedMembers == 0) {
+    RefusePasswordFlagWithoutEncryption();
+  }
   RewriteOutputStart(output, BuildEnvelope(stub, trailer, options.envelope, layout));
   uint64_t fileSize = output.position;
   if (!toStandardOutput) SyncOutputFile(output);
@@ -153,7 +156,10 @@ void BuildSingleFile(const BuildOptions& options, const OutputPlace* place, cons
     MoveTemporaryFileInto(*place, options.output);
   }
   EndProgress();
-  if (!options.quiet) PrintBuildSummary(options.output, stub, trailer.size(), layout, fileSize);
+  WarnOfTestOnlySwitches(ShownOutput(options.output), options.testSwitches);
+  if (!options.quiet) {
+    PrintBuildSummary(options.output, stub, trailer.size(), layout, fileSize, VerdictOfSwitches(options.testSwitches));
+  }
   if (options.verbose) PrintPackedMembers(options.output, members);
 }
 
@@ -166,7 +172,8 @@ void BuildVolumeSet(const BuildOptions& options, const StubImage& stub, const st
   ZipLayout layout = WriteZipFromMembers(target, members, writer);
   FinishVolumeSet(target, BuildEnvelope(stub, trailer, options.envelope, layout));
   EndProgress();
-  if (!options.quiet) PrintSetSummary(set, stub, trailer.size(), layout);
+  WarnOfTestOnlySwitches(ShownOutput(set.settings.folder), options.testSwitches);
+  if (!options.quiet) PrintSetSummary(set, stub, trailer.size(), layout, VerdictOfSwitches(options.testSwitches));
   if (options.verbose) PrintPackedMembers(options.output, members);
 }
 

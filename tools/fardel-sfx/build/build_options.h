@@ -7,13 +7,16 @@
 #include <vector>
 
 #include "tools/fardel-sfx/build/envelope_writer.h"
+#include "tools/fardel-sfx/build/member_scan.h"
+#include "tools/fardel-sfx/build/test_only_switches.h"
 #include "tools/fardel-sfx/build/trailer_writer.h"
 
 struct BuildOptions {
   std::string output;               // -o; STANDARD_OUTPUT_PATH for standard output
   std::string stub;                 // --stub; empty: the default search
   std::string zip;                  // --zip; empty: build from inputs
-  std::vector<std::string> inputs;  // files and folders to pack
+  std::vector<BuildInput> inputs;   // files and folders to pack
+  bool changesFolder;               // -C given
   std::vector<std::string> excludes;  // --exclude patterns
   int level;                        // --level, 0 stores
   uint64_t volumeSize;              // --volumes: bytes per disk; 0 writes one file
@@ -22,6 +25,7 @@ struct BuildOptions {
   bool writeTrailer;                // false with --no-trailer
   bool quiet;                       // -q: no summary, no progress bar
   bool verbose;                     // -v: the summary lists the members
+  std::vector<const TestOnlySwitch*> testSwitches;   // the test-only switches given, each once
   TrailerTexts texts;
   EnvelopeSettings envelope;
 };
@@ -38,3 +42,7 @@ void PrintBuildHelp(std::FILE* stream);
 // password flag of a --zip build, which follows its members, the texts'
 // UTF-8 mark and the custom title of --title.
 std::vector<std::string> OptionsOfFlags(uint32_t flags);
+
+// The refusal of --password-flag on a build that encrypts nothing; a
+// --zip build is refused once its copy has found no encrypted member.
+[[noreturn]] void RefusePasswordFlagWithoutEncryption();

@@ -13,6 +13,12 @@ namespace {
 
 std::FILE* SummaryStream(const std::string& output) { return output == STANDARD_OUTPUT_PATH ? stderr : stdout; }
 
+// ", which would not run as is" after what was written, for a file made
+// with a test-only switch; nothing for one that passes.
+std::string VerdictNote(StartupVerdict verdict) {
+  return verdict == StartupVerdict::Passes ? "" : std::string(", which ") + StartupVerdictText(verdict);
+}
+
 void PrintParts(std::FILE* stream, const StubImage& stub, size_t trailerSize, const ZipLayout& layout) {
   std::fprintf(stream, "  stub     %zu bytes (%s)\n", stub.bytes.size(), PrintableText(stub.path).c_str());
   std::fprintf(stream, "  trailer  %zu bytes\n", trailerSize);
@@ -23,18 +29,23 @@ void PrintParts(std::FILE* stream, const StubImage& stub, size_t trailerSize, co
 
 }  // namespace
 
+std::string ShownOutput(const std::string& output) {
+  return output == STANDARD_OUTPUT_PATH ? STANDARD_OUTPUT_NAME : PrintableText(output);
+}
+
 void PrintBuildSummary(const std::string& output, const StubImage& stub, size_t trailerSize, const ZipLayout& layout,
-                       uint64_t fileSize) {
+                       uint64_t fileSize, StartupVerdict verdict) {
   std::FILE* stream = SummaryStream(output);
-  std::string shown = output == STANDARD_OUTPUT_PATH ? STANDARD_OUTPUT_NAME : PrintableText(output);
-  std::fprintf(stream, "fardel-sfx: wrote %s\n", shown.c_str());
+  std::fprintf(stream, "fardel-sfx: wrote %s%s\n", ShownOutput(output).c_str(), VerdictNote(verdict).c_str());
   PrintParts(stream, stub, trailerSize, layout);
   std::fprintf(stream, "  total    %llu bytes\n", (unsigned long long)fileSize);
 }
 
-void PrintSetSummary(const VolumeSet& set, const StubImage& stub, size_t trailerSize, const ZipLayout& layout) {
-  std::printf("fardel-sfx: wrote %s of %s into %s\n", CountedText(set.disks.size(), "disk", "disks").c_str(),
-              CountedText(set.settings.capacity, "byte", "bytes").c_str(), PrintableText(set.settings.folder).c_str());
+void PrintSetSummary(const VolumeSet& set, const StubImage& stub, size_t trailerSize, const ZipLayout& layout,
+                     StartupVerdict verdict) {
+  std::printf("fardel-sfx: wrote %s of %s into %s%s\n", CountedText(set.disks.size(), "disk", "disks").c_str(),
+              CountedText(set.settings.capacity, "byte", "bytes").c_str(), PrintableText(set.settings.folder).c_str(),
+              VerdictNote(verdict).c_str());
   PrintParts(stdout, stub, trailerSize, layout);
   for (size_t disk = 0; disk < set.disks.size(); ++disk) {
     std::printf("  %s  label \"%s\":", PrintableText(DiskFolder(set.settings, uint32_t(disk + 1))).c_str(),

@@ -9,11 +9,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <set>
 #include <utility>
 
 #include "tools/fardel-sfx/shared/file_system.h"
+#include "tools/fardel-sfx/shared/printable_text.h"
 #include "tools/fardel-sfx/shared/refuse.h"
 #include "tools/fardel-sfx/build/temporary_output.h"
 
@@ -65,6 +68,25 @@ std::string InputName(const std::string& input) {
   return parts.back();
 }
 
+// An input named after -C, by a relative path: it is stored by that path.
+bool BelowFolder(const BuildInput& input) {
+  return !input.folder.empty() && !input.word.empty() && input.word[0] != '/';
+}
+
+// The stored name of an input below its -C folder: its path read without
+// the disk, "" for the folder itself. A path that climbs out of the
+// folder is refused, as its name would.
+std::string PathBelowFolder(const BuildInput& input) {
+  std::vector<std::string> parts = NormalComponents(input.word);
+  if (!parts.empty() && parts.front() == "..") {
+    Refuse(EXIT_USAGE, "input " + input.word + " lies outside -C " + input.folder +
+                           ": a stored name cannot climb out of the folder");
+  }
+  std::string name;
+  for (const std::string& part : parts) name += (name.empty() ? "" : "/") + part;
+  return name;
+}
+
 std::vector<std::string> SortedEntries(const std::string& folder) {
   std::vector<std::string> names;
   if (!ListFolder(folder, &names)) RefuseSystemError(EXIT_UNREADABLE, folder);
@@ -80,19 +102,35 @@ bool Matches(const std::string& pattern, const std::string& name) {
   return ::fnmatch(pattern.c_str(), name.c_str(), 0) == 0;
 }
 
-bool Excluded(const std::vector<std::string>& excludes, const std::string& name, bool folder) {
-  for (const std::string& pattern : excludes) {
-    bool folderPattern = !pattern.empty() && pattern.back() == '/';
-    if (folderPattern ? folder && Matches(pattern, name + "/") : Matches(pattern, name)) return true;
-  }
-  return false;
-}
-
-// The walk's fixed company: the exclusions and the members found so far.
+// The walk's fixed company: the exclusions, which of them left something
+// out, and the members found so far.
 struct Collection {
   const std::vector<std::string>& excludes;
+  std::vector<bool> used;
   std::vector<MemberSource>& members;
 };
+
+bool Excluded(Collection& collection, const std::string& name, bool folder) {
+  bool excluded = false;
+  for (size_t index = 0; index < collection.excludes.size(); ++index) {
+    const std::string& pattern = collection.excludes[index];
+    bool folderPattern = !pattern.empty() && pattern.back() == '/';
+    if (folderPattern ? folder && Matches(pattern, name + "/") : Matches(pattern, name)) {
+      collection.used[index] = true;
+      excluded = true;
+    }
+  }
+  return excluded;
+}
+
+void WarnOfUnusedExcludes(const Collection& collection) {
+  std::fflush(stdout);
+  for (size_t index = 0; index < collection.excludes.size(); ++index) {
+    if (collection.used[index]) continue;
+    std::fprintf(stderr, "fardel-sfx: warning: --exclude %s left nothing out: no member name matches it as a whole\n",
+                 PrintableText(collection.excludes[index]).c_str());
+  }
+}
 
 // A temporary of this tool (or one an earlier build left when it was
 // killed) is never packed; the build names it on stderr.
@@ -104,18 +142,27 @@ bool LeftOutAsTemporary(const std::string& path, const std::string& name) {
 }
 
 void AddInput(const std::string& path, const std::string& name, std::set<FolderIdentity>& ancestors,
+              Collection& collection);
+
+// Every entry of folder, named prefix followed by its own name.
+void AddContents(const std::string& folder, const std::string& prefix, std::set<FolderIdentity>& ancestors,
+                 Collection& collection) {
+  for (const std::string& entry : SortedEntries(folder)) {
+    AddInput(JoinPath(folder, entry), prefix + entry, ancestors, collection);
+  }
+}
+
+void AddInput(const std::string& path, const std::string& name, std::set<FolderIdentity>& ancestors,
               Collection& collection) {
   if (LeftOutAsTemporary(path, name)) return;
   struct stat info = StatInput(path);
   std::vector<MemberSource>& members = collection.members;
-  if (Excluded(collection.excludes, name, S_ISDIR(info.st_mode))) return;
+  if (Excluded(collection, name, S_ISDIR(info.st_mode))) return;
   if (S_ISDIR(info.st_mode)) {
     FolderIdentity identity{info.st_dev, info.st_ino};
     if (!ancestors.insert(identity).second) RefuseFile(EXIT_UNSUPPORTED, path, "folder loop through a link");
     members.push_back({name + "/", path, true, info.st_mtime, uint32_t(info.st_mode), 0});
-    for (const std::string& entry : SortedEntries(path)) {
-      AddInput(JoinPath(path, entry), name + "/" + entry, ancestors, collection);
-    }
+    AddContents(path, name + "/", ancestors, collection);
     ancestors.erase(identity);
   } else if (S_ISREG(info.st_mode)) {
     members.push_back({name, path, false, info.st_mtime, uint32_t(info.st_mode), uint64_t(info.st_size)});
@@ -126,14 +173,32 @@ void AddInput(const std::string& path, const std::string& name, std::set<FolderI
 
 }  // namespace
 
-std::vector<MemberSource> CollectMembers(const std::vector<std::string>& inputs,
+std::string InputPath(const BuildInput& input) {
+  return BelowFolder(input) ? JoinPath(input.folder, input.word) : input.word;
+}
+
+std::vector<MemberSource> CollectMembers(const std::vector<BuildInput>& inputs,
                                          const std::vector<std::string>& excludes) {
   std::vector<MemberSource> members;
-  Collection collection{excludes, members};
-  for (const std::string& input : inputs) {
-    StatInput(input);
+  Collection collection{excludes, std::vector<bool>(excludes.size()), members};
+  for (const BuildInput& input : inputs) {
     std::set<FolderIdentity> ancestors;
-    AddInput(input, InputName(input), ancestors, collection);
+    if (!BelowFolder(input)) {
+      StatInput(input.word);
+      AddInput(input.word, InputName(input.word), ancestors, collection);
+      continue;
+    }
+    std::string name = PathBelowFolder(input);
+    if (!name.empty()) {
+      AddInput(InputPath(input), name, ancestors, collection);
+      continue;
+    }
+    // The folder's contents: the folder itself is no member.
+    struct stat info = StatInput(input.folder);
+    if (!S_ISDIR(info.st_mode)) RefuseFile(EXIT_UNREADABLE, input.folder, std::strerror(ENOTDIR));
+    ancestors.insert({info.st_dev, info.st_ino});
+    AddContents(input.folder, "", ancestors, collection);
   }
+  WarnOfUnusedExcludes(collection);
   return members;
 }

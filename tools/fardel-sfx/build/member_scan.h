@@ -3,9 +3,14 @@
 //
 // Each input is stored under its own name: a file "dir/a.txt" becomes the
 // member "a.txt", a folder "x/" becomes "x/" followed by everything below
-// it ("x/sub/", "x/sub/b.txt", ...). Inputs keep their command-line order;
-// inside a folder, entries follow in byte order of their names, each
-// folder before its contents.
+// it ("x/sub/", "x/sub/b.txt", ...). An input named after -C DIR is read
+// from DIR and stored by its path below DIR, as tar stores it: "sub/b.txt"
+// stays "sub/b.txt", and "." (or any path that comes to DIR itself) stands
+// for DIR's contents, each entry under its own name, dotfiles too; no
+// stored name starts with "./", and one that would climb out of DIR is
+// refused. An absolute input is stored under its own name, -C or not.
+// Inputs keep their command-line order; inside a folder, entries follow in
+// byte order of their names, each folder before its contents.
 #pragma once
 
 #include <stdint.h>
@@ -13,6 +18,15 @@
 #include <ctime>
 #include <string>
 #include <vector>
+
+// A file or folder to pack, with the -C folder it is named from.
+struct BuildInput {
+  std::string word;     // as the command line gives it
+  std::string folder;   // the -C folder in force for it; empty for none
+};
+
+// The path input is read from.
+std::string InputPath(const BuildInput& input);
 
 struct MemberSource {
   std::string name;      // member name; folders end with "/"
@@ -30,6 +44,8 @@ struct MemberSource {
 // "/" matches folders only) is left out, a folder with everything below
 // it. A file or folder named like one of the tool's temporaries
 // (TEMPORARY_PREFIX, temporary_output.h) is never packed: it is left out
-// and named on stderr.
-std::vector<MemberSource> CollectMembers(const std::vector<std::string>& inputs,
+// and named on stderr. A pattern that leaves nothing out is warned of on
+// stderr: it is most likely one that names a member otherwise than its
+// stored name does.
+std::vector<MemberSource> CollectMembers(const std::vector<BuildInput>& inputs,
                                          const std::vector<std::string>& excludes);

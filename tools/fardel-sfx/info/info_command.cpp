@@ -46,10 +46,10 @@ void PrintInfoHelp(std::FILE* stream) {
                        "options:\n");
   PrintOptionHelp(stream, InfoOptions());
   std::fprintf(stream, "\nexit codes: 0 the file would start and its records walk to the end; %d it would stop at\n"
-                       "start-up; %d it would start, but the unpacking run would stop, or its central directory\n"
-                       "lists other members than the walk finds, or a set's volumes end before its central\n"
-                       "directory, or the set is a mixed one; %d it would start and walk to the end, but two\n"
-                       "member names are one on Windows;\n"
+                       "start-up, or would not run as is (a file made for tests); %d it would start, but the\n"
+                       "unpacking run would stop, or its central directory lists other members than the walk\n"
+                       "finds, or a set's volumes end before its central directory, or the set is a mixed one;\n"
+                       "%d it would start and walk to the end, but two member names are one on Windows;\n"
                        "%d usage; %d unreadable; %d no header record, or a folder that is no set's\n",
                EXIT_WOULD_NOT_START, EXIT_UNSUPPORTED, EXIT_NAME_COLLISION, EXIT_USAGE, EXIT_UNREADABLE,
                EXIT_BAD_STUB);

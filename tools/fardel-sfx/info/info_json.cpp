@@ -16,6 +16,7 @@
 #include "tools/fardel-sfx/shared/dos_time.h"
 #include "tools/fardel-sfx/info/info_report.h"
 #include "tools/fardel-sfx/shared/member_names.h"
+#include "tools/fardel-sfx/read/startup_verdict.h"
 
 namespace {
 
@@ -208,5 +209,5 @@ void PrintInfoJson(const InfoReport& report) {
   PrintChecks(report);
   PrintMembers(report);
   std::printf("  \"problems\": %s,\n", List(report.envelope.problems).c_str());
-  std::printf("  \"startup\": %s\n}\n", report.envelope.problems.empty() ? "\"passes\"" : "\"fails\"");
+  std::printf("  \"startup\": \"%s\"\n}\n", StartupVerdictText(StartupVerdictOf(report.envelope, report.header.record)));
 }

@@ -14,6 +14,7 @@
 #include "tools/fardel-sfx/info/info_report.h"
 #include "tools/fardel-sfx/shared/member_names.h"
 #include "tools/fardel-sfx/shared/printable_text.h"
+#include "tools/fardel-sfx/read/startup_verdict.h"
 
 namespace {
 
@@ -152,7 +153,7 @@ void PrintInfoText(const InfoReport& report) {
   PrintTrailer(report);
   PrintMembers(report);
   for (const std::string& problem : report.envelope.problems) Line("problem", problem);
-  Line("start-up", report.envelope.problems.empty() ? "passes" : "fails");
+  Line("start-up", StartupVerdictText(StartupVerdictOf(report.envelope, report.header.record)));
 }
 
 void PrintInfoNames(const InfoReport& report) {

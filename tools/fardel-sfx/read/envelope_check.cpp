@@ -13,6 +13,8 @@
 #include "common/zip_format.h"
 #include "startup/envelope_rules.h"
 #include "tools/fardel-sfx/read/pe_signature_fields.h"
+#include "tools/fardel-sfx/shared/printable_text.h"
+#include "tools/fardel-sfx/shared/set_layout.h"
 
 namespace {
 
@@ -180,7 +182,17 @@ void CheckEndRecord(const BoundedFile& file, const SfxHeaderRecord& header, Enve
                                         Number(header.EndRecordOffset));
 }
 
+void CheckLoneVolume(const SfxHeaderRecord& header, EnvelopeCheck* check) {
+  check->loneVolume = (header.Flags & SFX_FLAG_SPANNED) && header.EndRecordOffset != 0;
+  if (!check->loneVolume) return;
+  check->problems.push_back("the file is marked spanned but holds its whole archive: " + LoneVolumeRun());
+}
+
 }  // namespace
+
+std::string LoneVolumeRun() {
+  return "the program asks for disk 1 of a set, a disk labelled " + QuotedText(DiskLabel(1)) + ", before anything else";
+}
 
 EnvelopeCheck CheckEnvelope(const BoundedFile& file, const LocatedHeader& header) {
   CompleteZipSignatures();
@@ -188,6 +200,8 @@ EnvelopeCheck CheckEnvelope(const BoundedFile& file, const LocatedHeader& header
   CheckCrc(file, header, &check);
   CheckTrailer(file, header.record, &check);
   CheckEndRecord(file, header.record, &check);
-  if (!StubFinished(header.record.CompleteMark)) check.problems.push_back("CompleteMark is 0: the stub was never finished");
+  CheckLoneVolume(header.record, &check);
+  check.unfinished = !StubFinished(header.record.CompleteMark);
+  if (check.unfinished) check.problems.push_back("CompleteMark is 0: the stub was never finished");
   return check;
 }

@@ -94,7 +94,7 @@ void TakeOption(const OptionDefinition& definition, const char* value, size_t ne
   } else if (name == VERSION_OPTION) {
     parsed->version = true;
   } else {
-    parsed->options.push_back(ParsedOption{&definition, value ? value : "", next});
+    parsed->options.push_back(ParsedOption{&definition, value ? value : "", next, parsed->operands.size()});
   }
 }
 

@@ -32,6 +32,8 @@ struct ParsedOption {
   const OptionDefinition* definition;
   std::string value;      // empty for a switch
   size_t next;            // index in args of the word after the option and its value
+  size_t operandsBefore;  // how many operands came before it: an option that applies to the
+                          // operands after it applies from the operand of this index on
 };
 
 enum class Verbosity { Quiet, Normal, Verbose };

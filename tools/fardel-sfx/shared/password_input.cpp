@@ -52,11 +52,21 @@ void RefuseAttachedPassword(const std::vector<std::string>& args) {
   }
 }
 
-void RefusePasswordInArguments(const std::vector<std::string>& args, const ParsedCommandLine& parsed) {
+// The word right after --password, when it is an operand, is operand
+// number operandsBefore of that option.
+void RefusePasswordInArguments(const std::vector<std::string>& args, const ParsedCommandLine& parsed,
+                               const std::vector<std::string>& operandPaths) {
   for (const ParsedOption& option : parsed.options) {
     if (std::string(option.definition->name) != PASSWORD_OPTION || option.next >= args.size()) continue;
     const std::string& next = args[option.next];
-    if (!IsOptionWord(next)) Refuse(EXIT_USAGE, PASSWORD_HINT);
+    if (IsOptionWord(next)) continue;
+    size_t operand = option.operandsBefore;
+    bool input = operand < operandPaths.size() && ::access(operandPaths[operand].c_str(), F_OK) == 0;
+    if (input) {
+      Refuse(EXIT_USAGE, "--password takes no value, but the input " + next + " follows it and would be taken for "
+                         "a password on the command line: name the inputs before --password, or give --password-file FILE");
+    }
+    Refuse(EXIT_USAGE, PASSWORD_HINT);
   }
 }
 

@@ -18,8 +18,12 @@ constexpr size_t PASSWORD_MAX_LENGTH = 254;
 void RefuseAttachedPassword(const std::vector<std::string>& args);
 
 // Refuses (EXIT_USAGE) "--password VALUE" where the next word is not an
-// option, in args as parsed.
-void RefusePasswordInArguments(const std::vector<std::string>& args, const ParsedCommandLine& parsed);
+// option, in args as parsed. When that word is an input, one of
+// operandPaths (the paths the operands are read from) that exists, the
+// refusal names it; any other word may be a real password and is never
+// shown.
+void RefusePasswordInArguments(const std::vector<std::string>& args, const ParsedCommandLine& parsed,
+                               const std::vector<std::string>& operandPaths);
 
 // The password of --password-file path, for build, extract and test: the
 // file's first line, without its line break (LF, or CR LF). The file is
