@@ -113,4 +113,31 @@ TEST(ManPage, KeepsTheTestOnlyBuildOptionsApartAsTheHelpDoes) {
   }
 }
 
+// Each command's section of the page describes exactly the options its
+// help lists, no fewer and none the command has lost: the common ones in
+// COMMON OPTIONS, the rest as ".TP" entries of the command's section.
+struct CommandSection {
+  std::vector<const char*> commands;  // those whose options the section describes
+  const char* section;
+};
+
+TEST(ManPage, EachSectionListsExactlyItsCommandsOptions) {
+  std::string page = ManPage();
+  std::set<std::string> common = PageEntries(page, "COMMON OPTIONS");
+  const CommandSection sections[] = {
+      {{"build"}, "BUILD OPTIONS"}, {{"info"}, "INFO"}, {{"extract", "test"}, "EXTRACT AND TEST"}};
+  for (const CommandSection& entry : sections) {
+    std::set<std::string> helped;
+    for (const char* command : entry.commands) {
+      ToolRun help = RunFardelSfx({command, "--help"});
+      ASSERT_EQ(help.exitCode, 0) << command;
+      std::string options = HelpSection(help.out, "options:");
+      for (const std::string& option : HelpOptions(options)) {
+        if (common.count(option) == 0) helped.insert(option);
+      }
+    }
+    EXPECT_EQ(PageEntries(page, entry.section), helped) << entry.section;
+  }
+}
+
 }  // namespace
