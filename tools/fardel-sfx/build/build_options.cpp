@@ -40,7 +40,7 @@ struct FlagSwitch {
 const FlagSwitch FlagSwitches[] = {
     {"--overwrite", SFX_FLAG_OVERWRITE, "overwrite existing files without asking (the user may still choose)"},
     {"--setup-title", SFX_FLAG_SETUP_TITLE, "title the main window with --title, or \"Setup\" without one"},
-    {"--auto", SFX_FLAG_AUTO, "unpack unattended unless started with NOAUTO"},
+    {"--auto", SFX_FLAG_AUTO, "unpack unattended unless started with /NOAUTO"},
     {"--password-flag", SFX_FLAG_PASSWORD, "ask for the password before the first run; set by itself when a member is encrypted, refused when none is"},
     {"--crc-from-sections", SFX_FLAG_CRC_FROM_SECTIONS, "start the envelope check at the stub's section table; needed by a file to be signed (Authenticode)"},
     {"--exe-volumes", SFX_FLAG_EXE_VOLUMES, "spanned volumes end in .EXE rather than .ZIP; with --volumes, volume 1 is OUT.exe"},
