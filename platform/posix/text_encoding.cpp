@@ -73,12 +73,14 @@ bool IsDoubleByte(uint32_t codePage) { return codePage >= JAPANESE_CODE_PAGE && 
 // Appends one code point as UTF-8 if it fits before the zero; false when
 // it does not.
 bool PutUtf8(uint32_t codePoint, char* text, uint32_t capacity, uint32_t* length) {
+  if (codePoint < ASCII_END) {   // most characters of most names: one byte, put at once
+    if (*length + 1 >= capacity) return false;
+    text[(*length)++] = static_cast<char>(codePoint);
+    return true;
+  }
   char bytes[4];
   uint32_t size;
-  if (codePoint < 0x80) {
-    bytes[0] = static_cast<char>(codePoint);
-    size = 1;
-  } else if (codePoint < 0x800) {
+  if (codePoint < 0x800) {
     bytes[0] = static_cast<char>(0xC0 | (codePoint >> 6));
     bytes[1] = static_cast<char>(0x80 | (codePoint & 0x3F));
     size = 2;

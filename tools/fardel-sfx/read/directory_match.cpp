@@ -25,25 +25,33 @@ constexpr size_t NO_MEMBER = std::numeric_limits<size_t>::max();
 struct Pairing {
   const WalkPlaces& places;
   const WalkNames& names;
-  int64_t shift;   // added to a record's stated offset
+  int64_t shift;      // added to a record's stated offset
+  size_t next = 0;    // the member after the last one paired: the next record's, in a directory in order
 };
 
 uint64_t PlaceOf(const Pairing& pairing, const DirectoryRecord& record) {
   return uint64_t(int64_t(record.localOffset) + pairing.shift);
 }
 
-// The member the record names, by offset and name; NO_MEMBER when none.
-size_t PairedMember(const Pairing& pairing, const DirectoryRecord& record) {
+// The member whose local header is at place, or NO_MEMBER.
+size_t MemberAt(const Pairing& pairing, uint64_t place) {
   const std::vector<uint64_t>& members = pairing.places.members;
-  auto found = std::lower_bound(members.begin(), members.end(), PlaceOf(pairing, record));
-  if (found == members.end() || *found != PlaceOf(pairing, record)) return NO_MEMBER;
-  size_t member = size_t(found - members.begin());
-  return pairing.names.member(member) == record.name ? member : NO_MEMBER;
+  if (pairing.next < members.size() && members[pairing.next] == place) return pairing.next;
+  auto found = std::lower_bound(members.begin(), members.end(), place);
+  return found != members.end() && *found == place ? size_t(found - members.begin()) : NO_MEMBER;
+}
+
+// The member the record names, by offset and name; NO_MEMBER when none.
+size_t PairedMember(Pairing& pairing, const DirectoryRecord& record) {
+  size_t member = MemberAt(pairing, PlaceOf(pairing, record));
+  if (member == NO_MEMBER || pairing.names.member(member) != record.name) return NO_MEMBER;
+  pairing.next = member + 1;
+  return member;
 }
 
 // The first record that pairs with a member of twice (one that more than
 // one record names); records.size() when none does.
-size_t FirstRecordOfTwice(const Pairing& pairing, const std::vector<bool>& twice) {
+size_t FirstRecordOfTwice(Pairing& pairing, const std::vector<bool>& twice) {
   for (size_t index = 0; index < pairing.places.records.size(); ++index) {
     size_t member = PairedMember(pairing, pairing.names.record(index));
     if (member != NO_MEMBER && twice[member]) return index;

@@ -65,10 +65,21 @@ void CollisionFinder::PutFile(uint32_t hash, size_t slot) {
   if (++fileCount_ * 2 > files_.size()) GrowFiles();
 }
 
+// How much of key the folders the last member entered cover: the length
+// of lastFolder_ when key starts with its levels, else 0.
+size_t CollisionFinder::KnownFolderLength(const std::string& key) const {
+  size_t length = lastFolder_.size();
+  if (length == 0 || key.compare(0, length, lastFolder_) != 0) return 0;
+  return key.size() == length || key[length] == KEY_SEPARATOR ? length : 0;
+}
+
 // The folders the member needs (for a folder entry, itself too): false,
-// with the pair, when one of them is a file already.
+// with the pair, when one of them is a file already. A folder once known
+// never becomes a file (that file's member would collide with it), so the
+// levels the last member entered are passed over.
 bool CollisionFinder::EnterFolders(const std::string& key, bool folder, NameCollision* collision) {
-  for (size_t cut = key.find(KEY_SEPARATOR);; cut = key.find(KEY_SEPARATOR, cut + 1)) {
+  size_t known = KnownFolderLength(key);
+  for (size_t cut = key.find(KEY_SEPARATOR, known == 0 ? 0 : known + 1);; cut = key.find(KEY_SEPARATOR, cut + 1)) {
     if (cut == std::string::npos && !folder) return true;
     std::string level = key.substr(0, cut);
     size_t slot;
@@ -78,6 +89,7 @@ bool CollisionFinder::EnterFolders(const std::string& key, bool folder, NameColl
       return false;
     }
     if (folders_.find(level) == folders_.end()) folders_.emplace(level, next_);
+    lastFolder_ = level;
     if (cut == std::string::npos) return true;
   }
 }

@@ -72,6 +72,7 @@ class CollisionFinder {
   };
   static constexpr uint32_t EMPTY_SLOT = 0xFFFFFFFF;
 
+  size_t KnownFolderLength(const std::string& key) const;
   bool EnterFolders(const std::string& key, bool folder, NameCollision* collision);
   bool EnterFile(const std::string& key, NameCollision* collision);
   // The member of a file of this key, or EMPTY_SLOT; with slot, where it
@@ -84,6 +85,7 @@ class CollisionFinder {
   std::vector<FileSlot> files_;
   size_t fileCount_ = 0;
   std::unordered_map<std::string, size_t> folders_;   // each folder's key, with the first member that needs it
+  std::string lastFolder_;   // the deepest folder the last member that entered one entered, and all above it
   std::vector<NameCollision> collisions_;
   size_t next_ = 0;   // the index of the next member
 };
