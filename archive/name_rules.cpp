@@ -102,8 +102,15 @@ static uint32_t DeviceDigitLength(const char* p, const char* end) {
   return 0;
 }
 
+// The shortest and longest stems of a device ("con", "conout$"); most
+// components are of neither length, and are no device.
+constexpr int DEVICE_STEM_MIN = 3;
+constexpr int DEVICE_STEM_MAX = 7;
+
 static bool IsDeviceComponent(const char* start, const char* end) {
   const char* stemEnd = DeviceStemEnd(start, end);
+  // One unsigned comparison: a stem shorter than the shortest wraps round.
+  if (static_cast<uint32_t>(stemEnd - start - DEVICE_STEM_MIN) > DEVICE_STEM_MAX - DEVICE_STEM_MIN) return false;
   if (IsListedWord(start, stemEnd, PLAIN_DEVICES)) return true;
   if (stemEnd - start <= static_cast<int>(NUMBERED_DEVICE_STEM)) return false;
   const char* digit = start + NUMBERED_DEVICE_STEM;
