@@ -70,14 +70,8 @@ iconv_t Open(iconv_t* converter, const char* to, const char* from) {
 
 bool IsDoubleByte(uint32_t codePage) { return codePage >= JAPANESE_CODE_PAGE && codePage <= 950; }
 
-// Appends one code point as UTF-8 if it fits before the zero; false when
-// it does not.
-bool PutUtf8(uint32_t codePoint, char* text, uint32_t capacity, uint32_t* length) {
-  if (codePoint < ASCII_END) {   // most characters of most names: one byte, put at once
-    if (*length + 1 >= capacity) return false;
-    text[(*length)++] = static_cast<char>(codePoint);
-    return true;
-  }
+// PutUtf8 of a character beyond ASCII.
+bool PutLongUtf8(uint32_t codePoint, char* text, uint32_t capacity, uint32_t* length) {
   char bytes[4];
   uint32_t size;
   if (codePoint < 0x800) {
@@ -98,6 +92,16 @@ bool PutUtf8(uint32_t codePoint, char* text, uint32_t capacity, uint32_t* length
   }
   if (*length + size >= capacity) return false;
   for (uint32_t i = 0; i < size; ++i) text[(*length)++] = bytes[i];
+  return true;
+}
+
+// Appends one code point as UTF-8 if it fits before the zero; false when
+// it does not. Most characters of most names are ASCII: one byte, put
+// where the caller puts it, without a call.
+inline bool PutUtf8(uint32_t codePoint, char* text, uint32_t capacity, uint32_t* length) {
+  if (codePoint >= ASCII_END) return PutLongUtf8(codePoint, text, capacity, length);
+  if (*length + 1 >= capacity) return false;
+  text[(*length)++] = static_cast<char>(codePoint);
   return true;
 }
 

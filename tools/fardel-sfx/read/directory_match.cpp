@@ -101,20 +101,37 @@ std::string DirectoryMismatch(const MemberWalk& walk) {
   return DirectoryMismatch(places, names, walk);
 }
 
+namespace {
+
+// A name the file no longer holds reads as empty: the file changed after
+// its walk. The records are read through a window of their own.
+std::function<DirectoryRecord(size_t)> RecordsReadAgain(const BoundedFile& directory, const WalkPlaces& places) {
+  return [&directory, &places](size_t index) {
+    DirectoryRecord record{};
+    if (!ReadDirectoryRecord(directory, places.records[index], &record)) record = DirectoryRecord{};
+    return record;
+  };
+}
+
+}  // namespace
+
 std::string DirectoryMismatchInFile(const BoundedFile& file, const WalkPlaces& places, const MemberWalk& walk) {
   BoundedFile directory = SecondWindow(file);
-  // A name the file no longer holds reads as empty: the file changed
-  // after its walk.
   WalkNames names{[&file, &places](size_t index) {
                     std::string name;
                     uint16_t flags;
                     if (!ReadLocalName(file, places.members[index], &name, &flags)) name.clear();
                     return name;
                   },
-                  [&directory, &places](size_t index) {
-                    DirectoryRecord record{};
-                    if (!ReadDirectoryRecord(directory, places.records[index], &record)) record = DirectoryRecord{};
-                    return record;
-                  }};
+                  RecordsReadAgain(directory, places)};
+  return DirectoryMismatch(places, names, walk);
+}
+
+std::string DirectoryMismatchOfRecordsInFile(const BoundedFile& file, const std::vector<uint64_t>& records,
+                                             const MemberWalk& walk) {
+  WalkPlaces places{{}, records};
+  for (const ListedMember& member : walk.members) places.members.push_back(member.offset);
+  BoundedFile directory = SecondWindow(file);
+  WalkNames names{[&walk](size_t index) { return walk.members[index].name; }, RecordsReadAgain(directory, places)};
   return DirectoryMismatch(places, names, walk);
 }

@@ -45,3 +45,8 @@ std::string DirectoryMismatch(const MemberWalk& walk);
 
 // The same of a walk of file, its names read again from the file.
 std::string DirectoryMismatchInFile(const BoundedFile& file, const WalkPlaces& places, const MemberWalk& walk);
+
+// The same of a walk of file that kept its members (walk.members) but
+// only the offsets of its records (records), whose names are read again.
+std::string DirectoryMismatchOfRecordsInFile(const BoundedFile& file, const std::vector<uint64_t>& records,
+                                             const MemberWalk& walk);

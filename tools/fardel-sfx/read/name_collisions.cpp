@@ -125,15 +125,15 @@ CollisionName UnpackedCollisionName(const ListedMember& member) {
   return {UnpackedName(member.name, member.flags), NameIsFolder(member.name.c_str())};
 }
 
-std::vector<CollisionName> UnpackedNames(const std::vector<ListedMember>& members) {
-  std::vector<CollisionName> names;
-  for (const ListedMember& member : members) names.push_back(UnpackedCollisionName(member));
-  return names;
-}
-
 std::vector<NameCollision> FindNameCollisions(const std::vector<CollisionName>& names) {
   CollisionFinder finder([&names](size_t index) { return names[index]; });
   for (const CollisionName& name : names) finder.Add(name);
+  return finder.Collisions();
+}
+
+std::vector<NameCollision> FindNameCollisions(const std::vector<ListedMember>& members) {
+  CollisionFinder finder([&members](size_t index) { return UnpackedCollisionName(members[index]); });
+  for (const ListedMember& member : members) finder.Add(UnpackedCollisionName(member));
   return finder.Collisions();
 }
 

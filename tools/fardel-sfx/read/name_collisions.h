@@ -47,8 +47,7 @@ struct NameCollision {
   CollisionKind kind;
 };
 
-// The walked members' names as they unpack under the code page in force.
-std::vector<CollisionName> UnpackedNames(const std::vector<ListedMember>& members);
+// A walked member's name as it unpacks under the code page in force.
 CollisionName UnpackedCollisionName(const ListedMember& member);
 
 // Finds the pairs member by member, keeping of each file no more than a
@@ -92,6 +91,8 @@ class CollisionFinder {
 
 // The pairs, in the order of their second member.
 std::vector<NameCollision> FindNameCollisions(const std::vector<CollisionName>& names);
+// The same of walked members, each name made as the finder asks for it.
+std::vector<NameCollision> FindNameCollisions(const std::vector<ListedMember>& members);
 
 // The collision in words, of the two names as the caller shows them
 // (quoted, escaped): "A and B are one file on Windows", or "A and B are
