@@ -7,14 +7,16 @@
 # after ./test.sh has built everything; installs the peers it needs
 # (Debian 12, as root). Nothing here is part of the test suite.
 # Besides unpacking: re-extracting over the files of an earlier run, and
-# testing (a large stored member, 65,534 tiny members) against the peers'
-# tests.
+# testing (a large stored member, 65,534 tiny members, a tree 12 folders
+# deep) against the peers' tests.
 # Environment: BENCH_RUNS (native rounds, default 5), BENCH_WINE_RUNS
 # (default 5), BENCH_INFLATE_RUNS (runs of bench/inflate_bench, default 3),
 # BENCH_LARGE_MB (default 128), BENCH_SMALL_FILES (1500), BENCH_COUNT_MB
 # (the slice unpacked to count calls under Wine, default 16), BENCH_JOBS
 # (parallel build jobs, default: all cores), BENCH_HOST_BUILD (the Release
-# host build that it makes and measures, build/bench-host).
+# host build that it makes and measures, build/bench-host), BENCH_PARTS
+# (the parts to run, among "native inflate wine sizes"; default: all) and
+# BENCH_NATIVE (the native parts, among "extract again test"; default: all).
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$PWD
@@ -34,6 +36,8 @@ shipped_build="$root/build/bench-stub-shipped"
 nocheck_build="$root/build/bench-stub"
 rig="$root/build/bench-wine"
 export BENCH_LOG="$data/bench.log"
+parts=" ${BENCH_PARTS:-native inflate wine sizes} "
+part() { [[ $parts == *" $1 "* ]]; }
 
 install_peers() {
   local missing=()
@@ -77,7 +81,7 @@ stub="$shipped_build/sfxstub.exe"
 
 step "preparing the inputs in $data"
 python3 bench/make_inputs.py "$data" "$large_mb" "$small_files"
-for name in large tree tiny random members; do
+for name in large tree tiny random members deep; do
   if [ ! -f "$data/$name.zip" ] || [ -n "$(find "$data/$name" -newer "$data/$name.zip" | head -n 1)" ]; then
     rm -f "$data/$name.zip"
     # Random bytes are stored, as every builder stores what does not shrink.
@@ -85,29 +89,37 @@ for name in large tree tiny random members; do
     (cd "$data" && zip -q -r "${level[@]}" "$name.zip" "$name")
   fi
 done
-for name in large tree tiny random members; do
+for name in large tree tiny random members deep; do
   # Always rebuilt: the tool and the stub may have changed.
   "$tool" build -q -o "$data/$name.exe" "$data/$name"
 done
 
-step "unpacking natively, $runs rounds"
-bench/unpack_native.sh "$data" "$tool" "$runs" "$results/samples.txt"
+if part native; then
+  step "unpacking natively, $runs rounds"
+  bench/unpack_native.sh "$data" "$tool" "$runs" "$results/samples.txt"
+fi
 
-step "the inflater, $inflate_runs runs of bench/inflate_bench"
-for run in $(seq "$inflate_runs"); do
-  "$host_build/bench/inflate_bench" 64 >"$results/inflate-$run.txt"
-done
+if part inflate; then
+  step "the inflater, $inflate_runs runs of bench/inflate_bench"
+  for run in $(seq "$inflate_runs"); do
+    "$host_build/bench/inflate_bench" 64 >"$results/inflate-$run.txt"
+  done
+fi
 
-step "under Wine, $wine_runs rounds (the NSIS installers are made once per input)"
-bench/unpack_wine.sh "$rig" "$data" "$tool" "$stub" "$nocheck_build/sfxstub.exe" "$wine_runs" \
-  "$results/samples.txt"
-step "counting calls under Wine"
-bench/wine_calls.sh "$rig" "$data" "$tool" "$stub" "$count_mb" "$results"
-"$root/scripts/wine-stop.sh" "$rig" >/dev/null 2>&1 || true
+if part wine; then
+  step "under Wine, $wine_runs rounds (the NSIS installers are made once per input)"
+  bench/unpack_wine.sh "$rig" "$data" "$tool" "$stub" "$nocheck_build/sfxstub.exe" "$wine_runs" \
+    "$results/samples.txt"
+  step "counting calls under Wine"
+  bench/wine_calls.sh "$rig" "$data" "$tool" "$stub" "$count_mb" "$results"
+  "$root/scripts/wine-stop.sh" "$rig" >/dev/null 2>&1 || true
+fi
 
-step "sizes"
-bench/stub_size.sh "$stub" "$results/sizes.txt" >>"$BENCH_LOG"
-bench/built_size.sh "$data/tree" "$tool" "$stub" "$data" "$results/sizes.txt"
+if part sizes; then
+  step "sizes"
+  bench/stub_size.sh "$stub" "$results/sizes.txt" >>"$BENCH_LOG"
+  bench/built_size.sh "$data/tree" "$tool" "$stub" "$data" "$results/sizes.txt"
+fi
 
 python3 bench/table.py "$results"
 printf 'bench.sh: %d s in all; every run'"'"'s figures in %s, the programs'"'"' output in %s\n' \

@@ -39,12 +39,28 @@ static bool IsParentComponent(const char* start, const char* end) {
   return true;
 }
 
-static bool IsReservedCharacter(char c) {
-  if (static_cast<uint8_t>(c) < FIRST_NAME_BYTE) return true;
+// The control codes and RESERVED_CHARACTERS as a set of ASCII bytes, one
+// bit each, made when compiling: every byte of every name is looked up.
+constexpr uint32_t ASCII_LIMIT = 0x80;
+constexpr uint32_t SET_WORD_BITS = 32;
+struct AsciiSet {
+  uint32_t words[ASCII_LIMIT / SET_WORD_BITS];
+};
+
+static constexpr AsciiSet ReservedSet() {
+  AsciiSet set{};
+  for (uint32_t c = 0; c < FIRST_NAME_BYTE; ++c) set.words[c / SET_WORD_BITS] |= 1u << (c % SET_WORD_BITS);
   for (const char* r = RESERVED_CHARACTERS; *r != 0; ++r) {
-    if (c == *r) return true;
+    uint8_t c = static_cast<uint8_t>(*r);
+    set.words[c / SET_WORD_BITS] |= 1u << (c % SET_WORD_BITS);
   }
-  return false;
+  return set;
+}
+static constexpr AsciiSet RESERVED = ReservedSet();
+
+static bool IsReservedCharacter(char c) {
+  uint8_t byte = static_cast<uint8_t>(c);
+  return byte < ASCII_LIMIT && (RESERVED.words[byte / SET_WORD_BITS] >> (byte % SET_WORD_BITS) & 1) != 0;
 }
 
 static bool HasReservedCharacter(const char* start, const char* end) {
@@ -86,8 +102,15 @@ static uint32_t DeviceDigitLength(const char* p, const char* end) {
   return 0;
 }
 
+// The shortest and longest stems of a device ("con", "conout$"); most
+// components are of neither length, and are no device.
+constexpr int DEVICE_STEM_MIN = 3;
+constexpr int DEVICE_STEM_MAX = 7;
+
 static bool IsDeviceComponent(const char* start, const char* end) {
   const char* stemEnd = DeviceStemEnd(start, end);
+  // One unsigned comparison: a stem shorter than the shortest wraps round.
+  if (static_cast<uint32_t>(stemEnd - start - DEVICE_STEM_MIN) > DEVICE_STEM_MAX - DEVICE_STEM_MIN) return false;
   if (IsListedWord(start, stemEnd, PLAIN_DEVICES)) return true;
   if (stemEnd - start <= static_cast<int>(NUMBERED_DEVICE_STEM)) return false;
   const char* digit = start + NUMBERED_DEVICE_STEM;

@@ -5,13 +5,14 @@ binary, runs of zeros and incompressible stretches, interleaved in blocks),
 a tree of small files in nested folders, a folder of one tiny file (for
 the start-up and exit time of the programs, and a test of one member),
 one file of random bytes as large as the mixed one (stored, not deflated,
-by every builder), and a folder of 65,534 members, the most a ZIP file
-without ZIP64 holds: 255 folders of tiny files.
+by every builder), a folder of 65,534 members, the most a ZIP file
+without ZIP64 holds: 255 folders of tiny files, and a deep tree: 10,000
+small files at the ends of folder paths 12 levels deep.
 
 Usage: make_inputs.py OUT_DIR [LARGE_MEGABYTES] [SMALL_FILES]
 Writes OUT_DIR/large/mixed.bin, OUT_DIR/tree/..., OUT_DIR/tiny/tiny.txt,
-OUT_DIR/random/random.bin and OUT_DIR/members/...; an existing complete
-set is left as it is.
+OUT_DIR/random/random.bin, OUT_DIR/members/... and OUT_DIR/deep/...; an
+existing complete set is left as it is.
 """
 import os
 import random
@@ -121,6 +122,31 @@ def make_members(root):
         mark.write("%d\n" % MEMBER_COUNT)
 
 
+# The deep tree: each file's folder path has DEEP_LEVELS levels, named by
+# the level's number and one bit of the file's leaf folder, so that the
+# folders branch in two at each of the lower levels; DEEP_LEAF_FOLDERS
+# folders at the ends hold the files.
+DEEP_FILES = 10000
+DEEP_LEVELS = 12
+DEEP_LEAF_FOLDERS = 512
+
+
+def make_deep(root):
+    rng = random.Random(SEED + 3)
+    words = vocabulary(rng, 800)
+    for index in range(DEEP_FILES):
+        leaf = index % DEEP_LEAF_FOLDERS
+        levels = ["n%02d%s" % (level + 1, "ab"[(leaf >> level) & 1]) for level in range(DEEP_LEVELS)]
+        folder = os.path.join(root, *levels)
+        os.makedirs(folder, exist_ok=True)
+        size = int(rng.lognormvariate(8.0, 1.0)) + 16   # as the tree's files
+        kind = rng.choices(range(len(KIND_WEIGHTS)), weights=KIND_WEIGHTS)[0]
+        with open(os.path.join(folder, "f%05d.dat" % index), "wb") as out:
+            out.write(block_of_kind(rng, words, kind, size))
+    with open(root + ".complete", "w") as mark:
+        mark.write("%d\n" % DEEP_FILES)
+
+
 def main():
     out_dir = sys.argv[1]
     megabytes = int(sys.argv[2]) if len(sys.argv) > 2 else 128
@@ -140,6 +166,9 @@ def main():
     members = os.path.join(out_dir, "members")
     if not os.path.exists(members + ".complete"):
         make_members(members)
+    deep = os.path.join(out_dir, "deep")
+    if not os.path.exists(deep + ".complete"):
+        make_deep(deep)
     tiny = os.path.join(out_dir, "tiny", "tiny.txt")
     if not os.path.exists(tiny):
         os.makedirs(os.path.dirname(tiny), exist_ok=True)

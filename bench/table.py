@@ -7,7 +7,8 @@ bench.sh's scripts leave in one folder:
   samples.txt        "GROUP PROGRAM ROUND SECONDS KILOBYTES" per timed run
                      (bench/unpack_native.sh, bench/unpack_wine.sh); groups large,
                      tree, random, again-tree, test-random, test-members,
-                     test-tiny, wine-NAME
+                     test-deep, test-tiny, test-members-named, test-deep-named,
+                     wine-NAME
   inflate-N.txt      the output of one run of bench/inflate_bench
   calls-P-I.txt      Win32 calls of program P's own code on input I (bench/wine_calls.py)
   syscalls-P-I.txt   strace -c -f of the same run (bench/wine_calls.sh)
@@ -30,6 +31,7 @@ import sys
 
 STUB_BUDGET = 20480
 NATIVE_PEERS = ('bsdtar', '7zz', 'unzip')
+DEEP_TREE = '10,000 files 12 folders deep'
 NONE = '-'
 
 
@@ -146,7 +148,10 @@ def again_and_test_rows(table, samples, settings):
              'unzip', 'unzip -o', ('>=', 1.20)),
             ('test-random', 'test, one %s MB file of random bytes' % settings['large_mb'], '7zz', '7zz t',
              ('>=', 1.00)),
-            ('test-members', 'test, 65,534 tiny members', 'unzip', 'unzip -t', ('>=', 1.20)))
+            ('test-members', 'test -q, 65,534 tiny members', 'unzip', 'unzip -tq', ('>=', 1.20)),
+            ('test-members-named', 'test -v, 65,534 tiny members', 'unzip', 'unzip -t', ('>=', 1.20)),
+            ('test-deep', 'test -q, %s' % DEEP_TREE, 'unzip', 'unzip -tq', ('>=', 1.20)),
+            ('test-deep-named', 'test -v, %s' % DEEP_TREE, 'unzip', 'unzip -t', ('>=', 1.20)))
     if not any(samples.get(group) for group, *_ in rows):
         return
     table.section('re-extracting over the files of an earlier run, and testing (median of %s alternating runs)'
@@ -155,11 +160,14 @@ def again_and_test_rows(table, samples, settings):
         runs = samples.get(group)
         if runs and peer in runs:
             time_row(table, what, runs, 'ours', peer, peer_name, goal)
-    many, one = samples.get('test-members'), samples.get('test-tiny')
-    if many and one:
+    one = samples.get('test-tiny')
+    for group, what in (('test-members', '65,534 members'), ('test-deep', DEEP_TREE)):
+        many = samples.get(group)
+        if not (many and one):
+            continue
         mine = [k for _, k in many['ours'].values()]
         theirs = [k for _, k in one['ours'].values()]
-        table.add('peak memory, test, 65,534 members', '%d KB' % median(mine), 'one member %d KB' % median(theirs),
+        table.add('peak memory, test, %s' % what, '%d KB' % median(mine), 'one member %d KB' % median(theirs),
                   median(mine) / median(theirs), NONE, ('<=', 1.50))
 
 

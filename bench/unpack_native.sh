@@ -10,11 +10,14 @@
 # Then the same for re-extraction (group "again-tree"): each program
 # unpacks the tree over the files its own earlier run left, replacing
 # them (extract --overwrite, unzip -o, 7zz -y, bsdtar as it does); and for
-# testing (groups "test-random", "test-members" and, for the memory of a
-# test of one member, "test-tiny"): fardel-sfx test against unzip -t and
-# 7zz t, all quiet.
+# testing (groups "test-random", "test-members", "test-deep" and, for the
+# memory of a test of one member, "test-tiny"): fardel-sfx test -q against
+# unzip -tq and 7zz t, each printing no more than a verdict; and, with a
+# line for each member, fardel-sfx test -v against unzip -t (groups
+# "test-members-named", "test-deep-named").
+# BENCH_NATIVE chooses the parts, among "extract again test" (default: all).
 # Usage: unpack_native.sh DATA_DIR TOOL RUNS SAMPLES   (inputs: DATA_DIR/NAME.zip
-# and DATA_DIR/NAME.exe for NAME in large, tree, random, members, tiny)
+# and DATA_DIR/NAME.exe for NAME in large, tree, random, members, deep, tiny)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/measure.sh"
@@ -22,6 +25,8 @@ data=$1 tool=$2 runs=$3 samples=$4
 out="$data/out"
 empty_out="rm -rf '$out' && mkdir -p '$out'"
 PROGRAMS=(ours unzip 7zz bsdtar)
+parts=" ${BENCH_NATIVE:-extract again test} "
+part() { [[ $parts == *" $1 "* ]]; }
 
 unpack() {   # PROGRAM NAME -> the command line, one word a line
   local zip="$data/$2.zip" exe="$data/$2.exe"
@@ -34,6 +39,7 @@ unpack() {   # PROGRAM NAME -> the command line, one word a line
 }
 
 for name in large tree random; do
+  part extract || break
   for program in "${PROGRAMS[@]}"; do
     mapfile -t command < <(unpack "$program" "$name")
     measure_once "$empty_out" "${command[@]}" >/dev/null
@@ -59,6 +65,7 @@ again() {   # PROGRAM -> the command line, one word a line
   esac
 }
 for program in "${PROGRAMS[@]}"; do
+  part again || break
   rm -rf "$data/again-$program" && mkdir -p "$data/again-$program"
   mapfile -t command < <(again "$program")
   measure_once : "${command[@]}" >/dev/null
@@ -66,6 +73,7 @@ for program in "${PROGRAMS[@]}"; do
   same_tree "$data/tree" "$data/again-$program/tree" "$program (tree, again)"
 done
 for round in $(seq "$runs"); do
+  part again || break
   for program in "${PROGRAMS[@]}"; do
     mapfile -t command < <(again "$program")
     record_sample "$samples" again-tree "$program" "$round" : "${command[@]}"
@@ -73,8 +81,13 @@ for round in $(seq "$runs"); do
 done
 for program in "${PROGRAMS[@]}"; do rm -rf "$data/again-$program"; done
 
+part test || exit 0
+# A group's testers, and their command lines: PROGRAM NAME -> one word a
+# line. The quiet forms print a verdict at most, the named ones a line per
+# member as well.
 TESTERS=(ours unzip 7zz)
-check() {   # PROGRAM NAME -> the command line, one word a line
+NAMED_TESTERS=(ours unzip)
+check() {
   local zip="$data/$2.zip" exe="$data/$2.exe"
   case $1 in
     ours) printf '%s\n' "$tool" test -q "$exe" ;;
@@ -82,15 +95,30 @@ check() {   # PROGRAM NAME -> the command line, one word a line
     7zz) printf '%s\n' 7zz t -bd "$zip" ;;
   esac
 }
-for name in random members tiny; do
-  for program in "${TESTERS[@]}"; do
-    mapfile -t command < <(check "$program" "$name")
+check_named() {
+  local zip="$data/$2.zip" exe="$data/$2.exe"
+  case $1 in
+    ours) printf '%s\n' "$tool" test -v "$exe" ;;
+    unzip) printf '%s\n' unzip -t "$zip" ;;
+  esac
+}
+test_group() {   # GROUP NAME COMMAND_LINES TESTER...
+  local group=$1 name=$2 lines=$3
+  shift 3
+  for program in "$@"; do
+    mapfile -t command < <("$lines" "$program" "$name")
     measure_once : "${command[@]}" >/dev/null
   done
   for round in $(seq "$runs"); do
-    for program in "${TESTERS[@]}"; do
-      mapfile -t command < <(check "$program" "$name")
-      record_sample "$samples" "test-$name" "$program" "$round" : "${command[@]}"
+    for program in "$@"; do
+      mapfile -t command < <("$lines" "$program" "$name")
+      record_sample "$samples" "$group" "$program" "$round" : "${command[@]}"
     done
   done
+}
+for name in random members deep tiny; do
+  test_group "test-$name" "$name" check "${TESTERS[@]}"
+done
+for name in members deep; do
+  test_group "test-$name-named" "$name" check_named "${NAMED_TESTERS[@]}"
 done

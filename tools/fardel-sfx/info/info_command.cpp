@@ -66,6 +66,27 @@ int InfoExitCode(const InfoReport& report) {
   return report.collisions.empty() ? EXIT_DONE : EXIT_NAME_COLLISION;
 }
 
+// The walk, the match with the central directory and the name
+// collisions. The walk keeps the members, which info lists, and of the
+// directory records only their offsets: their names are read again for
+// the match. Only a walk that is not spanned passes directory records,
+// and that walk reads file itself.
+void WalkMembersOnce(const BoundedFile& file, InfoReport& report, const SpannedSet* set) {
+  std::vector<ListedMember> members;
+  std::vector<uint64_t> records;
+  WalkVisitor keep{[&members](const ListedMember& member) {
+                     members.push_back(member);
+                     return true;
+                   },
+                   [&records](const DirectoryRecord& record) { records.push_back(record.offset); }};
+  BuiltFileWalk walked = WalkBuiltFile(file, report.header.record, set, &keep);
+  report.walkedPath = walked.walkedPath;
+  report.walk = walked.walk;
+  report.walk.members = std::move(members);
+  report.directoryMismatch = DirectoryMismatchOfRecordsInFile(file, records, report.walk);
+  report.collisions = FindNameCollisions(report.walk.members);
+}
+
 }  // namespace
 
 int RunInfoCommand(const std::vector<std::string>& args) {
@@ -101,11 +122,7 @@ int RunInfoCommand(const std::vector<std::string>& args) {
   report.size = file.size;
   report.stub = IdentifyStub(file, report.header, shippedStub);
   report.envelope = CheckEnvelope(file, report.header);
-  BuiltFileWalk walked = WalkBuiltFile(file, report.header.record, report.setFolder.empty() ? nullptr : &set);
-  report.walkedPath = walked.walkedPath;
-  report.walk = walked.walk;
-  report.directoryMismatch = DirectoryMismatch(report.walk);
-  report.collisions = FindNameCollisions(UnpackedNames(report.walk.members));
+  WalkMembersOnce(file, report, report.setFolder.empty() ? nullptr : &set);
   CloseBoundedFile(file);
   if (parsed.verbosity != Verbosity::Quiet) {   // quiet: the exit code alone gives the verdict
     if (names) {

@@ -19,7 +19,7 @@ namespace {
 struct Walker {
   const BoundedFile& file;
   bool spanned;
-  const MemberVisitor* visit;
+  WalkVisitor* visit;
   uint64_t at;
   MemberWalk walk;
 };
@@ -81,21 +81,44 @@ std::string MemberProblem(const Walker& walker, const LocalHeaderRecord& header,
   return "";
 }
 
-bool LocalRecord(Walker& walker) {
+bool ReadLocalHeader(const BoundedFile& file, uint64_t offset, LocalHeaderRecord* header) {
   uint8_t fixed[LOCAL_HEADER_SIZE];
-  if (!ReadAt(walker.file, walker.at, fixed, sizeof(fixed))) return Cut(walker, "a local header");
+  if (!ReadAt(file, offset, fixed, sizeof(fixed))) return false;
+  memcpy(header, fixed + ZIP_SIGNATURE_SIZE, sizeof(*header));
+  return true;
+}
+
+bool ReadLocalHeaderName(const BoundedFile& file, uint64_t offset, const LocalHeaderRecord& header, std::string* name) {
+  name->assign(header.NameLength, '\0');
+  return ReadAt(file, offset + LOCAL_HEADER_SIZE, &(*name)[0], header.NameLength);
+}
+
+// The central directory record's fixed part; the name length is checked
+// before the name is read.
+bool ReadDirectoryFixed(const BoundedFile& file, uint64_t offset, uint8_t (&fixed)[CENTRAL_RECORD_SIZE]) {
+  return ReadAt(file, offset, fixed, sizeof(fixed));
+}
+
+bool ReadDirectoryName(const BoundedFile& file, uint64_t offset, const uint8_t* fixed, DirectoryRecord* record) {
+  record->offset = offset;
+  record->localOffset = GetLe32(fixed + CENTRAL_LOCAL_OFFSET);
+  record->name.assign(GetLe16(fixed + CENTRAL_NAME_LENGTH), '\0');
+  return ReadAt(file, offset + CENTRAL_RECORD_SIZE, &record->name[0], record->name.size());
+}
+
+bool LocalRecord(Walker& walker) {
   LocalHeaderRecord header;
-  memcpy(&header, fixed + ZIP_SIGNATURE_SIZE, sizeof(header));
+  if (!ReadLocalHeader(walker.file, walker.at, &header)) return Cut(walker, "a local header");
   if (!CheckNameLength(walker, header.NameLength, "member")) return false;
-  std::string name(header.NameLength, '\0');
-  if (!ReadAt(walker.file, walker.at + LOCAL_HEADER_SIZE, &name[0], header.NameLength)) {
+  std::string name;
+  if (!ReadLocalHeaderName(walker.file, walker.at, header, &name)) {
     return Stop(walker, "the file ends inside the member name" + At(walker.at));
   }
   ListedMember member{walker.at, name, header.Flags, header.Method, header.ModTime, header.ModDate,
                       header.Crc32, header.CompressedSize, header.UncompressedSize};
   if (walker.visit == nullptr) {
     walker.walk.members.push_back(member);
-  } else if (!(*walker.visit)(member)) {
+  } else if (!walker.visit->member(member)) {
     return Stop(walker, "");
   }
   std::string problem = MemberProblem(walker, header, name);
@@ -108,16 +131,19 @@ bool LocalRecord(Walker& walker) {
 
 bool CentralRecord(Walker& walker) {
   uint8_t fixed[CENTRAL_RECORD_SIZE];
-  if (!ReadAt(walker.file, walker.at, fixed, sizeof(fixed))) {
+  if (!ReadDirectoryFixed(walker.file, walker.at, fixed)) {
     return Stop(walker, "the file ends inside a central directory header" + At(walker.at));
   }
-  uint16_t nameLength = GetLe16(fixed + CENTRAL_NAME_LENGTH);
-  if (!CheckNameLength(walker, nameLength, "central directory")) return false;
-  std::string name(nameLength, '\0');
-  if (!ReadAt(walker.file, walker.at + CENTRAL_RECORD_SIZE, &name[0], nameLength)) {
+  if (!CheckNameLength(walker, GetLe16(fixed + CENTRAL_NAME_LENGTH), "central directory")) return false;
+  DirectoryRecord record;
+  if (!ReadDirectoryName(walker.file, walker.at, fixed, &record)) {
     return Stop(walker, "the file ends inside a central directory name" + At(walker.at));
   }
-  if (walker.visit == nullptr) walker.walk.directory.push_back({walker.at, name, GetLe32(fixed + CENTRAL_LOCAL_OFFSET)});
+  if (walker.visit == nullptr) {
+    walker.walk.directory.push_back(record);
+  } else if (walker.visit->record) {
+    walker.visit->record(record);
+  }
   walker.at += CentralRecordSize(fixed + ZIP_SIGNATURE_SIZE);
   return true;
 }
@@ -161,10 +187,23 @@ bool NextRecord(Walker& walker) {
 
 }  // namespace
 
-MemberWalk WalkMembers(const BoundedFile& file, uint64_t start, bool spanned, const MemberVisitor* visit) {
+MemberWalk WalkMembers(const BoundedFile& file, uint64_t start, bool spanned, WalkVisitor* visit) {
   CompleteZipSignatures();
+  if (visit != nullptr) visit->walked = &file;
   Walker walker{file, spanned, visit, start, MemberWalk{{}, WalkEnd::Stopped, start, "", {}, 0}};
   while (NextRecord(walker)) {
   }
   return walker.walk;
+}
+
+bool ReadLocalName(const BoundedFile& file, uint64_t offset, std::string* name, uint16_t* flags) {
+  LocalHeaderRecord header;
+  if (!ReadLocalHeader(file, offset, &header) || !ReadLocalHeaderName(file, offset, header, name)) return false;
+  *flags = header.Flags;
+  return true;
+}
+
+bool ReadDirectoryRecord(const BoundedFile& file, uint64_t offset, DirectoryRecord* record) {
+  uint8_t fixed[CENTRAL_RECORD_SIZE];
+  return ReadDirectoryFixed(file, offset, fixed) && ReadDirectoryName(file, offset, fixed, record);
 }

@@ -50,8 +50,23 @@ struct MemberWalk {
 // Takes each member as the walk meets it, before the walk judges it;
 // false ends the walk there (Stopped, with no problem).
 typedef std::function<bool(const ListedMember&)> MemberVisitor;
+// Takes each central directory record the walk passes.
+typedef std::function<void(const DirectoryRecord&)> RecordVisitor;
+
+// What a walk hands its members and records to rather than keeping them,
+// so that a walk of many members holds none of them.
+struct WalkVisitor {
+  MemberVisitor member;
+  RecordVisitor record = nullptr;      // none: the records are passed over
+  const BoundedFile* walked = nullptr;   // set by the walk: the file it reads, open until it ends
+};
 
 // Walks from start; spanned follows the rules of a spanned set's volume.
-// With a visitor, the members and directory records are handed to it
-// rather than kept, so that a walk of many members holds none of them.
-MemberWalk WalkMembers(const BoundedFile& file, uint64_t start, bool spanned, const MemberVisitor* visit = nullptr);
+MemberWalk WalkMembers(const BoundedFile& file, uint64_t start, bool spanned, WalkVisitor* visit = nullptr);
+
+// The name and flags of the member whose local header is at offset, read
+// again as the walk read them; false when the file no longer holds them.
+bool ReadLocalName(const BoundedFile& file, uint64_t offset, std::string* name, uint16_t* flags);
+// The name and stated local header offset of the central directory
+// record at offset, read again as the walk read them.
+bool ReadDirectoryRecord(const BoundedFile& file, uint64_t offset, DirectoryRecord* record);

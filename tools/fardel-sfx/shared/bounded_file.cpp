@@ -64,3 +64,5 @@ bool ReadAt(const BoundedFile& file, uint64_t offset, void* bytes, size_t count)
   std::memcpy(bytes, file.window.data() + (offset - file.windowStart), count);
   return true;
 }
+
+BoundedFile SecondWindow(const BoundedFile& file) { return BoundedFile{file.path, file.file, file.size}; }

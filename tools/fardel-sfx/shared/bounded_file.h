@@ -39,3 +39,9 @@ bool HoldsRange(const BoundedFile& file, uint64_t offset, uint64_t count);
 // Reads count bytes at offset into bytes; false when they are not all
 // there or the read fails.
 bool ReadAt(const BoundedFile& file, uint64_t offset, void* bytes, size_t count);
+
+// A second view of an open file with a window of its own, for reading two
+// places of it in turn without moving one window back and forth. Every
+// read sets the file's position itself, so the views share the file. It
+// is never closed: closing the file ends it.
+BoundedFile SecondWindow(const BoundedFile& file);

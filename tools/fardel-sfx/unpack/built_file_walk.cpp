@@ -16,7 +16,7 @@ std::string ZipVolumeBeside(const std::string& path) {
 
 // A set's volumes read one after the other: running out of them before the
 // central directory means a disk is missing.
-BuiltFileWalk WalkSetMembers(const SpannedSet& set, const SfxHeaderRecord& header, const MemberVisitor* visit) {
+BuiltFileWalk WalkSetMembers(const SpannedSet& set, const SfxHeaderRecord& header, WalkVisitor* visit) {
   bool exeVolumes = (header.Flags & SFX_FLAG_EXE_VOLUMES) != 0;
   BuiltFileWalk result{};
   BoundedFile joined;
@@ -39,7 +39,7 @@ BuiltFileWalk WalkSetMembers(const SpannedSet& set, const SfxHeaderRecord& heade
 }  // namespace
 
 BuiltFileWalk WalkBuiltFile(const BoundedFile& file, const SfxHeaderRecord& header, const SpannedSet* set,
-                            const MemberVisitor* visit) {
+                            WalkVisitor* visit) {
   bool spanned = (header.Flags & SFX_FLAG_SPANNED) != 0;
   if (spanned && set != nullptr) return WalkSetMembers(*set, header, visit);
   BuiltFileWalk result{};

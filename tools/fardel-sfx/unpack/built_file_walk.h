@@ -21,4 +21,4 @@ struct BuiltFileWalk {
 // before its central directory stop the walk: a disk is missing. With a
 // visitor, the members go to it (member_walk.h).
 BuiltFileWalk WalkBuiltFile(const BoundedFile& file, const SfxHeaderRecord& header, const SpannedSet* set,
-                            const MemberVisitor* visit = nullptr);
+                            WalkVisitor* visit = nullptr);

@@ -10,10 +10,10 @@ bool HasEncryptedMembers(const std::string& path, const SfxHeaderRecord& header,
   BoundedFile file;
   if (!OpenBoundedFile(path, &file)) return false;
   bool encrypted = false;
-  MemberVisitor look = [&encrypted](const ListedMember& member) {
+  WalkVisitor look{[&encrypted](const ListedMember& member) {
     encrypted = (member.flags & ZIP_FLAG_ENCRYPTED) != 0;
     return !encrypted;
-  };
+  }};
   WalkBuiltFile(file, header, set, &look);
   CloseBoundedFile(file);
   return encrypted;

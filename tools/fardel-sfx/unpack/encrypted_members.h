@@ -1,8 +1,9 @@
 // Whether a self-extractor's archive holds encrypted members, so that the
-// extract and test commands know to ask for a password before the run:
-// the members are those the unpacking run meets, found by the record walk
-// of the commands that look without unpacking (built_file_walk.h), which
-// stops where the run would stop.
+// extract command knows to ask for a password before the run (test learns
+// it from the walk of its checks, walk_checks.h): the members are those
+// the unpacking run meets, found by the record walk of the commands that
+// look without unpacking (built_file_walk.h), which stops where the run
+// would stop.
 #pragma once
 
 #include <string>

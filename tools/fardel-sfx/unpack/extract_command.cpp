@@ -24,11 +24,9 @@
 #include "startup/main_flow.h"
 #include "startup/message_table.h"
 #include "tools/fardel-sfx/read/archive_folder.h"
-#include "tools/fardel-sfx/unpack/built_file_walk.h"
 #include "tools/fardel-sfx/shared/code_page_option.h"
 #include "tools/fardel-sfx/shared/command_line.h"
 #include "tools/fardel-sfx/unpack/console_boxes.h"
-#include "tools/fardel-sfx/read/directory_match.h"
 #include "tools/fardel-sfx/unpack/encrypted_members.h"
 #include "tools/fardel-sfx/unpack/member_listing.h"
 #include "tools/fardel-sfx/shared/counted_text.h"
@@ -41,6 +39,7 @@
 #include "tools/fardel-sfx/unpack/spanned_input.h"
 #include "tools/fardel-sfx/shared/terminal_input.h"
 #include "tools/fardel-sfx/unpack/test_report.h"
+#include "tools/fardel-sfx/unpack/walk_checks.h"
 
 namespace {
 
@@ -259,6 +258,15 @@ SfxHeaderRecord LoadedHeader() {
   return header;
 }
 
+// test's checks of the walk of its file, made before its run: the
+// password question needs one of them.
+WalkChecks Checks;
+
+bool EncryptedMembers(const ExtractRequest& request) {
+  if (request.testing) return Checks.encrypted;
+  return HasEncryptedMembers(request.file, LoadedHeader(), request.set ? &Set : nullptr);
+}
+
 // From the file when one is named; else asked for when the header or the
 // archive's members call for one.
 void ObtainPassword(const ExtractRequest& request) {
@@ -266,8 +274,7 @@ void ObtainPassword(const ExtractRequest& request) {
     StorePassword(ReadPasswordFile(request.passwordFile));
     return;
   }
-  bool needed = (SfxHeader.Flags & SFX_FLAG_PASSWORD) ||
-                HasEncryptedMembers(request.file, LoadedHeader(), request.set ? &Set : nullptr);
+  bool needed = (SfxHeader.Flags & SFX_FLAG_PASSWORD) || EncryptedMembers(request);
   std::string typed;
   if (needed && ReadHiddenLine("Password: ", &typed)) StorePassword(typed);
 }
@@ -305,19 +312,12 @@ void PrepareRun(const ExtractRequest& request) {
 }
 
 // The pairs of member names that are one on Windows, as the walk of the
-// file finds them, each on stderr; false when there are none.
-bool ReportNameCollisions(const ExtractRequest& request) {
-  BoundedFile file;
-  if (!OpenBoundedFile(request.file, &file)) return false;
-  BuiltFileWalk walked = WalkBuiltFile(file, LoadedHeader(), request.set ? &Set : nullptr);
-  CloseBoundedFile(file);
-  std::vector<CollisionName> names = UnpackedNames(walked.walk.members);
-  std::vector<NameCollision> collisions = FindNameCollisions(names);
-  for (const NameCollision& pair : collisions) {
-    std::string text = CollisionText(QuotedText(names[pair.first].name), QuotedText(names[pair.second].name), pair.kind);
+// file found them, each on stderr; false when there are none.
+bool ReportNameCollisions() {
+  for (const std::string& text : Checks.collisions) {
     std::fprintf(stderr, "fardel-sfx: Windows name collision: %s\n", text.c_str());
   }
-  return !collisions.empty() || CollidedMemberCount() != 0;
+  return !Checks.collisions.empty() || CollidedMemberCount() != 0;
 }
 
 int ReportRun(const ExtractRequest& request, int code) {
@@ -330,11 +330,9 @@ int ReportRun(const ExtractRequest& request, int code) {
   bool quiet = request.verbosity == Verbosity::Quiet;
   if (request.testing) {
     // What the run unpacked must also be what the central directory lists,
-    // which every other ZIP reader shows and unpacks. A set's directory,
-    // on its last disk, counts offsets in each disk's volume file, and is
-    // not compared.
-    std::string mismatch = request.set ? "" : DirectoryMismatchOfFile(request.file, SfxHeader.ZipStart);
-    bool collided = ReportNameCollisions(request);
+    // which every other ZIP reader shows and unpacks.
+    const std::string& mismatch = Checks.directoryMismatch;
+    bool collided = ReportNameCollisions();
     if (!mismatch.empty()) {
       std::fprintf(stderr, "fardel-sfx: %s\n", PrintableText(request.file + ": damaged: " + mismatch).c_str());
     }
@@ -395,6 +393,7 @@ int RunUnpackingCommand(const std::vector<std::string>& args, bool testing) {
     return EXIT_BAD_STUB;
   }
   ChooseTargetFolder(request);
+  if (testing) Checks = CheckWalkedMembers(request.file, LoadedHeader(), request.set ? &Set : nullptr);
   ObtainPassword(request);
   PrepareRun(request);
   int code = ReportRun(request, RunAndResume(request));
