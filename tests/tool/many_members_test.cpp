@@ -107,28 +107,28 @@ TEST(ManyMembers, AFaultAfterTheSixtyFiveThousandthMemberIsFoundAndNamedExactly)
   const std::string allAndOne = std::to_string(MEMBER_COUNT + 1);
   const std::string last = std::to_string(MEMBER_COUNT);   // the index of the one member added
   const std::vector<Row> rows = {
-      {"every member listed, in order", {}, nullptr, EXIT_DONE, all + " file(s) tested, every CRC-32 matched\n", ""},
+      {"every member listed, in order", {}, nullptr, EXIT_DONE, all + " files tested, every CRC-32 matched\n", ""},
       {"every member listed, in the reverse order", {}, Reversed, EXIT_DONE,
-       all + " file(s) tested, every CRC-32 matched\n", ""},
+       all + " files tested, every CRC-32 matched\n", ""},
       // The run passes the second over (message 43); test names the pair.
       {"a late member that is the first one's file on Windows",
        {PlainMember("D000/M00000.TXT", "again\n")},
        nullptr,
        EXIT_NAME_COLLISION,
-       all + " file(s) tested, every CRC-32 matched\n",
+       all + " files tested, every CRC-32 matched\n",
        "fardel-sfx: Windows name collision: \"d000/m00000.txt\" and \"D000/M00000.TXT\" are one file on Windows\n"},
       {"a late file where an early folder is",
        {PlainMember("D001.", "a file\n")},
        nullptr,
        EXIT_NAME_COLLISION,
-       allAndOne + " file(s) tested, every CRC-32 matched\n",
+       allAndOne + " files tested, every CRC-32 matched\n",
        "fardel-sfx: Windows name collision: \"d001/m01000.txt\" and \"D001.\" are a file and a folder of one name on "
        "Windows\n"},
       {"a late folder where an early file is",
        {PlainMember("d000/M00005.TXT /inner.txt", "inside\n")},
        nullptr,
        EXIT_NAME_COLLISION,
-       allAndOne + " file(s) tested, every CRC-32 matched\n",
+       allAndOne + " files tested, every CRC-32 matched\n",
        "fardel-sfx: Windows name collision: \"d000/m00005.txt\" and \"d000/M00005.TXT /inner.txt\" are a file and a "
        "folder of one name on Windows\n"},
       {"a late member that the directory does not list",
@@ -136,13 +136,13 @@ TEST(ManyMembers, AFaultAfterTheSixtyFiveThousandthMemberIsFoundAndNamedExactly)
        AllButTheLast,
        EXIT_RUN_FAILED,
        "",
-       "fardel-sfx: {file} is damaged: member late.txt at offset {at" + last + "} has no central directory record\n"},
+       "fardel-sfx: {file}: damaged: member late.txt at offset {at" + last + "} has no central directory record\n"},
       {"a directory that lists the last member twice",
        {PlainMember("late.txt", "listed twice\n")},
        TheLastTwice,
        EXIT_RUN_FAILED,
        "",
-       "fardel-sfx: {file} is damaged: the central directory lists late.txt at offset {at" + last +
+       "fardel-sfx: {file}: damaged: the central directory lists late.txt at offset {at" + last +
            "}, where the walk found no such member\n"},
   };
   const std::vector<ZipMember> many = ManyMembers();
