@@ -16,6 +16,7 @@ struct BuildOptions {
   std::vector<std::string> inputs;  // files and folders to pack
   std::vector<std::string> excludes;  // --exclude patterns
   int level;                        // --level, 0 stores
+  unsigned threads;                 // --threads; default: every core the process may use
   uint64_t volumeSize;              // --volumes: bytes per disk; 0 writes one file
   bool askPassword;                 // --password: prompt for the password
   std::string passwordFile;         // --password-file
