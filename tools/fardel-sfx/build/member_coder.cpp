@@ -23,7 +23,9 @@ MemberCoder::MemberCoder(const std::vector<MemberSource>& members, int level, un
       aheadJobsLimit_(threads * AHEAD_JOBS_PER_THREAD),
       pool_(threads) {}
 
+// No worker may read a file once it is closed.
 MemberCoder::~MemberCoder() {
+  pool_.Stop();
   for (OpenedMember& member : opened_) {
     if (member.file >= 0) ::close(member.file);
   }

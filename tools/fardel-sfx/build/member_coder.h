@@ -77,6 +77,5 @@ class MemberCoder {
   std::deque<OpenedMember> opened_;   // files, in member order, not yet handed out
   std::deque<PendingChunk> chunks_;   // given out, not yet taken back
   uint64_t aheadBytes_ = 0;
-  // Last: its workers end before the chunks they might still write to go.
   WorkerPool pool_;
 };

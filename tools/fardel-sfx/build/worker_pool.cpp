@@ -16,13 +16,17 @@ WorkerPool::WorkerPool(unsigned threads) {
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
-WorkerPool::~WorkerPool() {
+WorkerPool::~WorkerPool() { Stop(); }
+
+void WorkerPool::Stop() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     ending_ = true;
+    queue_.clear();
   }
   started_.notify_all();
   for (std::thread& worker : workers_) worker.join();
+  workers_.clear();
 }
 
 void WorkerPool::Submit(PoolTask* task) {

@@ -35,6 +35,9 @@ class WorkerPool {
   void Submit(PoolTask* task);
   // Returns once task has run. Tasks are waited for in the order given.
   void Wait(PoolTask* task);
+  // Lets the tasks that have started finish, drops the others, and ends
+  // the workers; the destructor stops a pool that is still running.
+  void Stop();
 
  private:
   void Work();
