@@ -20,7 +20,7 @@ MemberCoder::MemberCoder(const std::vector<MemberSource>& members, int level, un
       level_(level),
       outputName_(outputName),
       aheadBytesLimit_(threads * AHEAD_CHUNKS_PER_THREAD * CHUNK_SIZE),
-      aheadJobsLimit_(threads * AHEAD_JOBS_PER_THREAD),
+      aheadJobsLimit_(std::min(threads * AHEAD_JOBS_PER_THREAD, AHEAD_JOBS_MAX)),
       pool_(threads) {}
 
 // No worker may read a file once it is closed.
@@ -33,7 +33,7 @@ MemberCoder::~MemberCoder() {
 
 // Tops the chunks ahead of the writer up to the limits.
 void MemberCoder::GiveOutChunks() {
-  while (aheadBytes_ < aheadBytesLimit_ && chunks_.size() < aheadJobsLimit_) {
+  while (aheadBytes_ < aheadBytesLimit_ && aheadChunks_ < aheadJobsLimit_) {
     if (opened_.empty() || opened_.back().chunksGiven == opened_.back().chunks) {
       while (nextToOpen_ < members_.size() && members_[nextToOpen_].directory) ++nextToOpen_;
       if (nextToOpen_ == members_.size()) return;
@@ -66,24 +66,39 @@ void MemberCoder::GiveOutChunk(OpenedMember& member) {
   uint64_t offset = uint64_t(member.chunksGiven) * CHUNK_SIZE;
   size_t size = size_t(std::min<uint64_t>(CHUNK_SIZE, member.size - offset));
   member.chunksGiven += 1;
-  chunks_.emplace_back();
-  PendingChunk& chunk = chunks_.back();
-  chunk.job = ChunkJob{member.file, offset, size, member.chunks == 1, member.chunksGiven == member.chunks, level_};
-  chunk.task.run = [&chunk] { chunk.result = RunChunkJob(chunk.job); };
+  if (batches_.empty() || batches_.back().submitted) batches_.emplace_back();
+  PendingBatch& batch = batches_.back();
+  batch.jobs.push_back(
+      ChunkJob{member.file, offset, size, member.chunks == 1, member.chunksGiven == member.chunks, level_});
+  batch.bytes += size;
   aheadBytes_ += size;
-  pool_.Submit(&chunk.task);
+  aheadChunks_ += 1;
+  if (batch.bytes >= BATCH_BYTES || batch.jobs.size() == BATCH_CHUNKS) Submit(batch);
+}
+
+void MemberCoder::Submit(PendingBatch& batch) {
+  batch.submitted = true;
+  batch.task.run = [&batch] {
+    batch.results.reserve(batch.jobs.size());
+    for (const ChunkJob& job : batch.jobs) batch.results.push_back(RunChunkJob(job));
+  };
+  pool_.Submit(&batch.task);
 }
 
 // The oldest chunk's result, once it is there; what went wrong with it is
-// refused now, in member order.
+// refused now, in member order. A batch the writer waits for goes out as
+// it is, full or not.
 ChunkResult MemberCoder::TakeChunk(const std::string& path, size_t* size) {
   GiveOutChunks();
-  PendingChunk& chunk = chunks_.front();
-  pool_.Wait(&chunk.task);
-  ChunkResult result = std::move(chunk.result);
-  *size = chunk.job.size;
-  chunks_.pop_front();
+  PendingBatch& batch = batches_.front();
+  if (!batch.submitted) Submit(batch);
+  pool_.Wait(&batch.task);
+  ChunkResult result = std::move(batch.results[batch.taken]);
+  *size = batch.jobs[batch.taken].size;
+  batch.taken += 1;
+  if (batch.taken == batch.jobs.size()) batches_.pop_front();
   aheadBytes_ -= *size;
+  aheadChunks_ -= 1;
   switch (result.failure) {
     case ChunkFailure::NONE:
       break;

@@ -3,7 +3,10 @@
 // the members' order (member_data.h says what it holds).
 //
 // Files are cut into chunks (member_chunk.h), which the workers take in
-// order (worker_pool.h). The writer takes the results back in the same
+// order (worker_pool.h), in batches: a chunk of a large file makes one,
+// the chunks of small files are gathered up to BATCH_BYTES or
+// BATCH_CHUNKS, so that a tree of small files does not cost a hand-over
+// between threads per file. The writer takes the results back in the same
 // order: a member of one chunk as it is, a larger member's chunks one
 // after the other into its scratch file, their CRC-32s combined into the
 // file's. Whatever went wrong with a chunk, or with opening its file, is
@@ -30,7 +33,10 @@
 
 constexpr unsigned BUILD_THREADS_MAX = 128;
 constexpr uint64_t AHEAD_CHUNKS_PER_THREAD = 2;
-constexpr size_t AHEAD_JOBS_PER_THREAD = 16;
+constexpr size_t AHEAD_JOBS_PER_THREAD = 32;
+constexpr size_t AHEAD_JOBS_MAX = 512;   // files held open at once, far below the usual limit of 1,024
+constexpr uint64_t BATCH_BYTES = 128u << 10;
+constexpr size_t BATCH_CHUNKS = 64;
 
 class MemberCoder {
  public:
@@ -53,15 +59,20 @@ class MemberCoder {
     size_t chunks;
     size_t chunksGiven;
   };
-  struct PendingChunk {
-    ChunkJob job;
-    ChunkResult result;
+  // Chunks handed to one worker together.
+  struct PendingBatch {
+    std::vector<ChunkJob> jobs;
+    std::vector<ChunkResult> results;
+    uint64_t bytes = 0;
+    size_t taken = 0;          // results the writer has taken
+    bool submitted = false;
     PoolTask task;
   };
 
   void GiveOutChunks();
   void OpenNextFile();
   void GiveOutChunk(OpenedMember& member);
+  void Submit(PendingBatch& batch);
   ChunkResult TakeChunk(const std::string& path, size_t* size);
   MemberData SoleChunkMember(const MemberSource& member, OpenedMember& opened);
   MemberData ChunkedMember(const MemberSource& member, OpenedMember& opened);
@@ -75,7 +86,8 @@ class MemberCoder {
   size_t nextToOpen_ = 0;     // index in members_
   size_t nextToHand_ = 0;
   std::deque<OpenedMember> opened_;   // files, in member order, not yet handed out
-  std::deque<PendingChunk> chunks_;   // given out, not yet taken back
-  uint64_t aheadBytes_ = 0;
+  std::deque<PendingBatch> batches_;  // given out, not all taken back
+  uint64_t aheadBytes_ = 0;           // of the chunks given out and not taken back
+  size_t aheadChunks_ = 0;
   WorkerPool pool_;
 };
