@@ -233,6 +233,16 @@ const RefusalCase RefusalCases[] = {
        return Args({"--stub", s, d + "/huge.bin"});
      },
      4, "input {dir}/huge.bin is 4294967296 bytes, at most 4294967295 fit: ZIP64 is not supported"},
+    // A file of the kernel's: size 0, yet it reads on.
+    {"input that reads on past its size",
+     [](auto& d, auto& s) { return Args({"--stub", s, "--threads", "1", WithFile(d), "/proc/self/status"}); }, 3,
+     "input /proc/self/status changed while it was read"},
+    {"input that reads on past its size, behind a member of several chunks, on several threads",
+     [](auto& d, auto& s) {
+       WriteFile(d + "/large.bin", MixedData(5u << 20));
+       return Args({"--stub", s, "--threads", "4", d + "/large.bin", "/proc/self/status", WithFile(d)});
+     },
+     3, "input /proc/self/status changed while it was read"},
     {"name of 201 bytes",
      [](auto& d, auto& s) {
        std::filesystem::create_directories(d + "/d");

@@ -47,16 +47,15 @@ void MemberCoder::GiveOutChunks() {
 void MemberCoder::OpenNextFile() {
   OpenedMember member{::open(members_[nextToOpen_++].path.c_str(), O_RDONLY | O_CLOEXEC), 0, 0, 0, 0};
   struct stat info;
-  if (member.file >= 0 && ::fstat(member.file, &info) != 0) {
-    member.openError = errno;
-    ::close(member.file);
+  if (member.file < 0 || ::fstat(member.file, &info) != 0) {
+    member.openError = errno;   // refused when the writer reaches the member
+    if (member.file >= 0) ::close(member.file);
     member.file = -1;
-  } else if (member.file < 0) {
-    member.openError = errno;
   } else {
     member.size = uint64_t(info.st_size);
     // Every file has a chunk, an empty one too: its last chunk checks
-    // that the file ends where it did when it was opened.
+    // that the file ends where it did when it was opened. A file too
+    // large for a member has none; it is refused by its size.
     member.chunks = member.size > ZIP_OFFSET_LIMIT ? 0 : std::max<uint64_t>(1, (member.size + CHUNK_SIZE - 1) / CHUNK_SIZE);
   }
   opened_.push_back(member);
