@@ -128,6 +128,8 @@ def memory_row(table, figure, runs, goal):
 
 
 def native_rows(table, samples, settings):
+    if not any(samples.get(group) for group in ('large', 'tree', 'random')):
+        return
     table.section('extract natively: fardel-sfx extract against the fastest of %s (median of %s alternating runs)'
                   % (', '.join(NATIVE_PEERS), settings['runs']))
     inputs = (('large', 'one %s MB file' % settings['large_mb'], ('>=', 1.30)),
@@ -200,7 +202,7 @@ def build_rows(table, samples, folder, settings):
               ('random', 'one %s MB file of random bytes' % settings['large_mb'], False),
               ('members', '65,534 tiny members', False),
               ('tiny', 'one tiny member', False))
-    present = [i for i in inputs if samples.get('build-' + i[0])]
+    present = [i for i in inputs if 'zip9' in samples.get('build-' + i[0], {})]
     if not present:
         return
     table.section('building: fardel-sfx build (level 12, %s threads) against zip -9 -X (median of %s alternating '
@@ -350,6 +352,8 @@ def size_rows(table, folder, settings):
     if not os.path.exists(path):
         return
     sizes = dict((name, int(value)) for name, value in (line.split() for line in open(path)))
+    if 'stub' not in sizes and 'built-ours' not in sizes:
+        return
     table.section('sizes')
     if 'stub' in sizes:
         table.add('stub sfxstub.exe', '{:,} bytes'.format(sizes['stub']), 'budget {:,}'.format(STUB_BUDGET),
