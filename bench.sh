@@ -8,15 +8,18 @@
 # (Debian 12, as root). Nothing here is part of the test suite.
 # Besides unpacking: re-extracting over the files of an earlier run, and
 # testing (a large stored member, 65,534 tiny members, a tree 12 folders
-# deep) against the peers' tests.
+# deep) against the peers' tests; and building, its time and the built
+# file's size on every input (and on one huge file) against zip -9.
 # Environment: BENCH_RUNS (native rounds, default 5), BENCH_WINE_RUNS
 # (default 5), BENCH_INFLATE_RUNS (runs of bench/inflate_bench, default 3),
 # BENCH_LARGE_MB (default 128), BENCH_SMALL_FILES (1500), BENCH_COUNT_MB
 # (the slice unpacked to count calls under Wine, default 16), BENCH_JOBS
 # (parallel build jobs, default: all cores), BENCH_HOST_BUILD (the Release
-# host build that it makes and measures, build/bench-host), BENCH_PARTS
-# (the parts to run, among "native inflate wine sizes"; default: all) and
-# BENCH_NATIVE (the native parts, among "extract again test"; default: all).
+# host build that it makes and measures, build/bench-host), BENCH_HUGE_MB
+# (the huge file that only the build step uses, default 1000), BENCH_STEPS
+# (the steps to run, of: native inflate wine calls sizes build; default
+# all, e.g. BENCH_STEPS=build for the builds alone) and BENCH_NATIVE (the
+# native parts, among "extract again test"; default: all).
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$PWD
@@ -27,6 +30,8 @@ large_mb=${BENCH_LARGE_MB:-128}
 small_files=${BENCH_SMALL_FILES:-1500}
 count_mb=${BENCH_COUNT_MB:-16}
 jobs=${BENCH_JOBS:-$(nproc)}
+huge_mb=${BENCH_HUGE_MB:-1000}
+steps=" ${BENCH_STEPS:-native inflate wine calls sizes build} "
 data="$root/build/bench-data"
 results="$data/results"
 host_build=${BENCH_HOST_BUILD:-build/bench-host}
@@ -36,8 +41,6 @@ shipped_build="$root/build/bench-stub-shipped"
 nocheck_build="$root/build/bench-stub"
 rig="$root/build/bench-wine"
 export BENCH_LOG="$data/bench.log"
-parts=" ${BENCH_PARTS:-native inflate wine sizes} "
-part() { [[ $parts == *" $1 "* ]]; }
 
 install_peers() {
   local missing=()
@@ -54,6 +57,7 @@ install_peers() {
 }
 
 step() { printf 'bench: %s\n' "$1" >&2; }
+wants() { [[ $steps == *" $1 "* ]]; }
 
 # Both stubs from this tree with the shipped build's options, one of them
 # without the check after each write: BUILD_DIR ON|OFF.
@@ -70,55 +74,65 @@ mkdir -p "$data"
 : >"$BENCH_LOG"
 rm -rf "$results" && mkdir -p "$results"
 printf '%s\n' "runs $runs" "wine_runs $wine_runs" "large_mb $large_mb" "small_files $small_files" \
-  "count_mb $count_mb" >"$results/settings.txt"
+  "count_mb $count_mb" "huge_mb $huge_mb" "threads $(nproc)" >"$results/settings.txt"
 
 step "building the Release tool, the inflate benchmark and both stubs"
 cmake -S . -B "$host_build" -DCMAKE_BUILD_TYPE=Release -DFARDEL_STUB_DIR="$root/build/stub" >/dev/null
 cmake --build "$host_build" --target fardel-sfx inflate_bench -j"$jobs" >/dev/null
 build_stub "$shipped_build" OFF
-build_stub "$nocheck_build" ON
+wants wine && build_stub "$nocheck_build" ON
 stub="$shipped_build/sfxstub.exe"
 
 step "preparing the inputs in $data"
-python3 bench/make_inputs.py "$data" "$large_mb" "$small_files"
-for name in large tree tiny random members deep; do
-  if [ ! -f "$data/$name.zip" ] || [ -n "$(find "$data/$name" -newer "$data/$name.zip" | head -n 1)" ]; then
-    rm -f "$data/$name.zip"
-    # Random bytes are stored, as every builder stores what does not shrink.
-    level=(); [ "$name" = random ] && level=(-0)
-    (cd "$data" && zip -q -r "${level[@]}" "$name.zip" "$name")
-  fi
-done
-for name in large tree tiny random members deep; do
-  # Always rebuilt: the tool and the stub may have changed.
-  "$tool" build -q -o "$data/$name.exe" "$data/$name"
-done
+python3 bench/make_inputs.py "$data" "$large_mb" "$small_files" "$huge_mb"
+if wants native || wants wine || wants calls; then
+  for name in large tree tiny random members deep; do
+    if [ ! -f "$data/$name.zip" ] || [ -n "$(find "$data/$name" -newer "$data/$name.zip" | head -n 1)" ]; then
+      rm -f "$data/$name.zip"
+      # Random bytes are stored, as every builder stores what does not shrink.
+      level=(); [ "$name" = random ] && level=(-0)
+      (cd "$data" && zip -q -r "${level[@]}" "$name.zip" "$name")
+    fi
+  done
+  for name in large tree tiny random members deep; do
+    # Always rebuilt: the tool and the stub may have changed.
+    "$tool" build -q -o "$data/$name.exe" "$data/$name"
+  done
+fi
 
-if part native; then
+if wants native; then
   step "unpacking natively, $runs rounds"
   bench/unpack_native.sh "$data" "$tool" "$runs" "$results/samples.txt"
 fi
 
-if part inflate; then
+if wants inflate; then
   step "the inflater, $inflate_runs runs of bench/inflate_bench"
   for run in $(seq "$inflate_runs"); do
     "$host_build/bench/inflate_bench" 64 >"$results/inflate-$run.txt"
   done
 fi
 
-if part wine; then
+if wants wine; then
   step "under Wine, $wine_runs rounds (the NSIS installers are made once per input)"
   bench/unpack_wine.sh "$rig" "$data" "$tool" "$stub" "$nocheck_build/sfxstub.exe" "$wine_runs" \
     "$results/samples.txt"
+fi
+if wants calls; then
   step "counting calls under Wine"
   bench/wine_calls.sh "$rig" "$data" "$tool" "$stub" "$count_mb" "$results"
-  "$root/scripts/wine-stop.sh" "$rig" >/dev/null 2>&1 || true
 fi
+"$root/scripts/wine-stop.sh" "$rig" >/dev/null 2>&1 || true
 
-if part sizes; then
+if wants sizes; then
   step "sizes"
   bench/stub_size.sh "$stub" "$results/sizes.txt" >>"$BENCH_LOG"
   bench/built_size.sh "$data/tree" "$tool" "$stub" "$data" "$results/sizes.txt"
+fi
+
+if wants build; then
+  step "building against zip -9, $runs rounds"
+  bench/build_native.sh "$data" "$tool" "$stub" "$runs" "$results/samples.txt" "$results/sizes.txt" \
+    large tree random members tiny huge deep
 fi
 
 python3 bench/table.py "$results"

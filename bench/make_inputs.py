@@ -6,13 +6,15 @@ a tree of small files in nested folders, a folder of one tiny file (for
 the start-up and exit time of the programs, and a test of one member),
 one file of random bytes as large as the mixed one (stored, not deflated,
 by every builder), a folder of 65,534 members, the most a ZIP file
-without ZIP64 holds: 255 folders of tiny files, and a deep tree: 10,000
-small files at the ends of folder paths 12 levels deep.
+without ZIP64 holds: 255 folders of tiny files, a deep tree: 10,000
+small files at the ends of folder paths 12 levels deep, and for building
+one huge file, the large one over and over (its copies lie far beyond
+the deflate window of any builder).
 
-Usage: make_inputs.py OUT_DIR [LARGE_MEGABYTES] [SMALL_FILES]
+Usage: make_inputs.py OUT_DIR [LARGE_MEGABYTES] [SMALL_FILES] [HUGE_MEGABYTES]
 Writes OUT_DIR/large/mixed.bin, OUT_DIR/tree/..., OUT_DIR/tiny/tiny.txt,
-OUT_DIR/random/random.bin, OUT_DIR/members/... and OUT_DIR/deep/...; an
-existing complete set is left as it is.
+OUT_DIR/random/random.bin, OUT_DIR/members/..., OUT_DIR/deep/... and
+OUT_DIR/huge/mixed.bin; an existing complete set is left as it is.
 """
 import os
 import random
@@ -147,15 +149,32 @@ def make_deep(root):
         mark.write("%d\n" % DEEP_FILES)
 
 
+def make_huge(path, large, megabytes):
+    total = megabytes * MEGABYTE
+    with open(path + ".part", "wb") as out, open(large, "rb") as source:
+        written = 0
+        while written < total:
+            source.seek(0)
+            piece = source.read(total - written)
+            out.write(piece)
+            written += len(piece)
+    os.replace(path + ".part", path)
+
+
 def main():
     out_dir = sys.argv[1]
     megabytes = int(sys.argv[2]) if len(sys.argv) > 2 else 128
     files = int(sys.argv[3]) if len(sys.argv) > 3 else 1500
+    huge_megabytes = int(sys.argv[4]) if len(sys.argv) > 4 else 1000
     large_dir = os.path.join(out_dir, "large")
     os.makedirs(large_dir, exist_ok=True)
     large = os.path.join(large_dir, "mixed.bin")
     if not os.path.exists(large) or os.path.getsize(large) != megabytes * MEGABYTE:
         make_large(large, megabytes)
+    huge = os.path.join(out_dir, "huge", "mixed.bin")
+    os.makedirs(os.path.dirname(huge), exist_ok=True)
+    if not os.path.exists(huge) or os.path.getsize(huge) != huge_megabytes * MEGABYTE:
+        make_huge(huge, large, huge_megabytes)
     tree = os.path.join(out_dir, "tree")
     if not os.path.exists(tree + ".complete"):
         make_tree(tree, files)

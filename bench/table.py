@@ -5,14 +5,16 @@ bench.sh's scripts leave in one folder:
 
   settings.txt       "KEY VALUE" lines: runs, wine_runs, large_mb, small_files, count_mb
   samples.txt        "GROUP PROGRAM ROUND SECONDS KILOBYTES" per timed run
-                     (bench/unpack_native.sh, bench/unpack_wine.sh); groups large,
-                     tree, random, again-tree, test-random, test-members,
-                     test-deep, test-tiny, test-members-named, test-deep-named,
-                     wine-NAME
+                     (bench/unpack_native.sh, bench/unpack_wine.sh,
+                     bench/build_native.sh); groups large, tree, random,
+                     again-tree, test-random, test-members, test-deep,
+                     test-tiny, test-members-named, test-deep-named,
+                     wine-NAME, build-NAME
   inflate-N.txt      the output of one run of bench/inflate_bench
   calls-P-I.txt      Win32 calls of program P's own code on input I (bench/wine_calls.py)
   syscalls-P-I.txt   strace -c -f of the same run (bench/wine_calls.sh)
-  sizes.txt          "NAME BYTES" lines (bench/stub_size.sh, bench/built_size.sh)
+  sizes.txt          "NAME BYTES" lines (bench/stub_size.sh, bench/built_size.sh,
+                     bench/build_native.sh)
 
 Ratios: for times and speeds, the peer's time over ours (above 1: ours is
 faster); for memory, sizes and call counts, ours over the peer's (below
@@ -30,6 +32,9 @@ import statistics
 import sys
 
 STUB_BUDGET = 20480
+# Peak memory a build may take: a base and a share per thread, in KB.
+BUILD_MEMORY_BASE_KB = 64 * 1024
+BUILD_MEMORY_PER_THREAD_KB = 16 * 1024
 NATIVE_PEERS = ('bsdtar', '7zz', 'unzip')
 DEEP_TREE = '10,000 files 12 folders deep'
 NONE = '-'
@@ -125,6 +130,8 @@ def memory_row(table, figure, runs, goal):
 
 
 def native_rows(table, samples, settings):
+    if not any(samples.get(group) for group in ('large', 'tree', 'random')):
+        return
     table.section('extract natively: fardel-sfx extract against the fastest of %s (median of %s alternating runs)'
                   % (', '.join(NATIVE_PEERS), settings['runs']))
     inputs = (('large', 'one %s MB file' % settings['large_mb'], ('>=', 1.30)),
@@ -187,6 +194,42 @@ def wine_rows(table, samples, settings):
     for group, what in inputs[:2]:
         time_row(table, 'stub vs its build without the write check, %s' % what,
                  samples[group], 'stub', 'nocheck', 'no check', None)
+
+
+# ---- Building -------------------------------------------------------------
+
+def build_rows(table, samples, folder, settings):
+    """fardel-sfx build against zip -9 on every input: time, size (zip's
+    archive plus the stub) and, on the huge file, peak memory against the
+    bound for the threads it ran on."""
+    path = os.path.join(folder, 'sizes.txt')
+    sizes = dict((n, int(v)) for n, v in (l.split() for l in open(path))) if os.path.exists(path) else {}
+    inputs = (('large', 'one %s MB file' % settings['large_mb'], True),
+              ('tree', '{:,}-file tree'.format(int(settings['small_files'])), True),
+              ('deep', DEEP_TREE, True),
+              ('huge', 'one %s MB file' % settings.get('huge_mb', '?'), True),
+              ('random', 'one %s MB file of random bytes' % settings['large_mb'], False),
+              ('members', '65,534 tiny members', False),
+              ('tiny', 'one tiny member', False))
+    present = [i for i in inputs if 'zip9' in samples.get('build-' + i[0], {})]
+    if not present:
+        return
+    table.section('building: fardel-sfx build (level 12, %s threads) against zip -9 -X (median of %s alternating '
+                  'runs); sizes against zip\'s file plus the stub' % (settings.get('threads', '?'), settings['runs']))
+    for group, what, goals in present:
+        time_row(table, 'build time, %s' % what, samples['build-' + group], 'ours', 'zip9', 'zip -9',
+                 ('>=', 2.00) if goals else None)
+    for group, what, goals in present:
+        ours, theirs = sizes.get('build-%s-ours' % group), sizes.get('build-%s-zip9' % group)
+        if ours and theirs:
+            table.add('built size, %s' % what, '{:,} bytes'.format(ours), 'zip -9 {:,}'.format(theirs),
+                      ours / theirs, NONE, ('<=', 0.97) if goals else None)
+    huge = samples.get('build-huge')
+    if huge and 'threads' in settings:
+        limit = BUILD_MEMORY_BASE_KB + BUILD_MEMORY_PER_THREAD_KB * int(settings['threads'])
+        mine = [k for _, k in huge['ours'].values()]
+        table.add('peak memory, build, %s' % inputs[3][1], '%d KB' % median(mine),
+                  'bound %d KB' % limit, median(mine) / limit, NONE, ('<=', 1.00))
 
 
 # ---- The inflater -----------------------------------------------------------
@@ -318,6 +361,8 @@ def size_rows(table, folder, settings):
     if not os.path.exists(path):
         return
     sizes = dict((name, int(value)) for name, value in (line.split() for line in open(path)))
+    if 'stub' not in sizes and 'built-ours' not in sizes:
+        return
     table.section('sizes')
     if 'stub' in sizes:
         table.add('stub sfxstub.exe', '{:,} bytes'.format(sizes['stub']), 'budget {:,}'.format(STUB_BUDGET),
@@ -343,6 +388,7 @@ def main():
     wine_rows(table, samples, settings)
     wine_call_rows(table, folder, settings)
     size_rows(table, folder, settings)
+    build_rows(table, samples, folder, settings)
     table.print()
 
 

@@ -27,6 +27,8 @@ foreach(cached pkgcfg_lib_LIBDEFLATE_deflate ZLIB_LIBRARY ZLIB_LIBRARY_RELEASE Z
 endforeach()
 pkg_check_modules(LIBDEFLATE REQUIRED IMPORTED_TARGET libdeflate)
 find_package(ZLIB REQUIRED)
+# The build compresses on worker threads (tools/fardel-sfx/build/worker_pool.h).
+find_package(Threads REQUIRED)
 
 # The tool's folders, in the order of their layers (tools/fardel-sfx/README.md);
 # cli/ holds main alone.
@@ -78,7 +80,7 @@ target_compile_options(fardel_unpacking_tool PRIVATE -Os)
 add_library(fardel_tool_lib STATIC $<TARGET_OBJECTS:fardel_unpacking_tool> ${TOOL_SOURCES})
 foreach(target fardel_unpacking_tool fardel_tool_lib)
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR} ${LIBDEFLATE_INCLUDE_DIRS} ${ZLIB_INCLUDE_DIRS})
-  target_link_libraries(${target} PUBLIC fardel_core ${CMAKE_DL_LIBS})
+  target_link_libraries(${target} PUBLIC fardel_core ${CMAKE_DL_LIBS} Threads::Threads)
   target_compile_definitions(${target} PUBLIC FARDEL_VERSION="${PROJECT_VERSION}")
 endforeach()
 add_executable(fardel-sfx ${FARDEL_TOOL_MAIN} $<TARGET_OBJECTS:fardel_unpacking_tool>)

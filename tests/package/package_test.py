@@ -41,8 +41,9 @@ INSTALLED = ["bin/fardel-sfx", "share/man/man1/fardel-sfx.1.gz", "lib/fardel-sfx
 PACKAGE_PREFIX = "usr"
 PACKAGE_NAME = "fardel-sfx"
 # Depends as dpkg-shlibdeps gives it from Debian 12's symbols files for
-# the symbols the tool and the compression functions it loads bind.
-EXPECTED_DEPENDS = "libc6 (>= 2.35), libdeflate0 (>= 1.0), zlib1g (>= 1:1.1.4)"
+# the symbols the tool and the compression functions it loads bind
+# (zlib's inflatePrime, which reads chunks back, came with 1.2.2.4).
+EXPECTED_DEPENDS = "libc6 (>= 2.35), libdeflate0 (>= 1.0), zlib1g (>= 1:1.2.2.4)"
 # LD_DEBUG=files: the loader names each library as it initialises it.
 LOADED_LIBRARY = re.compile(r"calling init: (/\S+)$", re.MULTILINE)
 STUB_LINE = re.compile(r"^  stub +\d+ bytes \((.*)\)$", re.MULTILINE)

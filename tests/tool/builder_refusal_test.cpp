@@ -173,6 +173,10 @@ const RefusalCase RefusalCases[] = {
      "option --level takes a number from 0 to 12, not 13"},
     {"level not a number", [](auto& d, auto& s) { return Args({"--level", "9x", WithFile(d)}); }, 2,
      "option --level takes a number from 0 to 12, not 9x"},
+    {"no threads", [](auto& d, auto& s) { return Args({"--threads", "0", WithFile(d)}); }, 2,
+     "option --threads takes a number from 1 to 128, not 0"},
+    {"threads too many", [](auto& d, auto& s) { return Args({"--threads", "129", WithFile(d)}); }, 2,
+     "option --threads takes a number from 1 to 128, not 129"},
     {"ask kind", [](auto& d, auto& s) { return Args({"--message", "m", "--ask", "maybe", WithFile(d)}); }, 2,
      "option --ask takes yes-no or ok-cancel, not maybe"},
     {"ask without message", [](auto& d, auto& s) { return Args({"--ask", "yes-no", WithFile(d)}); }, 2,
@@ -281,6 +285,16 @@ const RefusalCase RefusalCases[] = {
        return Args({"--stub", s, d + "/huge.bin"});
      },
      4, "{dir}/huge.bin: 4294967296 bytes, at most 4294967295 fit: ZIP64 is not supported"},
+    // A file of the kernel's: size 0, yet it reads on.
+    {"input that reads on past its size",
+     [](auto& d, auto& s) { return Args({"--stub", s, "--threads", "1", WithFile(d), "/proc/self/status"}); }, 3,
+     "/proc/self/status: changed while it was read"},
+    {"input that reads on past its size, behind a member of several chunks, on several threads",
+     [](auto& d, auto& s) {
+       WriteFile(d + "/large.bin", MixedData(5u << 20));
+       return Args({"--stub", s, "--threads", "4", d + "/large.bin", "/proc/self/status", WithFile(d)});
+     },
+     3, "/proc/self/status: changed while it was read"},
     {"name of 201 bytes",
      [](auto& d, auto& s) {
        std::filesystem::create_directories(d + "/d");

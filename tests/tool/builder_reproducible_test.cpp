@@ -1,6 +1,7 @@
 // Building twice from the same inputs with the same options gives the same
-// bytes: single files and spanned sets alike. With a password only the
-// encrypted data differs, since each encryption header is random.
+// bytes: single files and spanned sets alike, and on any number of
+// threads. With a password only the encrypted data differs, since each
+// encryption header is random; decrypted, it is the same too.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +9,9 @@
 #include "support/builder_support.h"
 #include "support/host_fixture.h"
 #include "support/unzip_support.h"
+#include "common/crc32.h"
+#include "stream/stream_state.h"
+#include "tools/fardel-sfx/build/member_chunk.h"
 
 namespace {
 
@@ -47,6 +51,80 @@ TEST(BuilderReproducible, AStreamedMemberGivesTheSameBytesToo) {
   WriteFile(work + "/p/large.bin", MixedData(6u << 20));
   SetSampleTime(work + "/p/large.bin");
   EXPECT_EQ(Build(work, "one.exe", {}), Build(work, "two.exe", {}));
+}
+
+// Members of several chunks (one ends a byte past a chunk, one has noise
+// in one of its chunks), hundreds of small ones, an empty file and a
+// stored one: more than the coder gives out ahead of the writer at once.
+void MakeThreadedTree(const std::string& work) {
+  MakeTree(work);
+  std::vector<uint8_t> large = MixedData(2 * CHUNK_SIZE + 1);
+  WriteFile(work + "/p/large.bin", large);
+  std::vector<uint8_t> noise = Noise(CHUNK_SIZE, 3);
+  std::copy(noise.begin(), noise.end(), large.begin());
+  large.resize(3 * CHUNK_SIZE / 2);
+  WriteFile(work + "/p/noisy.bin", large);
+  WriteFile(work + "/p/noise.bin", Noise(100000, 4));
+  WriteFile(work + "/p/empty.txt", std::string());
+  std::filesystem::create_directories(work + "/p/many");
+  for (int index = 0; index < 400; ++index) {
+    WriteFile(work + "/p/many/" + std::to_string(index) + ".txt", Pattern(size_t(index) * 37 + 1));
+  }
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(work + "/p")) SetSampleTime(entry.path());
+  SetSampleTime(work + "/p");
+}
+
+TEST(BuilderReproducible, AnyNumberOfThreadsGivesTheSameBytes) {
+  std::string work = MakeTempFolder();
+  MakeThreadedTree(work);
+  std::vector<uint8_t> alone = Build(work, "alone.exe", {"--threads", "1"});
+  for (const char* threads : {"2", "5", "16"}) {
+    EXPECT_TRUE(Build(work, std::string("t") + threads + ".exe", {"--threads", threads}) == alone) << threads;
+  }
+  EXPECT_TRUE(Build(work, "default.exe", {}) == alone);
+}
+
+// The members' data as stored, decrypted with password where encrypted,
+// each member's without its encryption header, whose last byte must be
+// the check byte.
+std::vector<std::vector<uint8_t>> DecryptedData(const std::vector<uint8_t>& file, const WalkedZip& zip,
+                                                const std::string& password) {
+  BuildCrc32Table();   // the keys are updated through it
+  std::vector<std::vector<uint8_t>> data;
+  for (const WalkedMember& member : zip.members) {
+    const uint8_t* at = file.data() + member.offset + 30 + member.name.size();
+    std::vector<uint8_t> bytes(at, at + member.packedSize);
+    if (member.flags & ZIP_FLAG_ENCRYPTED) {
+      InitKeys(password.c_str());
+      for (uint8_t& byte : bytes) {
+        byte = uint8_t(byte ^ DecryptByte());
+        UpdateKeys(byte);
+      }
+      EXPECT_EQ(bytes[ENCRYPTION_HEADER_SIZE - 1], member.crc >> 24) << member.name;
+      bytes.erase(bytes.begin(), bytes.begin() + ENCRYPTION_HEADER_SIZE);
+    }
+    data.push_back(bytes);
+  }
+  return data;
+}
+
+TEST(BuilderReproducible, EncryptedMembersOnAnyNumberOfThreadsDecryptToTheSameBytes) {
+  std::string work = MakeTempFolder();
+  MakeThreadedTree(work);
+  std::vector<uint8_t> alone = Build(work, "alone.exe", {"--threads", "1", "--password-file", work + "/password"});
+  std::vector<uint8_t> many = Build(work, "many.exe", {"--threads", "8", "--password-file", work + "/password"});
+  ASSERT_EQ(alone.size(), many.size());
+  uint32_t zipStart = HeaderOf(alone).ZipStart;
+  WalkedZip first = WalkZip(alone, zipStart), second = WalkZip(many, zipStart);
+  ASSERT_EQ(first.members.size(), second.members.size());
+  size_t encrypted = 0;
+  for (size_t index = 0; index < first.members.size(); ++index) {
+    EXPECT_EQ(first.members[index].offset, second.members[index].offset) << first.members[index].name;
+    EXPECT_EQ(first.members[index].crc, second.members[index].crc) << first.members[index].name;
+    encrypted += (first.members[index].flags & ZIP_FLAG_ENCRYPTED) != 0;
+  }
+  EXPECT_EQ(encrypted, 406u);
+  EXPECT_TRUE(DecryptedData(alone, first, "secret") == DecryptedData(many, second, "secret"));
 }
 
 TEST(BuilderReproducible, EncryptedBuildsDifferOnlyInTheEncryptedData) {

@@ -1,8 +1,9 @@
-// Members too large to be read whole go into the archive as streams:
-// deflated by zlib when that shrinks them, stored otherwise, encrypted
-// piece by piece with a password. Each comes out byte for byte through
-// the tool's own extraction (the stub's code) and, unencrypted, through
-// Python's zipfile, with the CRC-32 and sizes of its file in the headers.
+// Members larger than one chunk go into the archive as one stream of
+// chunk parts: deflated when that shrinks them, stored otherwise,
+// encrypted piece by piece with a password. Each comes out byte for byte
+// through the tool's own extraction (the stub's code) and, unencrypted,
+// through Python's zipfile, with the CRC-32 and sizes of its file in the
+// headers, on one thread as on several.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -12,32 +13,44 @@
 #include "stream/stream_state.h"
 #include "support/builder_support.h"
 #include "support/host_fixture.h"
-#include "tools/fardel-sfx/build/member_data.h"
+#include "tools/fardel-sfx/build/member_chunk.h"
 
 namespace {
+
+enum Content {
+  MIXED,
+  NOISE,           // incompressible
+  NOISE_BETWEEN,   // noise from the middle of the second chunk to the end of the third, which goes in stored blocks
+};
 
 struct StreamedCase {
   const char* label;
   size_t size;
-  bool noise;                        // incompressible rather than mixed data
+  Content content;
   std::vector<std::string> options;
   uint16_t method;
   bool encrypted;
 };
 
 const StreamedCase StreamedCases[] = {
-    {"40 MB of mixed data", (40u << 20) + 12345, false, {}, ZIP_METHOD_DEFLATED, false},
-    {"one byte over the whole-member limit", WHOLE_MEMBER_MAX + 1, false, {}, ZIP_METHOD_DEFLATED, false},
-    {"noise, stored after deflate did not shrink it", 6u << 20, true, {}, ZIP_METHOD_STORED, false},
-    {"level 0", 6u << 20, false, {"--level", "0"}, ZIP_METHOD_STORED, false},
-    {"encrypted", 6u << 20, false, {"--password-file", "{pw}"}, ZIP_METHOD_DEFLATED, true},
-    {"noise, encrypted and stored", 6u << 20, true, {"--password-file", "{pw}"}, ZIP_METHOD_STORED, true},
+    {"40 MB of mixed data", (40u << 20) + 12345, MIXED, {}, ZIP_METHOD_DEFLATED, false},
+    {"one byte over one chunk", CHUNK_SIZE + 1, MIXED, {}, ZIP_METHOD_DEFLATED, false},
+    {"three chunks exactly, on one thread", 3 * CHUNK_SIZE, MIXED, {"--threads", "1"}, ZIP_METHOD_DEFLATED, false},
+    {"noise between mixed data", 5 * CHUNK_SIZE, NOISE_BETWEEN, {"--threads", "3"}, ZIP_METHOD_DEFLATED, false},
+    {"noise, stored after deflate did not shrink it", 6u << 20, NOISE, {}, ZIP_METHOD_STORED, false},
+    {"level 0", 6u << 20, MIXED, {"--level", "0"}, ZIP_METHOD_STORED, false},
+    {"encrypted", 6u << 20, MIXED, {"--password-file", "{pw}"}, ZIP_METHOD_DEFLATED, true},
+    {"noise, encrypted and stored", 6u << 20, NOISE, {"--password-file", "{pw}"}, ZIP_METHOD_STORED, true},
 };
 
 TEST(BuilderStreamedMembers, ALargeMemberRoundTripsWithItsCrcAndSizes) {
   for (const StreamedCase& c : StreamedCases) {
     std::string work = MakeTempFolder();
-    std::vector<uint8_t> data = c.noise ? Noise(c.size, 5) : MixedData(c.size);
+    std::vector<uint8_t> data = c.content == NOISE ? Noise(c.size, 5) : MixedData(c.size);
+    if (c.content == NOISE_BETWEEN) {
+      std::vector<uint8_t> noise = Noise(CHUNK_SIZE + CHUNK_SIZE / 2, 7);
+      std::copy(noise.begin(), noise.end(), data.begin() + CHUNK_SIZE + CHUNK_SIZE / 2);
+    }
     WriteFile(work + "/big.bin", data);
     WriteFile(work + "/pw", std::string("secret\n"));
     std::vector<std::string> args = {"build", "-q", "-o", work + "/out.exe", "--stub", WriteFakeStub(work), work + "/big.bin"};

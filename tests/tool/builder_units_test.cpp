@@ -40,16 +40,15 @@ TEST(BuilderUnits, DosTimesAreLocalWithTwoSecondStepsAndClampedToTheDosYears) {
 TEST(BuilderUnits, MembersAreDeflatedOnlyWhenThatShrinksThem) {
   std::vector<uint8_t> packed;
   std::vector<uint8_t> text(10000, 'a');
-  EXPECT_TRUE(DeflateMember(text, DEFLATE_LEVEL_DEFAULT, &packed));
+  EXPECT_EQ(DeflateBuffer(text.data(), text.size(), DEFLATE_LEVEL_DEFAULT, &packed), DeflateOutcome::DEFLATED);
   EXPECT_LT(packed.size(), 100u);
-  EXPECT_FALSE(DeflateMember(text, DEFLATE_LEVEL_STORE, &packed));
+  EXPECT_EQ(DeflateBuffer(text.data(), 0, DEFLATE_LEVEL_DEFAULT, &packed), DeflateOutcome::NOT_SMALLER);
   EXPECT_TRUE(packed.empty());
-  EXPECT_FALSE(DeflateMember({}, DEFLATE_LEVEL_DEFAULT, &packed));
-  EXPECT_FALSE(DeflateMember({'x'}, DEFLATE_LEVEL_DEFAULT, &packed));
+  EXPECT_EQ(DeflateBuffer(text.data(), 1, DEFLATE_LEVEL_DEFAULT, &packed), DeflateOutcome::NOT_SMALLER);
   std::vector<uint8_t> noise(5000);
   uint32_t state = 99;
   for (uint8_t& byte : noise) byte = uint8_t((state = state * 1664525 + 1013904223) >> 24);
-  EXPECT_FALSE(DeflateMember(noise, 1, &packed));
+  EXPECT_EQ(DeflateBuffer(noise.data(), noise.size(), DEFLATE_LEVEL_FASTEST, &packed), DeflateOutcome::NOT_SMALLER);
   EXPECT_TRUE(packed.empty());
 }
 

@@ -3,8 +3,10 @@
 Usage: readers_test.py FARDEL_SFX WORK_FOLDER
 
 Each built file (from a folder tree, and copied from an archive made by zip)
-must pass "python3 -m zipfile -t" and "unzip -t", and Python's zipfile must
-give back every file's bytes. Exits with 1 at the first disagreement.
+must pass "python3 -m zipfile -t", "unzip -t" and "7zz t", and Python's
+zipfile must give back every file's bytes. The tree holds a file of several
+compression chunks, one of them noise (stored blocks amid deflated parts),
+built on one thread and on several. Exits with 1 at the first disagreement.
 """
 import os
 import random
@@ -39,6 +41,11 @@ def make_tree(root):
     with open(os.path.join(root, "docs", "deep", "deeper", "table.csv"), "w") as f:
         for row in range(3000):
             f.write("%d,%d,%s\n" % (row, row * row, "x" * (row % 17)))
+    # Text, with noise from the middle of the first 2 MiB chunk to the
+    # middle of the third.
+    text = b"".join(b"%d: the parts of one stream\n" % (row * 7919 % 100003) for row in range(200000))
+    with open(os.path.join(root, "docs", "chunks.bin"), "wb") as f:
+        f.write(text[:3 << 19] + rng.randbytes(3 << 20) + text[:2 << 20])
 
 
 def run(command):
@@ -52,6 +59,8 @@ def check_built(built, root, parent):
     run([sys.executable, "-m", "zipfile", "-t", built])
     if shutil.which("unzip"):
         run(["unzip", "-tq", built])
+    if shutil.which("7zz"):
+        run(["7zz", "t", "-bd", built])
     with zipfile.ZipFile(built) as archive:
         names = archive.namelist()
         for dirpath, dirnames, filenames in os.walk(root):
@@ -74,9 +83,9 @@ def main():
     root = os.path.join(work, "payload")
     make_tree(root)
 
-    for level in ("0", "6", "12"):
-        built = os.path.join(work, "tree-%s.exe" % level)
-        run([tool, "build", "-q", "--stub", stub, "--level", level, "--folder", "C:\\Demo",
+    for level, threads in (("0", "4"), ("6", "1"), ("12", "1"), ("12", "3")):
+        built = os.path.join(work, "tree-%s-%s.exe" % (level, threads))
+        run([tool, "build", "-q", "--stub", stub, "--level", level, "--threads", threads, "--folder", "C:\\Demo",
              "--message", "Unpack?", "--ask", "yes-no", "-o", built, root])
         check_built(built, root, work)
 
@@ -86,7 +95,7 @@ def main():
     copied = os.path.join(work, "copied.exe")
     run([tool, "build", "-q", "--stub", stub, "--crc-from-sections", "--zip", plain, "-o", copied])
     check_built(copied, root, work)
-    print("built files pass both readers")
+    print("built files pass the readers")
 
 
 if __name__ == "__main__":

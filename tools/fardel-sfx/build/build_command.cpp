@@ -195,7 +195,7 @@ int RunBuildCommand(const std::vector<std::string>& args) {
 
   // With --zip the password only checks the copied members; the header's
   // password flag then follows the members (BuildEnvelope).
-  ZipWriterSettings writer{options.level, PasswordOf(options)};
+  ZipWriterSettings writer{options.level, PasswordOf(options), options.threads};
   if (!writer.password.empty() && options.zip.empty()) options.envelope.flags |= SFX_FLAG_PASSWORD;
   // The output's place is found once, as the kernel follows links for
   // this user, and everything after goes there.

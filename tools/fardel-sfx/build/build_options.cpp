@@ -16,6 +16,7 @@
 #include "tools/fardel-sfx/shared/command_line.h"
 #include "tools/fardel-sfx/shared/file_io.h"
 #include "tools/fardel-sfx/shared/file_system.h"
+#include "tools/fardel-sfx/build/member_coder.h"
 #include "tools/fardel-sfx/build/member_deflate.h"
 #include "tools/fardel-sfx/shared/password_input.h"
 #include "tools/fardel-sfx/shared/refuse.h"
@@ -54,7 +55,8 @@ const std::vector<OptionDefinition>& BuildOptionDefinitions() {
         {"--directory", "-C", "DIR", "read the inputs after it from DIR, stored by their paths below it (as tar); -C DIR . packs DIR's contents"},
         {"--stub", nullptr, "PATH", "the stub image (default: FARDEL_STUB, then beside the tool)"},
         {"--zip", nullptr, "IN.zip", "copy this ZIP archive instead of packing inputs"},
-        {"--level", nullptr, "N", "deflate level 1..12, 0 stores (default 12)"},
+        {"--level", nullptr, "N", "deflate level 1..12, 0 stores (default 12; see the levels below)"},
+        {"--threads", nullptr, "N", "compress on N threads, 1..128 (default: every core); the output is the same for any N"},
         {"--exclude", nullptr, "PATTERN", "leave out members whose name matches PATTERN (fnmatch), folders with their contents"},
         {"--volumes", nullptr, "SIZE", "write a set spanned over disks of SIZE bytes (k, M) into disk1, disk2, ... beside OUT.exe"},
         {"--password", nullptr, nullptr, "encrypt every file, with a password asked for twice (see the warning below)"},
@@ -114,6 +116,8 @@ void ApplyOption(const std::string& name, const std::string& value, BuildOptions
     options->zip = value;
   } else if (name == "--level") {
     options->level = ParseIntegerOption(name, value, DEFLATE_LEVEL_STORE, DEFLATE_LEVEL_MAX);
+  } else if (name == "--threads") {
+    options->threads = unsigned(ParseIntegerOption(name, value, 1, int(BUILD_THREADS_MAX)));
   } else if (name == "--exclude") {
     options->excludes.push_back(value);
   } else if (name == "--volumes") {
@@ -261,6 +265,7 @@ bool TakesDirectoryOptions(const ParsedCommandLine& parsed) {
 bool ParseBuildOptions(const std::vector<std::string>& args, BuildOptions* options) {
   *options = BuildOptions{};
   options->level = DEFLATE_LEVEL_DEFAULT;
+  options->threads = std::min(AvailableThreads(), BUILD_THREADS_MAX);
   options->writeTrailer = true;
   options->envelope = EnvelopeSettings{0, true, true, true};
   RefuseAttachedPassword(args);
@@ -308,6 +313,10 @@ void PrintBuildHelp(std::FILE* stream) {
                "-C DIR, by its path below DIR, and . stands for DIR's contents.\n\n"
                "options:\n", DEFAULT_SET_NAME);
   PrintOptionHelp(stream, BuildOptionDefinitions());
+  std::fprintf(stream, "\nlevels: 0 stores every member. 1 to 9 deflate with a quick search for matches: 1 is the\n"
+                       "fastest, and each level up searches longer for smaller output. 10 to 12 also look for the\n"
+                       "cheapest coding of each block: slower again, and smaller; 12 gives the smallest output.\n"
+                       "At any level, a member (or a part of a large one) that deflate does not shrink is stored.\n");
   std::fprintf(stream, "\n%s\n", TEST_ONLY_HEADING);
   PrintOptionHelp(stream, TestOnlyOptionDefinitions());
   std::fprintf(stream, "\nwarning: --password and --password-file use traditional ZIP encryption, which only deters\n"

@@ -19,6 +19,7 @@ struct BuildOptions {
   bool changesFolder;               // -C given
   std::vector<std::string> excludes;  // --exclude patterns
   int level;                        // --level, 0 stores
+  unsigned threads;                 // --threads; default: every core the process may use
   uint64_t volumeSize;              // --volumes: bytes per disk; 0 writes one file
   bool askPassword;                 // --password: prompt for the password
   std::string passwordFile;         // --password-file

@@ -1,10 +1,10 @@
 // The compression libraries' functions that building calls, looked up in
 // the shared libraries by their sonames the first time a build needs one.
 //
-// Only build compresses and takes CRC-32s through these libraries;
-// extract, test and info run on the program's own code and never load
-// them, which keeps their mapping, relocation and first page touches out
-// of every unpacking run. The executable therefore does not name them as
+// Only build compresses, reads its compressed chunks back and takes
+// CRC-32s through these libraries; extract, test and info run on the
+// program's own code and never load them, which keeps their mapping,
+// relocation and first page touches out of every unpacking run. The executable therefore does not name them as
 // needed libraries; the package names them in its Depends instead, from a
 // program linked against the same functions (packaging/library_symbols.cpp).
 #pragma once
@@ -18,13 +18,16 @@ constexpr const char ZLIB_SONAME[] = "libz.so.1";
 
 // Every function used, with the soname of its library: the one list that
 // both the table and the package's symbol program are made from.
-#define FARDEL_COMPRESSION_FUNCTIONS(FUNCTION)          \
+#define FARDEL_COMPRESSION_FUNCTIONS(FUNCTION)             \
   FUNCTION(LIBDEFLATE_SONAME, libdeflate_alloc_compressor) \
   FUNCTION(LIBDEFLATE_SONAME, libdeflate_deflate_compress) \
-  FUNCTION(ZLIB_SONAME, crc32)                          \
-  FUNCTION(ZLIB_SONAME, deflateInit2_)                  \
-  FUNCTION(ZLIB_SONAME, deflate)                        \
-  FUNCTION(ZLIB_SONAME, deflateEnd)
+  FUNCTION(LIBDEFLATE_SONAME, libdeflate_free_compressor)  \
+  FUNCTION(ZLIB_SONAME, crc32)                             \
+  FUNCTION(ZLIB_SONAME, crc32_combine)                     \
+  FUNCTION(ZLIB_SONAME, inflateInit2_)                     \
+  FUNCTION(ZLIB_SONAME, inflate)                           \
+  FUNCTION(ZLIB_SONAME, inflatePrime)                      \
+  FUNCTION(ZLIB_SONAME, inflateEnd)
 
 // One entry per function, named and typed as the library declares it.
 struct CompressionFunctions {

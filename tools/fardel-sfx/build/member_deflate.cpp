@@ -1,31 +1,42 @@
-// Member compression through libdeflate, which compresses whole buffers;
-// one compressor is kept per level for the whole build.
+// Member compression through libdeflate (see member_deflate.h). A
+// compressor is not to be shared between threads, and one for the
+// highest levels takes several megabytes, so each thread allocates one per
+// level it uses, on first use, and frees them when it ends.
 #include "tools/fardel-sfx/build/member_deflate.h"
 
 #include "tools/fardel-sfx/build/compression_library.h"
-#include "tools/fardel-sfx/shared/refuse.h"
 
 namespace {
 
-libdeflate_compressor* CompressorFor(int level) {
-  static libdeflate_compressor* compressors[DEFLATE_LEVEL_MAX + 1] = {};
-  if (!compressors[level]) {
-    compressors[level] = Compression().libdeflate_alloc_compressor(level);
-    if (!compressors[level]) Refuse(EXIT_UNREADABLE, "out of memory for the compressor");
+struct ThreadCompressors {
+  libdeflate_compressor* byLevel[DEFLATE_LEVEL_MAX + 1] = {};
+  ~ThreadCompressors() {
+    for (libdeflate_compressor* compressor : byLevel) {
+      if (compressor != nullptr) Compression().libdeflate_free_compressor(compressor);
+    }
   }
-  return compressors[level];
+};
+
+libdeflate_compressor* CompressorFor(int level) {
+  thread_local ThreadCompressors compressors;
+  if (compressors.byLevel[level] == nullptr) {
+    compressors.byLevel[level] = Compression().libdeflate_alloc_compressor(level);
+  }
+  return compressors.byLevel[level];
 }
 
 }  // namespace
 
-bool DeflateMember(const std::vector<uint8_t>& data, int level, std::vector<uint8_t>* packed) {
+DeflateOutcome DeflateBuffer(const uint8_t* data, size_t size, int level, std::vector<uint8_t>* packed) {
   packed->clear();
-  if (data.empty() || level == DEFLATE_LEVEL_STORE) return false;
+  if (size == 0) return DeflateOutcome::NOT_SMALLER;
   libdeflate_compressor* compressor = CompressorFor(level);
+  if (compressor == nullptr) return DeflateOutcome::NO_MEMORY;
   // Room for one byte less than the data: anything larger is stored.
-  packed->resize(data.size() - 1);
-  size_t size = Compression().libdeflate_deflate_compress(compressor, data.data(), data.size(),
-                                                          packed->data(), packed->size());
-  packed->resize(size);
-  return size != 0;
+  packed->resize(size - 1);
+  size_t written = Compression().libdeflate_deflate_compress(compressor, data, size, packed->data(), packed->size());
+  packed->resize(written);
+  if (written == 0) return DeflateOutcome::NOT_SMALLER;
+  packed->shrink_to_fit();   // kept until the writer takes it: only what it holds
+  return DeflateOutcome::DEFLATED;
 }

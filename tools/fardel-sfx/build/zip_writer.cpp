@@ -1,13 +1,15 @@
 // The ZIP writer of the build command. Each member's data is read and
-// coded first (member_data.h), so that its local header can carry the
-// CRC-32 and sizes; the header goes out, then the data piece by piece,
-// encrypted when a password is given. Its central directory record is
-// kept until all data is out.
+// coded first (member_coder.h: on the build's threads, ahead of the
+// writer), so that its local header can carry the CRC-32 and sizes; the
+// header goes out, then the data piece by piece, encrypted when a
+// password is given. Its central directory record is kept until all data
+// is out.
 #include "tools/fardel-sfx/build/zip_writer.h"
 
 #include "common/zip_format.h"
 #include "tools/fardel-sfx/shared/byte_order.h"
 #include "tools/fardel-sfx/shared/dos_time.h"
+#include "tools/fardel-sfx/build/member_coder.h"
 #include "tools/fardel-sfx/build/member_data.h"
 #include "tools/fardel-sfx/build/member_encryption.h"
 #include "tools/fardel-sfx/shared/member_names.h"
@@ -178,8 +180,9 @@ ZipLayout WriteZipFromMembers(ZipTarget& target, const std::vector<MemberSource>
   std::vector<std::vector<uint8_t>> directory;
   std::vector<uint8_t> encryptionHeader;
   bool first = true;
+  MemberCoder coder(members, settings.level, settings.threads, target.file->path);
   for (const MemberSource& member : members) {
-    MemberData data = PrepareMemberData(member, settings.level, target.file->path);
+    MemberData data = coder.Next();
     MemberRecord record = RecordOf(member, data, settings, &encryptionHeader);
     std::vector<uint8_t> header = LocalHeader(record, member.name, encryptionHeader);
     if (target.set == nullptr) CheckZipOffset(target.file->position + header.size() + data.packedSize);

@@ -16,6 +16,7 @@
 struct ZipWriterSettings {
   int level;              // 0 stores every member
   std::string password;   // non-empty: every file member is encrypted
+  unsigned threads;       // that compress (1: the writer's own); the output is the same for any
 };
 
 // Appends the archive of members to target. A member that deflate does
