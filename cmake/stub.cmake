@@ -14,19 +14,25 @@
 # and the merging of equal block tails; 272 bytes together, and a large
 # member unpacks under Wine in the same processor time. Arrays keep the
 # alignment their type needs, without the padding to 32 bytes that only
-# vector code could use (136 bytes).
+# vector code could use (136 bytes). Value-range propagation, the
+# forward propagation of register values and the search for functions
+# without side effects leave the whole program 36 bytes larger than
+# without them; the loops that run per byte come out within 3 bytes of
+# their length with them.
 # The image is what current Windows expects of a program that reads
 # downloaded data: relocatable (a base relocation table, so that the loader
 # may place it anywhere), data never executed, no exception handlers (the
 # stub has none, so none can be planted), and aware of terminal servers.
 set(STUB_COMPILE_OPTIONS
   -Oz -fno-inline-functions-called-once -fno-tree-loop-optimize -fno-optimize-sibling-calls -fno-tree-tail-merge
+  -fno-tree-vrp -fno-forward-propagate -fno-ipa-pure-const
   -malign-data=abi -flto -mpreferred-stack-boundary=2 -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-unwind-tables
   -fno-threadsafe-statics -fno-stack-protector -fno-stack-check -mno-stack-arg-probe
   -ffunction-sections -fno-ident -fomit-frame-pointer
   -Wall -Wextra -Wno-unused-parameter)
 set(STUB_LINK_OPTIONS
   -Oz -fno-inline-functions-called-once -fno-tree-loop-optimize -fno-optimize-sibling-calls -fno-tree-tail-merge
+  -fno-tree-vrp -fno-forward-propagate -fno-ipa-pure-const
   -malign-data=abi -flto -nostdlib -nostartfiles -static
   -Wl,-e,_ProgramEntry -Wl,--subsystem,windows
   -Wl,--gc-sections -Wl,-s
@@ -44,14 +50,13 @@ fardel_sources(UI_SOURCES ui)
 # The window procedures and dialog handlers are straight runs of calls to
 # the system: splitting a function to inline its head into callers, and
 # pushing register saves past an early return, each copy code there without
-# making the common path shorter (20 bytes together). Value-range
-# propagation gains nothing in these files and leaves them 4 bytes larger.
-set(UI_COMPILE_OPTIONS -fno-partial-inlining -fno-shrink-wrap -fno-tree-vrp)
+# making the common path shorter (20 bytes together).
+set(UI_COMPILE_OPTIONS -fno-partial-inlining -fno-shrink-wrap)
 set_source_files_properties(${UI_SOURCES} PROPERTIES COMPILE_OPTIONS "${UI_COMPILE_OPTIONS}")
 # The start-up, the walk, the paths and the text routines run once per
-# program or per member: the same three options, and no if-conversion (a
+# program or per member: the same two options, and no if-conversion (a
 # conditional move that replaces a short branch takes more bytes there and
-# saves no time), leave them 24 bytes smaller. Their loops that run per
+# saves no time), leave them smaller. Their loops that run per
 # byte (the CRC-32 step, the stored copy) come out as before.
 fardel_sources(CORE_FLOW_SOURCES startup archive common)
 set(CORE_FLOW_COMPILE_OPTIONS ${UI_COMPILE_OPTIONS} -fno-if-conversion)
