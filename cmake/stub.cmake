@@ -61,11 +61,12 @@ set_source_files_properties(${UI_SOURCES} PROPERTIES COMPILE_OPTIONS "${UI_COMPI
 fardel_sources(CORE_FLOW_SOURCES startup archive common)
 set(CORE_FLOW_COMPILE_OPTIONS ${UI_COMPILE_OPTIONS} -fno-if-conversion)
 set_source_files_properties(${CORE_FLOW_SOURCES} PROPERTIES COMPILE_OPTIONS "${CORE_FLOW_COMPILE_OPTIONS}")
-# Three more, each only where it leaves the program smaller (20 bytes
+# Three more, each only where it leaves the program smaller (32 bytes
 # together): the dialog code pops each call's arguments as soon as the
-# call returns, the walk keeps no full-redundancy elimination, and the
-# text routines no hoisting of what every branch computes.
-set_property(SOURCE ${UI_SOURCES} APPEND PROPERTY COMPILE_OPTIONS -fno-defer-pop)
+# call returns, the dialog code and the walk keep no full-redundancy
+# elimination, and the text routines no hoisting of what every branch
+# computes.
+set_property(SOURCE ${UI_SOURCES} APPEND PROPERTY COMPILE_OPTIONS -fno-defer-pop -fno-tree-fre)
 fardel_sources(WALK_SOURCES archive)
 set_property(SOURCE ${WALK_SOURCES} APPEND PROPERTY COMPILE_OPTIONS -fno-tree-fre)
 fardel_sources(COMMON_SOURCES common)
