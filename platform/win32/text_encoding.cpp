@@ -39,8 +39,8 @@ void PlatformAnsiToText(const char* ansi, char* text, uint32_t capacity) { CodeP
 // keeps the user's language out of it. The text is read whole into
 // WideFirst before upper is written.
 void PlatformUpperCase(const char* text, char* upper, uint32_t capacity) {
-  ToWide(text, WideFirst);
+  ToWideFirst(text);
   int units = LCMapStringW(LOCALE_INVARIANT, LCMAP_UPPERCASE, WideFirst, -1, WideSecond, WIDE_TEXT_CAPACITY);
   if (units == 0) WideSecond[0] = 0;
-  FromWide(WideSecond, upper, capacity);
+  FromWideSecond(upper, capacity);
 }

@@ -21,3 +21,9 @@ PLATFORM_OUT_OF_LINE uint32_t FromWide(const WCHAR* wide, char* text, uint32_t c
   text[0] = 0;
   return capacity;
 }
+
+PLATFORM_OUT_OF_LINE WCHAR* ToWideFirst(const char* text) { return ToWide(text, WideFirst); }
+
+PLATFORM_OUT_OF_LINE uint32_t FromWideSecond(char* text, uint32_t capacity) {
+  return FromWide(WideSecond, text, capacity);
+}
