@@ -9,8 +9,14 @@
 WCHAR WideFirst[WIDE_TEXT_CAPACITY];
 WCHAR WideSecond[WIDE_TEXT_CAPACITY];
 
+PLATFORM_OUT_OF_LINE int CodePageToWide(UINT codePage, DWORD flags, const char* bytes, WCHAR* wide) {
+  int units = MultiByteToWideChar(codePage, flags, bytes, -1, wide, WIDE_TEXT_CAPACITY);
+  if (units == 0) wide[0] = 0;
+  return units;
+}
+
 PLATFORM_OUT_OF_LINE WCHAR* ToWide(const char* text, WCHAR* wide) {
-  if (MultiByteToWideChar(CP_UTF8, 0, text, -1, wide, WIDE_TEXT_CAPACITY) == 0) wide[0] = 0;
+  CodePageToWide(CP_UTF8, 0, text, wide);
   return wide;
 }
 

@@ -19,8 +19,12 @@ constexpr int WIDE_TEXT_CAPACITY = 2048;
 extern WCHAR WideFirst[WIDE_TEXT_CAPACITY];    // the call's first text
 extern WCHAR WideSecond[WIDE_TEXT_CAPACITY];   // its second (a caption, a value)
 
-// text into wide, which holds WIDE_TEXT_CAPACITY units; returns wide. A
-// text that does not fit leaves it empty, so no cut path is ever used.
+// bytes in codePage into wide, which holds WIDE_TEXT_CAPACITY units,
+// with the system converter's flags; the units written, the zero
+// included, or 0 when the text does not fit or the flags refuse it: wide
+// is then empty, so no cut text is ever used.
+int CodePageToWide(UINT codePage, DWORD flags, const char* bytes, WCHAR* wide);
+// UTF-8 text into wide the same way; returns wide.
 WCHAR* ToWide(const char* text, WCHAR* wide);
 // The same into WideFirst, where nearly every call's text goes: a call
 // site that names no buffer carries no address (nor its relocation).
