@@ -14,11 +14,10 @@
 # and the merging of equal block tails; 272 bytes together, and a large
 # member unpacks under Wine in the same processor time. Arrays keep the
 # alignment their type needs, without the padding to 32 bytes that only
-# vector code could use (136 bytes). Value-range propagation, the
-# forward propagation of register values and the search for functions
-# without side effects leave the whole program 36 bytes larger than
-# without them; the loops that run per byte come out within 3 bytes of
-# their length with them.
+# vector code could use (136 bytes). Without value-range propagation,
+# the forward propagation of register values and the search for functions
+# free of side effects the program is 36 bytes smaller; the loops that run
+# per byte change by 3 bytes at the most.
 # The image is what current Windows expects of a program that reads
 # downloaded data: relocatable (a base relocation table, so that the loader
 # may place it anywhere), data never executed, no exception handlers (the

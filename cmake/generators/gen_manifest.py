@@ -4,10 +4,10 @@ Windows reads a program's manifest from its resource 1 of type RT_MANIFEST
 (24) before the program starts. The stub's manifest says two things:
 
   - it runs with the rights of the user who starts it (asInvoker; UI
-    access is left at its default, none), so that Windows never guesses from a file name such as
-    setup.exe or install.exe that it is an installer and asks to run it as
-    administrator; a self-extractor must unpack where its user can write,
-    with that user's rights;
+    access is left at its default, none), so that Windows never guesses
+    from a file name such as setup.exe or install.exe that it is an
+    installer and asks to run it as administrator; a self-extractor must
+    unpack where its user can write, with that user's rights;
   - the Windows versions it was written for (7 to 11), so that newer
     systems give it their current behaviour rather than an older one's;
     Vista reads no compatibility section, and a later system takes the
