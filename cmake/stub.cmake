@@ -60,16 +60,24 @@ set_source_files_properties(${UI_SOURCES} PROPERTIES COMPILE_OPTIONS "${UI_COMPI
 fardel_sources(CORE_FLOW_SOURCES startup archive common)
 set(CORE_FLOW_COMPILE_OPTIONS ${UI_COMPILE_OPTIONS} -fno-if-conversion)
 set_source_files_properties(${CORE_FLOW_SOURCES} PROPERTIES COMPILE_OPTIONS "${CORE_FLOW_COMPILE_OPTIONS}")
-# Three more, each only where it leaves the program smaller (32 bytes
-# together): the dialog code pops each call's arguments as soon as the
-# call returns, the dialog code and the walk keep no full-redundancy
-# elimination, and the text routines no hoisting of what every branch
-# computes.
+# Options of single folders, each only where it leaves the program
+# smaller (116 bytes together): the dialog code pops each call's arguments
+# as soon as the call returns and, like the walk, keeps no full-redundancy
+# elimination; the walk does not reorder sums; the text routines do not
+# hoist what every branch computes; the start-up inlines only the smallest
+# functions; the input and output streams inline the functions they call
+# from one place (the per-block steps, not the per-byte ones, change); and
+# the Win32 wrappers, most of which end in the call they wrap, jump to it.
 set_property(SOURCE ${UI_SOURCES} APPEND PROPERTY COMPILE_OPTIONS -fno-defer-pop -fno-tree-fre)
 fardel_sources(WALK_SOURCES archive)
-set_property(SOURCE ${WALK_SOURCES} APPEND PROPERTY COMPILE_OPTIONS -fno-tree-fre)
+set_property(SOURCE ${WALK_SOURCES} APPEND PROPERTY COMPILE_OPTIONS -fno-tree-fre -fno-tree-reassoc)
 fardel_sources(COMMON_SOURCES common)
 set_property(SOURCE ${COMMON_SOURCES} APPEND PROPERTY COMPILE_OPTIONS -fno-code-hoisting)
+fardel_sources(STARTUP_SOURCES startup)
+set_property(SOURCE ${STARTUP_SOURCES} APPEND PROPERTY COMPILE_OPTIONS --param=max-inline-insns-size=2)
+fardel_sources(STREAM_SOURCES stream)
+set_property(SOURCE ${STREAM_SOURCES} APPEND PROPERTY COMPILE_OPTIONS -finline-functions-called-once)
+set_property(SOURCE ${PLATFORM_SOURCES} APPEND PROPERTY COMPILE_OPTIONS -foptimize-sibling-calls)
 add_executable(sfxstub WIN32
   ${CORE_SOURCES} ${PLATFORM_SOURCES} ${UI_SOURCES} ${FARDEL_GENERATED_SOURCES}
   ${FARDEL_STUB_RESOURCES})
