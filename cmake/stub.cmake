@@ -61,20 +61,24 @@ fardel_sources(CORE_FLOW_SOURCES startup archive common)
 set(CORE_FLOW_COMPILE_OPTIONS ${UI_COMPILE_OPTIONS} -fno-if-conversion)
 set_source_files_properties(${CORE_FLOW_SOURCES} PROPERTIES COMPILE_OPTIONS "${CORE_FLOW_COMPILE_OPTIONS}")
 # Options of single folders, each only where it leaves the program
-# smaller (116 bytes together): the dialog code pops each call's arguments
+# smaller (160 bytes together): the dialog code pops each call's arguments
 # as soon as the call returns and, like the walk, keeps no full-redundancy
-# elimination; the walk does not reorder sums; the text routines do not
-# hoist what every branch computes; the start-up inlines only the smallest
-# functions; the input and output streams inline the functions they call
-# from one place (the per-block steps, not the per-byte ones, change); and
-# the Win32 wrappers, most of which end in the call they wrap, jump to it.
+# elimination; the walk does not reorder sums and weighs a call as the
+# single instruction it is when it decides what to inline; the text
+# routines do not hoist what every branch computes; the start-up inlines
+# only the smallest functions; the input and output streams inline the
+# functions they call from one place (the per-block steps, not the
+# per-byte ones, change); and the Win32 wrappers, the text routines and
+# the start-up jump to a call they end in.
 set_property(SOURCE ${UI_SOURCES} APPEND PROPERTY COMPILE_OPTIONS -fno-defer-pop -fno-tree-fre)
 fardel_sources(WALK_SOURCES archive)
-set_property(SOURCE ${WALK_SOURCES} APPEND PROPERTY COMPILE_OPTIONS -fno-tree-fre -fno-tree-reassoc)
+set_property(SOURCE ${WALK_SOURCES} APPEND PROPERTY COMPILE_OPTIONS -fno-tree-fre -fno-tree-reassoc
+  --param=uninlined-function-insns=1)
 fardel_sources(COMMON_SOURCES common)
-set_property(SOURCE ${COMMON_SOURCES} APPEND PROPERTY COMPILE_OPTIONS -fno-code-hoisting)
+set_property(SOURCE ${COMMON_SOURCES} APPEND PROPERTY COMPILE_OPTIONS -fno-code-hoisting -foptimize-sibling-calls)
 fardel_sources(STARTUP_SOURCES startup)
-set_property(SOURCE ${STARTUP_SOURCES} APPEND PROPERTY COMPILE_OPTIONS --param=max-inline-insns-size=2)
+set_property(SOURCE ${STARTUP_SOURCES} APPEND PROPERTY COMPILE_OPTIONS --param=max-inline-insns-size=2
+  -foptimize-sibling-calls)
 fardel_sources(STREAM_SOURCES stream)
 set_property(SOURCE ${STREAM_SOURCES} APPEND PROPERTY COMPILE_OPTIONS -finline-functions-called-once)
 set_property(SOURCE ${PLATFORM_SOURCES} APPEND PROPERTY COMPILE_OPTIONS -foptimize-sibling-calls)
