@@ -65,7 +65,9 @@ void FatalError(const char* text) {
   Unwind(UNWIND_FAILED);
 }
 
-void ReportHeaderCorrupt() { FatalError(HeaderCorruptText); }
+// Out of line: inlined, each caller would carry the text's address and its
+// relocation.
+__attribute__((noinline)) void ReportHeaderCorrupt() { FatalError(HeaderCorruptText); }
 
 void AbortRun() { Unwind(UNWIND_FAILED); }
 

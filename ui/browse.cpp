@@ -24,12 +24,12 @@ static void Browse(HWND dialog, ComFreeEntry release) {
   BROWSEINFOW info = {};
   info.hwndOwner = dialog;
   info.pszDisplayName = displayName;
-  info.lpszTitle = ToWide(GetMessageText(MSG_BROWSE_TITLE), WideFirst);
+  info.lpszTitle = ToWideFirst(GetMessageText(MSG_BROWSE_TITLE));
   info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_RETURNFSANCESTORS;
   LPITEMIDLIST picked = reinterpret_cast<BrowseEntry>(ShellBrowseForFolder)(&info);
   if (picked == nullptr) return;
   if (reinterpret_cast<PathFromListEntry>(ShellGetPathFromIdList)(picked, WideSecond) &&
-      FromWide(WideSecond, UnzipFolder, FOLDER_CAPACITY) < FOLDER_CAPACITY) {
+      FromWideSecond(UnzipFolder, FOLDER_CAPACITY) < FOLDER_CAPACITY) {
     SetItemText(dialog, ID_FOLDER_EDIT, UnzipFolder);
   }
   release(picked);

@@ -8,13 +8,13 @@
 #define ITEM_CALL __attribute__((noinline, optimize("optimize-sibling-calls"))) WINAPI
 
 BOOL ITEM_CALL SetItemText(HWND dialog, int item, const char* text) {
-  return SetDlgItemTextW(dialog, item, ToWide(text, WideFirst));
+  return SetDlgItemTextW(dialog, item, ToWideFirst(text));
 }
 
 // The control's text in UTF-8: as many units as always fit capacity bytes.
 void GetItemText(HWND dialog, int item, char* text, uint32_t capacity) {
   GetDlgItemTextW(dialog, item, WideSecond, static_cast<int>(UnitsFor(capacity)));
-  FromWide(WideSecond, text, capacity);
+  FromWideSecond(text, capacity);
 }
 
 HWND ITEM_CALL GetItem(HWND dialog, int item) { return GetDlgItem(dialog, item); }

@@ -67,7 +67,7 @@ static bool StartCommand(const char* command) {
   static STARTUPINFOW startup;   // all zero but its size
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION started;
-  if (!CreateProcessW(nullptr, ToWide(command, WideFirst), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+  if (!CreateProcessW(nullptr, ToWideFirst(command), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                       &started)) {
     return false;
   }
@@ -84,14 +84,14 @@ static bool ShowArchiverMissing() {
 bool RunArchiver() {
   if (GetKeyState(VK_SHIFT) < 0) return ShowArchiverMissing();
   LONG size = REGISTRY_VALUE_UNITS * sizeof(WCHAR);
-  if (RegQueryValueW(HKEY_CLASSES_ROOT, ToWide(ARCHIVER_COMMAND_KEY, WideFirst), WideSecond, &size) != ERROR_SUCCESS) {
+  if (RegQueryValueW(HKEY_CLASSES_ROOT, ToWideFirst(ARCHIVER_COMMAND_KEY), WideSecond, &size) != ERROR_SUCCESS) {
     return ShowArchiverMissing();
   }
   // size is what was copied, in bytes, at most REGISTRY_VALUE_UNITS units:
   // a value stored without its zero ends right behind its text all the same.
   WideSecond[static_cast<uint32_t>(size) / sizeof(WCHAR)] = 0;
   char value[REGISTRY_VALUE_SIZE];
-  FromWide(WideSecond, value, sizeof(value));
+  FromWideSecond(value, sizeof(value));
   const char* program = ProgramPart(value);
   if (!IsFullPath(program)) return ShowArchiverMissing();
   char command[COMMAND_LINE_SIZE];

@@ -56,7 +56,7 @@ static void ShowIntroductionAndTitle(HWND dialog) {
   if (SfxHeader.Flags & SFX_FLAG_SETUP_TITLE) {
     title = CustomTitle[0] != 0 ? CustomTitle : GetMessageText(MSG_SETUP_TITLE);
   }
-  SetWindowTextW(dialog, ToWide(title, WideFirst));
+  SetWindowTextW(dialog, ToWideFirst(title));
 }
 
 // A folder of "." stands for the current one; the name has no letters, so

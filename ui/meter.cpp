@@ -67,7 +67,7 @@ static void Paint(HWND meter) {
   }
   char caption[METER_CAPTION_SIZE];
   FormatUnzippingCaption(caption, sizeof(caption));
-  int length = MultiByteToWideChar(CP_UTF8, 0, caption, -1, WideFirst, WIDE_TEXT_CAPACITY) - 1;
+  int length = CodePageToWide(CP_UTF8, 0, caption, WideFirst) - 1;
 
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(meter, &paint);

@@ -3,13 +3,16 @@
 Windows reads a program's manifest from its resource 1 of type RT_MANIFEST
 (24) before the program starts. The stub's manifest says two things:
 
-  - it runs with the rights of the user who starts it (asInvoker, no UI
-    access), so that Windows never guesses from a file name such as
-    setup.exe or install.exe that it is an installer and asks to run it as
-    administrator; a self-extractor must unpack where its user can write,
-    with that user's rights;
-  - the Windows versions it was written for (Vista to 11), so that newer
+  - it runs with the rights of the user who starts it (asInvoker; UI
+    access is left at its default, none), so that Windows never guesses
+    from a file name such as setup.exe or install.exe that it is an
+    installer and asks to run it as administrator; a self-extractor must
+    unpack where its user can write, with that user's rights;
+  - the Windows versions it was written for (7 to 11), so that newer
     systems give it their current behaviour rather than an older one's;
+    Vista reads no compatibility section, and a later system takes the
+    newest identifier it knows, so Vista's own identifier would change
+    nothing anywhere and is left out;
   - it is aware of the screen's DPI (system-wide), so that at 125 to 200 %
     Windows draws its dialogs sharp at their own size instead of
     stretching a 96 DPI picture of them; the dialogs are laid out in
@@ -31,7 +34,6 @@ RT_MANIFEST = 24
 
 # Identifiers of the compatibility section, oldest system first.
 SUPPORTED_OS = (
-    ("Windows Vista", "{e2011457-1546-43c5-a5fe-008deee3d3f0}"),
     ("Windows 7", "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}"),
     ("Windows 8", "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}"),
     ("Windows 8.1", "{1f676c76-80e1-4239-95bb-83d0f6d0da78}"),
@@ -44,7 +46,7 @@ def manifest_text():
     return ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
             '<assembly xmlns="urn:schemas-microsoft-com:asm.v1" manifestVersion="1.0">'
             '<trustInfo xmlns="urn:schemas-microsoft-com:asm.v3"><security><requestedPrivileges>'
-            '<requestedExecutionLevel level="asInvoker" uiAccess="false"/>'
+            '<requestedExecutionLevel level="asInvoker"/>'
             '</requestedPrivileges></security></trustInfo>'
             '<compatibility xmlns="urn:schemas-microsoft-com:compatibility.v1"><application>'
             f'{systems}</application></compatibility>'

@@ -26,11 +26,11 @@ static FileHandle OpenFile(const WCHAR* path, DWORD access, DWORD sharing, DWORD
 
 // INVALID_HANDLE_VALUE is FILE_ERROR as an integer.
 FileHandle PlatformOpenRead(const char* path) {
-  return OpenFile(ToWide(path, WideFirst), GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
+  return OpenFile(ToWideFirst(path), GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
 }
 
 FileHandle PlatformCreate(const char* path) {
-  const WCHAR* wide = ToWide(path, WideFirst);
+  const WCHAR* wide = ToWideFirst(path);
   return OpenFile(wide, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, CREATE_ALWAYS,
                   ReplacementAttributes(GetFileAttributesW(wide)));
 }

@@ -14,12 +14,12 @@
 static uint32_t TakeSystemText(uint32_t units, uint32_t limit, char* buffer, uint32_t size) {
   if (units == 0) return 0;
   if (units >= limit) return size;
-  return FromWide(WideSecond, buffer, size);
+  return FromWideSecond(buffer, size);
 }
 
 int PlatformFindFirst(const char* path, char* foundName, uint32_t* attributes) {
   WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileW(ToWide(path, WideFirst), &found);
+  HANDLE search = FindFirstFileW(ToWideFirst(path), &found);
   if (search == INVALID_HANDLE_VALUE) return 0;
   FindClose(search);
   // The system ends the name with a zero inside its MAX_PATH units.
@@ -28,7 +28,7 @@ int PlatformFindFirst(const char* path, char* foundName, uint32_t* attributes) {
   return 1;
 }
 
-int PlatformCreateFolder(const char* path) { return CreateDirectoryW(ToWide(path, WideFirst), nullptr) ? 1 : 0; }
+int PlatformCreateFolder(const char* path) { return CreateDirectoryW(ToWideFirst(path), nullptr) ? 1 : 0; }
 
 uint32_t PlatformCurrentFolder(char* buffer, uint32_t size) {
   uint32_t limit = UnitsFor(size);
@@ -39,7 +39,7 @@ uint32_t PlatformDriveType(const char* root) { return GetDriveTypeA(root); }
 
 uint32_t PlatformEnvironment(const char* name, char* buffer, uint32_t size) {
   uint32_t limit = UnitsFor(size);
-  return TakeSystemText(GetEnvironmentVariableW(ToWide(name, WideFirst), WideSecond, limit), limit, buffer, size);
+  return TakeSystemText(GetEnvironmentVariableW(ToWideFirst(name), WideSecond, limit), limit, buffer, size);
 }
 
 uint32_t PlatformWindowsFolder(char* buffer, uint32_t size) {

@@ -6,7 +6,7 @@
 #include "platform/win32/wide_text.h"
 
 int PlatformMessageBox(WindowHandle owner, const char* text, const char* caption, uint32_t type) {
-  return MessageBoxW(static_cast<HWND>(owner), ToWide(text, WideFirst), ToWide(caption, WideSecond), type);
+  return MessageBoxW(static_cast<HWND>(owner), ToWideFirst(text), ToWide(caption, WideSecond), type);
 }
 
 static_assert(sizeof(PendingMessage) == sizeof(MSG) && offsetof(PendingMessage, window) == offsetof(MSG, hwnd) &&
@@ -42,5 +42,5 @@ void PlatformUpdateWindow(WindowHandle window) {
 }
 
 void PlatformSetItemText(WindowHandle dialog, int item, const char* text) {
-  if (dialog != nullptr) SetDlgItemTextW(static_cast<HWND>(dialog), item, ToWide(text, WideFirst));
+  if (dialog != nullptr) SetDlgItemTextW(static_cast<HWND>(dialog), item, ToWideFirst(text));
 }

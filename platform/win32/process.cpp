@@ -33,7 +33,7 @@ uint32_t PlatformModuleFileName(InstanceHandle instance, char* path, uint32_t si
   uint32_t limit = UnitsFor(size);
   uint32_t units = GetModuleFileNameW(static_cast<HMODULE>(instance), WideSecond, limit);
   if (units == 0 || units >= limit) return path[0] = 0;
-  return FromWide(WideSecond, path, size);
+  return FromWideSecond(path, size);
 }
 
 CursorHandle PlatformWaitCursor() { return LoadCursorA(nullptr, IDC_WAIT); }

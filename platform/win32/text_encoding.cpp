@@ -9,7 +9,7 @@
 constexpr UINT ZIP_DEFAULT_CODE_PAGE = 437;
 
 static void CodePageToText(UINT codePage, const char* bytes, char* text, uint32_t capacity) {
-  if (MultiByteToWideChar(codePage, 0, bytes, -1, WideFirst, WIDE_TEXT_CAPACITY) == 0) WideFirst[0] = 0;
+  CodePageToWide(codePage, 0, bytes, WideFirst);
   FromWide(WideFirst, text, capacity);
 }
 
@@ -30,7 +30,7 @@ void PlatformOemNameToText(const char* name, char* text, uint32_t capacity) {
 
 // The system's strict decoding (Vista on) refuses what RFC 3629 refuses.
 int PlatformIsUtf8(const char* text) {
-  return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, -1, WideFirst, WIDE_TEXT_CAPACITY) != 0;
+  return CodePageToWide(CP_UTF8, MB_ERR_INVALID_CHARS, text, WideFirst) != 0;
 }
 
 void PlatformAnsiToText(const char* ansi, char* text, uint32_t capacity) { CodePageToText(CP_ACP, ansi, text, capacity); }
@@ -39,8 +39,8 @@ void PlatformAnsiToText(const char* ansi, char* text, uint32_t capacity) { CodeP
 // keeps the user's language out of it. The text is read whole into
 // WideFirst before upper is written.
 void PlatformUpperCase(const char* text, char* upper, uint32_t capacity) {
-  ToWide(text, WideFirst);
+  ToWideFirst(text);
   int units = LCMapStringW(LOCALE_INVARIANT, LCMAP_UPPERCASE, WideFirst, -1, WideSecond, WIDE_TEXT_CAPACITY);
   if (units == 0) WideSecond[0] = 0;
-  FromWide(WideSecond, upper, capacity);
+  FromWideSecond(upper, capacity);
 }

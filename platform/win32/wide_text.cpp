@@ -9,8 +9,14 @@
 WCHAR WideFirst[WIDE_TEXT_CAPACITY];
 WCHAR WideSecond[WIDE_TEXT_CAPACITY];
 
+PLATFORM_OUT_OF_LINE int CodePageToWide(UINT codePage, DWORD flags, const char* bytes, WCHAR* wide) {
+  int units = MultiByteToWideChar(codePage, flags, bytes, -1, wide, WIDE_TEXT_CAPACITY);
+  if (units == 0) wide[0] = 0;
+  return units;
+}
+
 PLATFORM_OUT_OF_LINE WCHAR* ToWide(const char* text, WCHAR* wide) {
-  if (MultiByteToWideChar(CP_UTF8, 0, text, -1, wide, WIDE_TEXT_CAPACITY) == 0) wide[0] = 0;
+  CodePageToWide(CP_UTF8, 0, text, wide);
   return wide;
 }
 
@@ -20,4 +26,10 @@ PLATFORM_OUT_OF_LINE uint32_t FromWide(const WCHAR* wide, char* text, uint32_t c
   if (written != 0) return static_cast<uint32_t>(written - 1);
   text[0] = 0;
   return capacity;
+}
+
+PLATFORM_OUT_OF_LINE WCHAR* ToWideFirst(const char* text) { return ToWide(text, WideFirst); }
+
+PLATFORM_OUT_OF_LINE uint32_t FromWideSecond(char* text, uint32_t capacity) {
+  return FromWide(WideSecond, text, capacity);
 }

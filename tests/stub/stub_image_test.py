@@ -35,6 +35,9 @@ SUBSYSTEM_WINDOWS_GUI = 2
 DYNAMIC_BASE, NX_COMPAT, NO_SEH, TERMINAL_SERVER_AWARE = 0x0040, 0x0100, 0x0400, 0x8000
 PAGE_SIZE = 4096
 FILE_ALIGNMENT = 512
+# Every self-extracting file carries the stub: it stays within 44 blocks
+# of the file alignment, the headers' block and 43 of contents.
+STUB_FILE_CAP = 22528
 SYSTEM_DLLS = ["ADVAPI32.DLL", "GDI32.DLL", "KERNEL32.DLL", "USER32.DLL"]
 
 RT_ICON, RT_GROUP_ICON, RT_MANIFEST = 3, 14, 24
@@ -48,7 +51,6 @@ ASM_V3 = "{urn:schemas-microsoft-com:asm.v3}"
 COMPATIBILITY = "{urn:schemas-microsoft-com:compatibility.v1}"
 WINDOWS_SETTINGS = "{http://schemas.microsoft.com/SMI/2005/WindowsSettings}"
 SUPPORTED_SYSTEMS = [
-    "{e2011457-1546-43c5-a5fe-008deee3d3f0}",   # Vista
     "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",   # 7
     "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",   # 8
     "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",   # 8.1
@@ -223,6 +225,9 @@ class StubImage(unittest.TestCase):
         self.assertEqual(checksum, fold_sections.checksum(image.data,
                                                           image.optional_offset + pe.OPT_CHECKSUM))
 
+    def test_the_image_stays_within_its_cap(self):
+        self.assertLessEqual(len(self.image.data), STUB_FILE_CAP)
+
     def test_folding_the_folded_image_again_leaves_it_as_it_is_and_says_so(self):
         with tempfile.TemporaryDirectory() as folder:
             copy = Path(folder) / "sfxstub.exe"
@@ -297,7 +302,9 @@ class StubImage(unittest.TestCase):
                           f"{ASM_V1}dependency"])
         level = root.find(f"{ASM_V3}trustInfo/{ASM_V3}security/{ASM_V3}requestedPrivileges/"
                           f"{ASM_V3}requestedExecutionLevel")
-        self.assertEqual(level.attrib, {"level": "asInvoker", "uiAccess": "false"})
+        # UI access keeps its default (none): the attribute would only
+        # repeat it in every file.
+        self.assertEqual(level.attrib, {"level": "asInvoker"})
         systems = root.findall(f"{COMPATIBILITY}compatibility/{COMPATIBILITY}application/"
                                f"{COMPATIBILITY}supportedOS")
         self.assertEqual([system.attrib for system in systems],
