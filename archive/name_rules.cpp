@@ -19,7 +19,7 @@
 #include "common/text.h"
 
 constexpr uint8_t FIRST_NAME_BYTE = 0x20;        // bytes below are control codes
-static const char RESERVED_CHARACTERS[] = ":<>\"|?*";   // besides the separators
+static constexpr char RESERVED_CHARACTERS[] = ":<>\"|?*";   // besides the separators
 // Devices without a number, in lower case, one after the other, each with
 // its zero; an empty name ends the list.
 static const char PLAIN_DEVICES[] = "con\0prn\0aux\0nul\0conin$\0conout$\0";
