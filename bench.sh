@@ -60,7 +60,7 @@ step() { printf 'bench: %s\n' "$1" >&2; }
 wants() { [[ $steps == *" $1 "* ]]; }
 
 # Both stubs from this tree with the shipped build's options, one of them
-# without the check after each write: BUILD_DIR ON|OFF.
+# without the check after writes: BUILD_DIR ON|OFF.
 build_stub() {
   cmake -S . -B "$1" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
     -DCMAKE_BUILD_TYPE=MinSizeRel -DFARDEL_BENCH_NO_CANCEL_CHECK="$2" >/dev/null 2>&1

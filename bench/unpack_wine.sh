@@ -3,7 +3,7 @@
 # self-extractor run unattended (/AUTO with the target folder) and an NSIS
 # installer of the same files run silently (/S /D=folder), both in the
 # same Wine prefix, wall time from start to exit. A third program, the
-# benchmark-only stub without the message-queue check after each write,
+# benchmark-only stub without the message-queue check after writes,
 # gives that check's share. The stubs wrap the same ZIP file (NAME.zip),
 # so only the stub differs. Inputs (bench/make_inputs.py): large, tree,
 # random (one stored member of random bytes), and tiny, one tiny member for

@@ -190,6 +190,10 @@ struct PendingMessage {
 // PM_REMOVE); 0 when the queue is empty.
 int PlatformPeekMessage(PendingMessage* pending);
 void PlatformDispatchMessage(PendingMessage* pending);   // Translate + Dispatch
+// Milliseconds since the system started (GetTickCount): it wraps after
+// 49.7 days, so only differences of two readings mean anything, and on most
+// systems it moves in steps of 10 to 16 ms.
+uint32_t PlatformTickCount();
 WindowHandle PlatformParentWindow(WindowHandle window);
 
 // Controls of the main dialog, as the unpacking run drives them

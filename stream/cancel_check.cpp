@@ -1,5 +1,6 @@
-// The write check and the cancellation check that runs after every write of
-// unpacked data, and the read check that runs the same cancellation check
+// The write check and the cancellation check that runs after writes of
+// unpacked data, once the tick count has moved on by an interval since it
+// last ran there, and the read check that runs the same cancellation check
 // when member data keeps arriving without anything to write.
 //
 // The cancellation check is the only message pump while an unpacking run is
@@ -51,10 +52,30 @@ static void EndRunIfCancelled() {
   if (CANCEL_CHECK_IN_RUN && CheckForCancel()) Unwind(UNWIND_FAILED);
 }
 
+// Checking after every write is not needed: what the check does shows only
+// on a human's scale (a window that repaints, a click that gets its
+// question), and a 2048-byte write takes microseconds, so thousands of
+// writes go by before anyone could tell. Each check asks the window system
+// for its queue, though, and where that is a round trip to another process
+// (Wine's server) the asking costs more than the write. The tick count
+// costs no such trip; with it, the queue is asked after a write only when
+// the interval has passed since it was last asked there, which keeps a
+// window's answer well within what a person notices (about 100 ms) even
+// with the count's 16 ms steps. The difference of two readings stays right
+// when the count wraps.
+uint32_t LastWriteCheckTick = 0;
+
+static bool WriteCheckIsDue() {
+  uint32_t now = PlatformTickCount();
+  if (now - LastWriteCheckTick < WRITE_CHECK_INTERVAL_MS) return false;
+  LastWriteCheckTick = now;
+  return true;
+}
+
 void CheckWrite(bool complete) {
   if (!complete) ReportMemberFault(MSG_WRITE_ERROR);
   ReadsSinceWrite = 0;
-  EndRunIfCancelled();
+  if (CANCEL_CHECK_IN_RUN && WriteCheckIsDue()) EndRunIfCancelled();
 }
 
 void CheckRead() {

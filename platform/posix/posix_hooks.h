@@ -29,6 +29,10 @@ void PosixSetItemMessageHandler(ItemMessageHandler handler);
 // in). Without one the queue is always empty.
 typedef int (*MessageSource)(PendingMessage* pending);
 void PosixSetMessageSource(MessageSource source);
+// Stands for the system's tick count: each reading of it asks the source.
+// Without one the host's monotonic clock is read, in milliseconds.
+typedef uint32_t (*TickSource)();
+void PosixSetTickSource(TickSource source);
 
 // Local blocks (LocalAlloc) handed out since the process started.
 uint64_t PosixLocalAllocations();

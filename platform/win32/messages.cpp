@@ -1,5 +1,6 @@
-// Win32 message boxes, the message pump of the cancellation check, and the
-// dialog controls the unpacking run updates.
+// Win32 message boxes, the message pump of the cancellation check with the
+// tick count that paces it, and the dialog controls the unpacking run
+// updates.
 #include <windows.h>
 
 #include "platform/platform.h"
@@ -23,6 +24,8 @@ void PlatformDispatchMessage(PendingMessage* pending) {
   TranslateMessage(message);
   DispatchMessageA(message);
 }
+
+uint32_t PlatformTickCount() { return GetTickCount(); }
 
 WindowHandle PlatformParentWindow(WindowHandle window) { return GetParent(static_cast<HWND>(window)); }
 

@@ -39,11 +39,17 @@ static int ScriptedBox(WindowHandle, const char* text, const char* caption, uint
 
 void QueueAnswers(std::vector<int> answers) { PendingAnswers.assign(answers.begin(), answers.end()); }
 
+// A clock on which the write check's interval has passed at every reading,
+// so that the check runs after each write, as the tables of checks count.
+static uint32_t SteppingTicks = 0;
+static uint32_t SteppingClock() { return SteppingTicks += WRITE_CHECK_INTERVAL_MS; }
+
 void ResetMessageBoxes() {
   RecordedBoxes.clear();
   PendingAnswers.clear();
   PosixSetMessageBoxHandler(ScriptedBox);
   PosixSetMessageSource(nullptr);
+  PosixSetTickSource(SteppingClock);
 }
 
 static void Reallocate(char** block, uint32_t size) {

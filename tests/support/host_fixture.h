@@ -21,7 +21,8 @@ extern std::vector<RecordedBox> RecordedBoxes;
 // the queue is empty.
 void QueueAnswers(std::vector<int> answers);
 // Installs the scripted handler and clears recorded boxes and answers; the
-// message queue is empty again.
+// message queue is empty again, and the tick count moves on by the write
+// check's interval at each reading, so the check runs after every write.
 void ResetMessageBoxes();
 
 // Resets the program's shared state: text blocks freed and reallocated as
