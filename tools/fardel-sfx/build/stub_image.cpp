@@ -1,5 +1,7 @@
-// Loading and checking the stub image. The stub verifies its file by the
-// first marker it finds, so the image must hold exactly one.
+// Loading and checking the stub image, and writing the user's version
+// resource into it. The stub verifies its file by the first marker it
+// finds, so the image must hold exactly one, also once the version
+// resource is in.
 #include "tools/fardel-sfx/build/stub_image.h"
 
 #include "startup/envelope_rules.h"
@@ -7,6 +9,7 @@
 #include "tools/fardel-sfx/read/header_locator.h"
 #include "tools/fardel-sfx/shared/refuse.h"
 #include "tools/fardel-sfx/build/zip_layout.h"
+#include "tools/fardel-sfx/read/stub_version_resource.h"
 
 namespace {
 
@@ -36,4 +39,20 @@ StubImage LoadStubImage(const std::string& path) {
   stub.header = DecodeHeader(stub.bytes.data() + stub.headerOffset);
   if (StubFinished(stub.header.CompleteMark)) RefuseFile(EXIT_BAD_STUB, stub.path, "stub is already a built self-extractor");
   return stub;
+}
+
+void SetVersionFields(StubImage* stub, const VersionFields& fields) {
+  VersionResourcePlace place;
+  std::string problem = FindVersionResource(stub->bytes, &place);
+  if (!problem.empty()) RefuseFile(EXIT_BAD_STUB, stub->path, problem);
+  bool roomShort = false;
+  problem = PlaceVersionResource(&stub->bytes, EncodeVersionInfo(fields), &roomShort);
+  if (!problem.empty()) {
+    if (roomShort) Refuse(EXIT_USAGE, problem + ": shorten --product-name, --description, --company or --copyright");
+    RefuseFile(EXIT_BAD_STUB, stub->path, problem);
+  }
+  if (FindMarkers(stub->bytes.data(), stub->bytes.size()).size() > 1) {
+    Refuse(EXIT_USAGE, "the version resource's texts hold the bytes of the header marker (U+5158 U+0154 U+6673 U+0278), "
+                       "which the file may hold only once");
+  }
 }
