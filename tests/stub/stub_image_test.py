@@ -50,9 +50,6 @@ ICON_GROUP = struct.Struct("<HHHBBBBHHIH")   # header and the one entry
 # Indirect calls and jumps through a 32-bit address: FF 15 and FF 25.
 INDIRECT_CALL, INDIRECT_JUMP = b"\xff\x15", b"\xff\x25"
 
-# A node of a version resource: its length, its value's length and kind
-# (1 text, 0 binary), then its key.
-VERSION_NODE = struct.Struct("<HHH")
 FIXED_FILE_INFO = struct.Struct("<13I")
 PROJECT_LINE = re.compile(r"^project\(fardel_sfx VERSION (\d+)\.(\d+)\.(\d+)", re.MULTILINE)
 TOP_LISTS = Path(__file__).resolve().parents[2] / "CMakeLists.txt"
@@ -338,7 +335,7 @@ class StubImage(unittest.TestCase):
 
     def test_version_resource_names_the_self_extractor_with_the_project_version(self):
         block = pe.resources(self.image)[(RT_VERSION, 1, US_ENGLISH)]
-        root, end = version_node(block, 0)
+        root, end = pe.version_node(block)
         self.assertEqual(end, len(block))
         key, kind, value, children = root
         self.assertEqual((key, kind), ("VS_VERSION_INFO", 0))
@@ -355,29 +352,6 @@ class StubImage(unittest.TestCase):
         self.assertEqual([(string[0], string[1], string[2].decode("utf-16-le")) for string in tables[0][3]],
                          [("FileDescription", 1, "Self-extractor\0")])
         self.assertEqual(children[1][3], [("Translation", 0, struct.pack("<HH", US_ENGLISH, 0x04B0), [])])
-
-
-def version_node(block, offset):
-    """One node of a version resource at offset, as (key, kind, value,
-    children), with the offset past it. A text value's length counts
-    UTF-16 units, a binary one's bytes; every part starts on 32 bits."""
-    length, value_length, kind = VERSION_NODE.unpack_from(block, offset)
-    end = offset + length
-    key_end = offset + VERSION_NODE.size
-    while block[key_end:key_end + 2] != b"\0\0":
-        key_end += 2
-    key = block[offset + VERSION_NODE.size:key_end].decode("utf-16-le")
-    value_start = pe.align(key_end + 2, 4)
-    value_end = value_start + value_length * (2 if kind == 1 else 1)
-    children = []
-    at = pe.align(value_end, 4)
-    while at < end:
-        child, at = version_node(block, at)
-        children.append(child)
-        at = pe.align(at, 4)
-    if at > pe.align(end, 4):
-        raise AssertionError(f"node {key} ends inside its last child")
-    return (key, kind, block[value_start:value_end], children), end
 
 
 if __name__ == "__main__":
