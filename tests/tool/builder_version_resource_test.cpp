@@ -196,6 +196,9 @@ const RefusalCase RefusalCases[] = {
     {"more than the room behind the code", {"--copyright", std::string(4000, 'c')},
      "the version resource takes 8260 bytes, more than the 3664 the stub leaves for it: shorten --product-name, "
      "--description, --company or --copyright", EXIT_USAGE},
+    {"more than a version resource can hold", {"--copyright", std::string(33000, 'c')},
+     "the version resource takes 66260 bytes, more than the 65535 one can hold: shorten --product-name, "
+     "--description, --company or --copyright", EXIT_USAGE},
     {"the header marker's bytes as text", {"--company", "\xe5\x85\x98\xc5\x94\xe6\x99\xb3\xc9\xb8"},
      "the version resource's texts hold the bytes of the header marker (U+5158 U+0154 U+6673 U+0278), which the "
      "file may hold only once", EXIT_USAGE},

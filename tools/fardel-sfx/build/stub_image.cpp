@@ -13,6 +13,8 @@
 
 namespace {
 
+const char TEXT_OPTIONS_NAMED[] = "--product-name, --description, --company or --copyright";
+
 std::string FindDefaultStub() {
   std::string found = ShippedStubPath();
   if (!found.empty()) return found;
@@ -45,10 +47,15 @@ void SetVersionFields(StubImage* stub, const VersionFields& fields) {
   VersionResourcePlace place;
   std::string problem = FindVersionResource(stub->bytes, &place);
   if (!problem.empty()) RefuseFile(EXIT_BAD_STUB, stub->path, problem);
+  std::vector<uint8_t> block = EncodeVersionInfo(fields);
+  if (block.size() > VERSION_BLOCK_MAX) {
+    Refuse(EXIT_USAGE, std::string("the version resource takes ") + std::to_string(block.size()) + " bytes, more than the " +
+                           std::to_string(VERSION_BLOCK_MAX) + " one can hold: shorten " + TEXT_OPTIONS_NAMED);
+  }
   bool roomShort = false;
-  problem = PlaceVersionResource(&stub->bytes, EncodeVersionInfo(fields), &roomShort);
+  problem = PlaceVersionResource(&stub->bytes, block, &roomShort);
   if (!problem.empty()) {
-    if (roomShort) Refuse(EXIT_USAGE, problem + ": shorten --product-name, --description, --company or --copyright");
+    if (roomShort) Refuse(EXIT_USAGE, problem + ": shorten " + TEXT_OPTIONS_NAMED);
     RefuseFile(EXIT_BAD_STUB, stub->path, problem);
   }
   if (FindMarkers(stub->bytes.data(), stub->bytes.size()).size() > 1) {

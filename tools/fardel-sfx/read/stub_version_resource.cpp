@@ -63,7 +63,7 @@ bool Holds(const std::vector<uint8_t>& image, size_t offset, size_t size) {
   return offset <= image.size() && size <= image.size() - offset;
 }
 
-uint32_t AlignUp(uint32_t value, uint32_t alignment) { return (value + alignment - 1) / alignment * alignment; }
+uint64_t AlignUp(uint64_t value, uint64_t alignment) { return (value + alignment - 1) / alignment * alignment; }
 
 bool ReadHeaders(const std::vector<uint8_t>& image, Headers* headers) {
   if (!Holds(image, PE_HEADER_OFFSET_FIELD, 4)) return false;
@@ -167,17 +167,20 @@ std::string Append(std::vector<uint8_t>* image, const Headers& headers, const Se
   if (uint64_t(section.rawOffset) + section.rawSize != image->size()) {
     return "the stub's version resource lies in a section that does not end the file";
   }
-  uint32_t start = AlignUp(section.virtualSize, BLOCK_ALIGNMENT);
-  uint32_t room = RoomEnd(*image, headers, section) - section.address;
-  uint32_t roomLeft = room > start ? room - start : 0;
+  uint64_t start = AlignUp(section.virtualSize, BLOCK_ALIGNMENT);
+  uint32_t roomEnd = RoomEnd(*image, headers, section);
+  uint64_t room = roomEnd > section.address ? roomEnd - section.address : 0;
+  uint64_t roomLeft = room > start ? room - start : 0;
   if (block.size() > roomLeft) {
     *roomShort = true;
     return "the version resource takes " + std::to_string(block.size()) + " bytes, more than the " +
            std::to_string(roomLeft) + " the stub leaves for it";
   }
   uint8_t* optional = image->data() + headers.optional;
-  uint32_t end = start + uint32_t(block.size());
-  uint32_t rawSize = std::max(section.rawSize, AlignUp(end, GetLe32(optional + OPT_FILE_ALIGNMENT)));
+  uint32_t fileAlignment = GetLe32(optional + OPT_FILE_ALIGNMENT);
+  if (fileAlignment == 0) return "the stub's file alignment is 0";
+  uint32_t end = uint32_t(start + block.size());
+  uint32_t rawSize = uint32_t(std::max<uint64_t>(section.rawSize, AlignUp(end, fileAlignment)));
   uint32_t flags = GetLe32(image->data() + section.header + SECTION_FLAGS);
   size_t sizeField = (flags & SECTION_CODE) ? OPT_SIZE_OF_CODE : OPT_SIZE_OF_INITIALIZED_DATA;
   PutLe32(optional + sizeField, GetLe32(optional + sizeField) + (rawSize - section.rawSize));
@@ -185,7 +188,7 @@ std::string Append(std::vector<uint8_t>* image, const Headers& headers, const Se
   PutLe32(image->data() + section.header + SECTION_RAW_SIZE, rawSize);
   image->resize(size_t(section.rawOffset) + rawSize, 0);
   std::copy(block.begin(), block.end(), image->begin() + section.rawOffset + start);
-  *rva = section.address + start;
+  *rva = section.address + uint32_t(start);
   return "";
 }
 

@@ -37,6 +37,8 @@ constexpr uint32_t FIRST_SURROGATE = 0xD800;
 constexpr uint32_t FIRST_LOW_SURROGATE = 0xDC00;
 constexpr uint32_t LAST_SURROGATE = 0xDFFF;
 constexpr uint32_t FIRST_SUPPLEMENTARY = 0x10000;
+constexpr uint32_t SURROGATE_BITS = 10;          // bits of the code point in each unit of a pair
+constexpr uint32_t SURROGATE_MASK = 0x3FF;
 constexpr uint32_t REPLACEMENT = 0xFFFD;
 
 // The table's texts in the order the table holds them; FileVersion
@@ -53,34 +55,43 @@ const TextField TEXTS[] = {{"CompanyName", &VersionFields::company},
 constexpr size_t TEXT_COUNT = sizeof(TEXTS) / sizeof(TEXTS[0]);
 constexpr size_t TEXTS_BEFORE_FILE_VERSION = 2;
 
+// Each character of text, a malformed byte as U+FFFD.
 std::u16string Utf16Of(const std::string& text) {
   std::u16string units;
   for (size_t at = 0; at < text.size();) {
-    uint32_t codePoint = 0;
+    uint32_t codePoint = REPLACEMENT;
     uint32_t length = Utf8Character(text.c_str() + at, &codePoint);
     at += length == 0 ? 1 : length;
     if (codePoint < FIRST_SUPPLEMENTARY) {
       units.push_back(char16_t(codePoint));
     } else {
       codePoint -= FIRST_SUPPLEMENTARY;
-      units.push_back(char16_t(FIRST_SURROGATE + (codePoint >> 10)));
-      units.push_back(char16_t(FIRST_LOW_SURROGATE + (codePoint & 0x3FF)));
+      units.push_back(char16_t(FIRST_SURROGATE + (codePoint >> SURROGATE_BITS)));
+      units.push_back(char16_t(FIRST_LOW_SURROGATE + (codePoint & SURROGATE_MASK)));
     }
   }
   return units;
 }
 
+// The UTF-8 form of codePoint: the lead byte of the shortest form that
+// holds it, then six bits in each continuation byte.
 void AppendUtf8(std::string& out, uint32_t codePoint) {
-  if (codePoint < 0x80) {
+  using namespace utf8_rules;
+  if (codePoint < FIRST_NON_ASCII) {
     out.push_back(char(codePoint));
     return;
   }
-  int continuations = codePoint < 0x800 ? 1 : codePoint < FIRST_SUPPLEMENTARY ? 2 : 3;
-  static const uint8_t LEADS[] = {0xC0, 0xE0, 0xF0};
-  out.push_back(char(LEADS[continuations - 1] | (codePoint >> (6 * continuations))));
-  for (int shift = 6 * (continuations - 1); shift >= 0; shift -= 6) out.push_back(char(0x80 | ((codePoint >> shift) & 0x3F)));
+  uint32_t form = 0;
+  while (form + 1 < FORM_COUNT && codePoint >= FORMS[form + 1].lowest) ++form;
+  uint32_t shift = CONTINUATION_SHIFT * (form + 1);
+  out.push_back(char(FORMS[form].lead | (codePoint >> shift)));
+  while (shift > 0) {
+    shift -= CONTINUATION_SHIFT;
+    out.push_back(char(CONTINUATION_BITS | ((codePoint >> shift) & static_cast<uint8_t>(~CONTINUATION_MASK))));
+  }
 }
 
+// Each character of units; a surrogate without its pair as U+FFFD.
 std::string Utf8Of(const std::u16string& units) {
   std::string text;
   for (size_t at = 0; at < units.size(); ++at) {
@@ -88,7 +99,8 @@ std::string Utf8Of(const std::u16string& units) {
     bool high = unit >= FIRST_SURROGATE && unit < FIRST_LOW_SURROGATE;
     bool low = unit >= FIRST_LOW_SURROGATE && unit <= LAST_SURROGATE;
     if (high && at + 1 < units.size() && units[at + 1] >= FIRST_LOW_SURROGATE && units[at + 1] <= LAST_SURROGATE) {
-      AppendUtf8(text, FIRST_SUPPLEMENTARY + ((unit - FIRST_SURROGATE) << 10) + (units[++at] - FIRST_LOW_SURROGATE));
+      uint32_t next = units[++at];
+      AppendUtf8(text, FIRST_SUPPLEMENTARY + ((unit - FIRST_SURROGATE) << SURROGATE_BITS) + (next - FIRST_LOW_SURROGATE));
     } else {
       AppendUtf8(text, high || low ? REPLACEMENT : unit);
     }

@@ -28,6 +28,7 @@
 #include <vector>
 
 constexpr size_t VERSION_PARTS = 4;
+constexpr size_t VERSION_BLOCK_MAX = 0xFFFF;   // a node's length is 16 bits, the whole block's too
 
 struct VersionFields {
   std::string productName;   // texts in UTF-8; an empty one is left out of the table
@@ -38,7 +39,8 @@ struct VersionFields {
   uint16_t version[VERSION_PARTS];   // the fixed information's file and product version
 };
 
-// The block for fields. The texts must be valid UTF-8.
+// The block for fields. The texts must be valid UTF-8, and short enough
+// that the block takes at most VERSION_BLOCK_MAX bytes.
 std::vector<uint8_t> EncodeVersionInfo(const VersionFields& fields);
 
 // The fields of a block of this layout, read as a reader of any version
