@@ -1,9 +1,10 @@
 // Which program stands in front of a built file's archive: the stub this
 // tool ships, byte for byte, or another one. The stub part is the file's
 // beginning up to the trailer (or the ZIP data when there is none); its
-// header record is the one place a build changes, so it is compared and
-// hashed as the stub carries it, blank (the marker and zeros). The
-// SHA-256 of a file built on the shipped stub is therefore the one
+// header record is the one place a build changes besides the version
+// resource (below), so it is compared and hashed as the stub carries it,
+// blank (the marker and zeros). The SHA-256 of a file built on the
+// shipped stub without version resource fields is therefore the one
 // sha256sum gives for the shipped sfxstub.exe.
 //
 // The builder may also have written the user's version resource into its
