@@ -4,8 +4,8 @@ The stub's build (fold_sections.py) and its tests look at sfxstub.exe
 through this one reader. Only the parts of the format that a 32-bit
 executable without exports or debug data uses are read: the file header,
 the PE32 optional header with its data directories, the section table, the
-import descriptors with their name tables, the resource tree and the base
-relocation blocks.
+import descriptors with their name tables, the resource tree, the nodes of
+a version resource and the base relocation blocks.
 """
 
 import struct
@@ -63,6 +63,10 @@ RESOURCE_ENTRY = struct.Struct("<II")
 RESOURCE_DATA_ENTRY = struct.Struct("<IIII")
 RESOURCE_SUBDIRECTORY_FLAG = 0x80000000
 RESOURCE_NAME_FLAG = 0x80000000
+# A node of a version resource: its length, its value's length and kind
+# (1 text, 0 binary), then its key.
+VERSION_NODE = struct.Struct("<HHH")
+VERSION_TEXT = 1
 
 
 class ImageError(Exception):
@@ -218,6 +222,38 @@ def resources(image):
 
     walk(0, ())
     return found
+
+
+def version_node(block, offset=0):
+    """The node of a version resource at offset, as (key, kind, value,
+    children), with the offset past it. A text value's length counts
+    UTF-16 units, a binary one's bytes; every part starts on 32 bits."""
+    length, value_length, kind = VERSION_NODE.unpack_from(block, offset)
+    end = offset + length
+    key_end = offset + VERSION_NODE.size
+    while block[key_end:key_end + 2] != b"\0\0":
+        key_end += 2
+    key = block[offset + VERSION_NODE.size:key_end].decode("utf-16-le")
+    value_start = align(key_end + 2, 4)
+    value_end = value_start + value_length * (2 if kind == VERSION_TEXT else 1)
+    children = []
+    at = align(value_end, 4)
+    while at < end:
+        child, at = version_node(block, at)
+        children.append(child)
+        at = align(at, 4)
+    if at > align(end, 4):
+        raise ImageError(f"version resource node {key} ends inside its last child")
+    return (key, kind, block[value_start:value_end], children), end
+
+
+def version_strings(block):
+    """The first string table of a version resource as {key: text}."""
+    root, _ = version_node(block)
+    for key, _, _, children in root[3]:
+        if key == "StringFileInfo":
+            return {name: value.decode("utf-16-le").rstrip("\0") for name, _, value, _ in children[0][3]}
+    return {}
 
 
 def align(value, alignment):

@@ -1,22 +1,28 @@
 """The command line shared by the stub's resource generators (gen_icon.py,
-gen_manifest.py): each writes one data file and an .rc script of one
-statement that names it, for the resource compiler.
+gen_manifest.py, gen_version.py): each writes one data file and an .rc
+script of one statement that names it, for the resource compiler.
 """
 
 import argparse
 import os
 
 
-def write_resource(generator, option, data, statement):
+def write_resource(generator, option, data, statement, inputs=()):
     """generator: the calling script's __file__ (its docstring's first line
     describes the command); option: the name of the data file's option;
-    statement: what the .rc says before the file name, e.g. "1 ICON"."""
+    statement: what the .rc says before the file name, e.g. "1 ICON";
+    inputs: further options the generator requires, each with a value; data
+    is then a function of the parsed arguments, else the bytes."""
     with open(generator) as source:
         description = source.readline().strip('"\n')
     parser = argparse.ArgumentParser(description=description)
     parser.add_argument(f"--{option}", required=True)
     parser.add_argument("--rc", required=True)
+    for name in inputs:
+        parser.add_argument(name, required=True)
     args = parser.parse_args()
+    if inputs:
+        data = data(args)
     path = getattr(args, option)
     with open(path, "wb") as out:
         out.write(data)

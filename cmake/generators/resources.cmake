@@ -1,5 +1,5 @@
-# The stub's resources: its icon (gen_icon.py) and its application
-# manifest (gen_manifest.py). Each generator writes its data file and an
+# The stub's resources: its icon (gen_icon.py), its application manifest
+# (gen_manifest.py) and its version resource (gen_version.py). Each generator writes its data file and an
 # .rc naming it; one script includes the two, and the toolchain's resource
 # compiler turns it into one COFF object with one resource directory,
 # linked into sfxstub like any other object. (Compiled apart, each object
@@ -9,15 +9,15 @@
 # of the build: it would have to be enabled in the top directory, and the
 # host build has no use for it.
 
-# One resource: gen_NAME.py --NAME FILE --rc SCRIPT; the script is added
-# to FARDEL_RESOURCE_SCRIPTS.
+# One resource: gen_NAME.py --NAME FILE --rc SCRIPT, followed by the
+# further arguments given; the script is added to FARDEL_RESOURCE_SCRIPTS.
 function(fardel_stub_resource name file comment)
   set(data ${FARDEL_GENERATED_DIR}/${file})
   set(script ${FARDEL_GENERATED_DIR}/fardel_${name}.rc)
   add_custom_command(
     OUTPUT ${data} ${script}
     COMMAND ${Python3_EXECUTABLE} -B ${CMAKE_CURRENT_SOURCE_DIR}/gen_${name}.py
-      --${name} ${data} --rc ${script}
+      --${name} ${data} --rc ${script} ${ARGN}
     DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/gen_${name}.py ${CMAKE_CURRENT_SOURCE_DIR}/resource_script.py
     COMMENT ${comment}
     VERBATIM)
@@ -30,6 +30,8 @@ if(FARDEL_STUB)
   set(FARDEL_RESOURCE_DATA)
   fardel_stub_resource(icon fardel.ico "Drawing the stub's icon")
   fardel_stub_resource(manifest fardel.manifest "Writing the stub's manifest")
+  fardel_stub_resource(version fardel.version "Writing the stub's version resource"
+    --project-version ${PROJECT_VERSION})
   set(script ${FARDEL_GENERATED_DIR}/fardel_resources.rc)
   set(object ${FARDEL_GENERATED_DIR}/fardel_resources.o)
   set(includes "// Written by cmake/generators/resources.cmake: the stub's resource scripts.\n")

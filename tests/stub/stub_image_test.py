@@ -3,13 +3,15 @@
 The image may be loaded at any address (a complete base relocation table,
 address space layout randomisation allowed), keeps data out of execution,
 has no exception handlers, is aware of terminal servers, and carries
-exactly two resources: the icon and a manifest that asks for the rights of
+exactly three resources: the icon, a manifest that asks for the rights of
 the user who starts it, names the Windows versions it supports, is aware
-of the screen's DPI and asks for version 6 of the common controls.
+of the screen's DPI and asks for version 6 of the common controls, and a
+version resource that names the program and carries the project's version.
 
 Usage: stub_image_test.py SFXSTUB.EXE (exit code 77 when it does not exist)
 """
 
+import re
 import struct
 import subprocess
 import sys
@@ -22,6 +24,7 @@ from pathlib import Path
 import fold_sections
 import gen_icon
 import gen_manifest
+import gen_version
 import pe_image as pe
 
 STUB = Path(sys.argv[1]) if len(sys.argv) > 1 else None
@@ -40,11 +43,16 @@ FILE_ALIGNMENT = 512
 STUB_FILE_CAP = 22528
 SYSTEM_DLLS = ["ADVAPI32.DLL", "GDI32.DLL", "KERNEL32.DLL", "USER32.DLL"]
 
-RT_ICON, RT_GROUP_ICON, RT_MANIFEST = 3, 14, 24
+RT_ICON, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 14, 16, 24
+US_ENGLISH = 0x409
 ICON_GROUP = struct.Struct("<HHHBBBBHHIH")   # header and the one entry
 
 # Indirect calls and jumps through a 32-bit address: FF 15 and FF 25.
 INDIRECT_CALL, INDIRECT_JUMP = b"\xff\x15", b"\xff\x25"
+
+FIXED_FILE_INFO = struct.Struct("<13I")
+PROJECT_LINE = re.compile(r"^project\(fardel_sfx VERSION (\d+)\.(\d+)\.(\d+)", re.MULTILINE)
+TOP_LISTS = Path(__file__).resolve().parents[2] / "CMakeLists.txt"
 
 ASM_V1 = "{urn:schemas-microsoft-com:asm.v1}"
 ASM_V3 = "{urn:schemas-microsoft-com:asm.v3}"
@@ -279,10 +287,11 @@ class StubImage(unittest.TestCase):
         self.assertEqual(start + len(expected), code.virtual_address + code.virtual_size)
         self.assertEqual(image.read(start, len(expected)), expected)
 
-    def test_resources_are_the_icon_and_the_manifest(self):
+    def test_resources_are_the_icon_the_manifest_and_the_version(self):
         found = pe.resources(self.image)
         self.assertEqual(sorted(key[:2] for key in found),
                          [(RT_ICON, gen_icon.ICON_RESOURCE_ID), (RT_GROUP_ICON, 1),
+                          (RT_VERSION, gen_version.VERSION_RESOURCE_ID),
                           (RT_MANIFEST, gen_manifest.MANIFEST_RESOURCE_ID)])
         by_type = {key[0]: data for key, data in found.items()}
         image = gen_icon.image_bytes()
@@ -323,6 +332,26 @@ class StubImage(unittest.TestCase):
         for element in root.iter():
             if element.tag != f"{WINDOWS_SETTINGS}dpiAware":
                 self.assertEqual((element.text, element.tail), (None, None), element.tag)
+
+    def test_version_resource_names_the_self_extractor_with_the_project_version(self):
+        block = pe.resources(self.image)[(RT_VERSION, 1, US_ENGLISH)]
+        root, end = pe.version_node(block)
+        self.assertEqual(end, len(block))
+        key, kind, value, children = root
+        self.assertEqual((key, kind), ("VS_VERSION_INFO", 0))
+        major, minor, patch = map(int, PROJECT_LINE.search(TOP_LISTS.read_text()).groups())
+        high, low = (major << 16) | minor, patch << 16
+        # signature, structure 1.0, file and product version, every flag
+        # known and none set, NT Win32, an application
+        self.assertEqual(FIXED_FILE_INFO.unpack(value),
+                         (0xFEEF04BD, 0x00010000, high, low, high, low, 0x3F, 0, 0x40004, 1, 0, 0, 0))
+        self.assertEqual([(child[0], child[1], child[2]) for child in children],
+                         [("StringFileInfo", 1, b""), ("VarFileInfo", 1, b"")])
+        tables = children[0][3]
+        self.assertEqual([(table[0], table[1]) for table in tables], [("040904B0", 1)])
+        self.assertEqual([(string[0], string[1], string[2].decode("utf-16-le")) for string in tables[0][3]],
+                         [("FileDescription", 1, "Self-extractor\0")])
+        self.assertEqual(children[1][3], [("Translation", 0, struct.pack("<HH", US_ENGLISH, 0x04B0), [])])
 
 
 if __name__ == "__main__":

@@ -63,7 +63,8 @@ std::string HelpSection(const std::string& help, const std::string& heading) {
 }
 
 // The long options a section of the page describes: those in the tag line
-// of each of its ".TP" paragraphs, hyphens unescaped.
+// of each of its ".TP" paragraphs, and of each ".TQ" tag that shares a
+// paragraph with the one before, hyphens unescaped.
 std::set<std::string> PageEntries(const std::string& page, const std::string& section) {
   std::set<std::string> entries;
   size_t start = page.find("\n.SH " + section + "\n");
@@ -71,7 +72,7 @@ std::set<std::string> PageEntries(const std::string& page, const std::string& se
   size_t end = page.find("\n.SH ", start + 1);
   std::istringstream lines(page.substr(start, end - start));
   bool tag = false;
-  for (std::string line; std::getline(lines, line); tag = line == ".TP") {
+  for (std::string line; std::getline(lines, line); tag = line == ".TP" || line == ".TQ") {
     if (!tag) continue;
     for (size_t at = 0; (at = line.find("\\-\\-", at)) != std::string::npos;) {
       std::string name = "--";

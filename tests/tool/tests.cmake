@@ -20,3 +20,7 @@ if(FARDEL_SANITIZE)
 endif()
 add_test(NAME tool.unpacking_layout COMMAND ${FARDEL_LAYOUT_CHECK})
 set_tests_properties(tool.unpacking_layout PROPERTIES SKIP_RETURN_CODE 77)
+
+# The shipped stub, for the checks of its version resource against the
+# tool's encoder; they are skipped when the stub build holds none.
+target_compile_definitions(tool_tests PRIVATE FARDEL_STUB_IMAGE="${FARDEL_STUB_DIR}/sfxstub.exe")

@@ -189,6 +189,7 @@ int RunBuildCommand(const std::vector<std::string>& args) {
     if (MarkTextsAsUtf8(options.texts)) options.envelope.flags |= SFX_FLAG_UTF8_TEXTS;
   }
   StubImage stub = LoadStubImage(options.stub);
+  if (options.versionGiven) SetVersionFields(&stub, options.version);
   if (options.envelope.flags & SFX_FLAG_CRC_FROM_SECTIONS) SectionTableOffset(stub.bytes);
   std::vector<MemberSource> members;
   if (options.zip.empty()) members = CheckedMembers(options);

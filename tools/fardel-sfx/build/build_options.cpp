@@ -20,6 +20,7 @@
 #include "tools/fardel-sfx/build/member_deflate.h"
 #include "tools/fardel-sfx/shared/password_input.h"
 #include "tools/fardel-sfx/shared/refuse.h"
+#include "tools/fardel-sfx/build/version_options.h"
 
 namespace {
 
@@ -67,6 +68,11 @@ const std::vector<OptionDefinition>& BuildOptionDefinitions() {
         {"--title", nullptr, "TEXT", "custom title for the start-up message and --setup-title (at most 64 bytes)"},
         {"--info", nullptr, "TEXT", "text shown for the -info switch (at most 511 bytes)"},
         {"--no-trailer", nullptr, nullptr, "write no trailer (no folder, message, title or info)"},
+        {"--product-name", nullptr, "TEXT", "product name in the file's version resource (see the version resource below)"},
+        {"--description", nullptr, "TEXT", "file description in the version resource"},
+        {"--company", nullptr, "TEXT", "company name in the version resource"},
+        {"--product-version", nullptr, "A.B.C.D", "file and product version in the version resource, each part 0..65535"},
+        {"--copyright", nullptr, "TEXT", "copyright notice in the version resource"},
     };
     for (const FlagSwitch& flag : FlagSwitches) own.push_back({flag.name, nullptr, nullptr, flag.help});
     definitions = WithCommonOptions(own, "print no summary and no progress bar",
@@ -108,7 +114,9 @@ void SetTitle(BuildOptions* options, const std::string& title) {
 
 // Applies one option with a value, or a switch without a flag bit.
 void ApplyOption(const std::string& name, const std::string& value, BuildOptions* options) {
-  if (name == "--output") {
+  if (ApplyVersionOption(name, value, &options->version)) {
+    options->versionGiven = true;
+  } else if (name == "--output") {
     options->output = value;
   } else if (name == "--stub") {
     options->stub = value;
@@ -317,6 +325,11 @@ void PrintBuildHelp(std::FILE* stream) {
                        "fastest, and each level up searches longer for smaller output. 10 to 12 also look for the\n"
                        "cheapest coding of each block: slower again, and smaller; 12 gives the smallest output.\n"
                        "At any level, a member (or a part of a large one) that deflate does not shrink is stored.\n");
+  std::fprintf(stream, "\nversion resource: the stub names itself \"Self-extractor\" to Windows' Properties dialog.\n"
+                       "Any of --product-name, --description, --company, --product-version and --copyright\n"
+                       "replaces that with a version resource of the fields given (texts in UTF-8, without\n"
+                       "control characters); where they take more room than the stub's own, the file grows by\n"
+                       "whole blocks of 512 bytes.\n");
   std::fprintf(stream, "\n%s\n", TEST_ONLY_HEADING);
   PrintOptionHelp(stream, TestOnlyOptionDefinitions());
   std::fprintf(stream, "\nwarning: --password and --password-file use traditional ZIP encryption, which only deters\n"

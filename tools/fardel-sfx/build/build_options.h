@@ -10,6 +10,7 @@
 #include "tools/fardel-sfx/build/member_scan.h"
 #include "tools/fardel-sfx/build/test_only_switches.h"
 #include "tools/fardel-sfx/build/trailer_writer.h"
+#include "tools/fardel-sfx/read/version_resource.h"
 
 struct BuildOptions {
   std::string output;               // -o; STANDARD_OUTPUT_PATH for standard output
@@ -29,6 +30,8 @@ struct BuildOptions {
   std::vector<const TestOnlySwitch*> testSwitches;   // the test-only switches given, each once
   TrailerTexts texts;
   EnvelopeSettings envelope;
+  bool versionGiven;                // a version resource option was given
+  VersionFields version;            // the fields those options give; the others empty, version 0.0.0.0
 };
 
 // Parses args (the words after "build"). Refuses a wrong command line with

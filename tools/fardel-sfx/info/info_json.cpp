@@ -105,10 +105,24 @@ const char* StubMatchName(StubMatch match) {
 
 std::string JsonOrNull(const std::string& text) { return text.empty() ? "null" : Json(text); }
 
+std::string JsonTextOrNull(const std::string& text) { return text.empty() ? "null" : JsonText(text); }
+
+// The version resource's fields, each null when the resource has none.
+std::string VersionJson(const StubIdentity& stub) {
+  if (!stub.versionFound) return "null";
+  const VersionFields& fields = stub.version;
+  return "{\"productName\": " + JsonTextOrNull(fields.productName) + ", \"description\": " +
+         JsonTextOrNull(fields.description) + ", \"company\": " + JsonTextOrNull(fields.company) +
+         ", \"copyright\": " + JsonTextOrNull(fields.copyright) + ", \"productVersion\": " +
+         Json(VersionNumberText(fields.version)) + "}";
+}
+
 void PrintStub(const StubIdentity& stub) {
-  std::printf("  \"stub\": {\"size\": %llu, \"sha256\": %s, \"shipped\": %s, \"shippedSha256\": %s, \"match\": %s},\n",
+  std::printf("  \"stub\": {\"size\": %llu, \"sha256\": %s, \"shipped\": %s, \"shippedSha256\": %s, \"match\": %s, "
+              "\"versionSetByBuilder\": %s, \"version\": %s},\n",
               (unsigned long long)stub.size, JsonOrNull(stub.sha256).c_str(), JsonOrNull(stub.shippedPath).c_str(),
-              JsonOrNull(stub.shippedSha256).c_str(), StubMatchName(stub.match));
+              JsonOrNull(stub.shippedSha256).c_str(), StubMatchName(stub.match), stub.versionSet ? "true" : "false",
+              VersionJson(stub).c_str());
 }
 
 void PrintChecks(const InfoReport& report) {

@@ -84,6 +84,22 @@ void PrintHeader(const InfoReport& report) {
   Line("CompleteMark", Hex(header.CompleteMark, 4));
 }
 
+// The version resource's fields that are there, and the version.
+void PrintVersionFields(const StubIdentity& stub) {
+  if (!stub.versionFound) {
+    Line("version info", "none");
+    return;
+  }
+  const VersionFields& fields = stub.version;
+  const std::pair<const char*, const std::string*> texts[] = {
+      {"product name", &fields.productName}, {"description", &fields.description},
+      {"company", &fields.company}, {"copyright", &fields.copyright}};
+  for (const auto& text : texts) {
+    if (!text.second->empty()) Line(text.first, QuotedText(*text.second));
+  }
+  Line("product version", VersionNumberText(fields.version));
+}
+
 void PrintStub(const StubIdentity& stub) {
   if (stub.read) {
     Line("stub", std::to_string(stub.size) + " bytes, SHA-256 " + stub.sha256);
@@ -91,6 +107,7 @@ void PrintStub(const StubIdentity& stub) {
     Line("stub", std::to_string(stub.size) + " bytes by the header, past the end of the file");
   }
   Line("stub check", StubMatchText(stub));
+  PrintVersionFields(stub);
 }
 
 // A default folder that climbs out of the folder the file is run in, or

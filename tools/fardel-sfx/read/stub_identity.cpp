@@ -1,7 +1,9 @@
 // Identifying a built file's stub (see stub_identity.h). The stub part is
 // read block by block, its header record blanked, hashed and compared
 // with the shipped stub; differences are sorted into those a signature
-// makes and the others.
+// makes and the others. When other bytes differ, the stub part is read
+// once more and compared with the shipped stub carrying the file's own
+// version resource fields.
 #include "tools/fardel-sfx/read/stub_identity.h"
 
 #include <algorithm>
@@ -12,10 +14,14 @@
 #include "tools/fardel-sfx/shared/file_io.h"
 #include "tools/fardel-sfx/read/pe_signature_fields.h"
 #include "tools/fardel-sfx/read/sha256.h"
+#include "tools/fardel-sfx/read/stub_version_resource.h"
 
 namespace {
 
 constexpr size_t STUB_READ_BLOCK = 1 << 16;
+// The largest stub part whose version resource is read: far beyond any
+// stub, so that a file that only claims a huge one is not read whole.
+constexpr uint64_t VERSION_READ_LIMIT = 1 << 24;
 
 struct ByteRange {
   uint64_t start;
@@ -84,16 +90,45 @@ bool HashAndCompare(const BoundedFile& file, const LocatedHeader& header, const 
   return true;
 }
 
+// The fields of the version resource in the file's stub part.
+bool ReadVersionFields(const BoundedFile& file, uint64_t size, VersionFields* fields) {
+  if (size > VERSION_READ_LIMIT || !HoldsRange(file, 0, size)) return false;
+  std::vector<uint8_t> image(size);
+  VersionResourcePlace place;
+  if (!ReadAt(file, 0, image.data(), image.size()) || !FindVersionResource(image, &place).empty()) return false;
+  return DecodeVersionInfo(VersionResourceBlock(image, place), fields);
+}
+
+// Compares the file's stub part with shipped carrying its version fields
+// as the builder writes them; true, with comparison, when they are the
+// same but for the fields a signature rewrites.
+bool SameButForVersion(const BoundedFile& file, const LocatedHeader& header, const std::vector<uint8_t>& shipped,
+                       const VersionFields& fields, Comparison* comparison) {
+  std::vector<uint8_t> rewritten(shipped);
+  bool roomShort = false;
+  if (!PlaceVersionResource(&rewritten, EncodeVersionInfo(fields), &roomShort).empty()) return false;
+  if (rewritten.size() != StubPartSize(header)) return false;
+  Comparison again{false, false};
+  std::string sha256;
+  if (!HashAndCompare(file, header, rewritten, &sha256, &again) || again.otherBytes) return false;
+  *comparison = again;
+  return true;
+}
+
 }  // namespace
 
 StubIdentity IdentifyStub(const BoundedFile& file, const LocatedHeader& header, const std::string& shippedPath) {
-  StubIdentity stub{false, StubPartSize(header), "", shippedPath, "", StubMatch::NotCompared};
+  StubIdentity stub{false, StubPartSize(header), "", shippedPath, "", StubMatch::NotCompared, false, false, {}};
   std::vector<uint8_t> shipped;
   bool haveShipped = !shippedPath.empty() && ReadWholeFile(shippedPath, &shipped);
   if (haveShipped) stub.shippedSha256 = Sha256Hex(shipped);
   Comparison comparison{false, shipped.size() != stub.size};
   stub.read = HashAndCompare(file, header, shipped, &stub.sha256, &comparison);
+  stub.versionFound = stub.read && ReadVersionFields(file, stub.size, &stub.version);
   if (!haveShipped) return stub;
+  if (comparison.otherBytes && stub.versionFound) {
+    stub.versionSet = SameButForVersion(file, header, shipped, stub.version, &comparison);
+  }
   if (!stub.read || comparison.otherBytes) {
     stub.match = StubMatch::Different;
   } else {
@@ -105,9 +140,11 @@ StubIdentity IdentifyStub(const BoundedFile& file, const LocatedHeader& header, 
 std::string StubMatchText(const StubIdentity& stub) {
   switch (stub.match) {
     case StubMatch::Same:
+      if (stub.versionSet) return "the stub " + stub.shippedPath + ", with a version resource set by the builder";
       return "byte for byte the stub " + stub.shippedPath;
     case StubMatch::Signed:
-      return "the stub " + stub.shippedPath + ", but for the PE checksum and certificate table entry that signing rewrites";
+      return "the stub " + stub.shippedPath + (stub.versionSet ? ", with a version resource set by the builder" : "") +
+             ", but for the PE checksum and certificate table entry that signing rewrites";
     case StubMatch::Different:
       return "another program: not the stub " + stub.shippedPath + " (SHA-256 " + stub.shippedSha256 + ")";
     case StubMatch::NotCompared:
