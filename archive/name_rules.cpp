@@ -103,14 +103,26 @@ static uint32_t DeviceDigitLength(const char* p, const char* end) {
 }
 
 // The shortest and longest stems of a device ("con", "conout$"); most
-// components are of neither length, and are no device.
+// components are of neither length, and are no device. The host, whose
+// test of tens of thousands of members does little else per name, rules
+// those out by their length first; the stub, whose every byte counts and
+// whose names each cost far more in file calls, goes to the lists at once.
+// Either way the answer is the same.
 constexpr int DEVICE_STEM_MIN = 3;
 constexpr int DEVICE_STEM_MAX = 7;
+#if defined(_WIN32)
+constexpr bool STEM_LENGTH_FIRST = false;
+#else
+constexpr bool STEM_LENGTH_FIRST = true;
+#endif
 
 static bool IsDeviceComponent(const char* start, const char* end) {
   const char* stemEnd = DeviceStemEnd(start, end);
   // One unsigned comparison: a stem shorter than the shortest wraps round.
-  if (static_cast<uint32_t>(stemEnd - start - DEVICE_STEM_MIN) > DEVICE_STEM_MAX - DEVICE_STEM_MIN) return false;
+  if (STEM_LENGTH_FIRST &&
+      static_cast<uint32_t>(stemEnd - start - DEVICE_STEM_MIN) > DEVICE_STEM_MAX - DEVICE_STEM_MIN) {
+    return false;
+  }
   if (IsListedWord(start, stemEnd, PLAIN_DEVICES)) return true;
   if (stemEnd - start <= static_cast<int>(NUMBERED_DEVICE_STEM)) return false;
   const char* digit = start + NUMBERED_DEVICE_STEM;
