@@ -184,16 +184,20 @@ def wine_rows(table, samples, settings):
     table.section('under Wine, one prefix: the stub (/AUTO) against an NSIS installer (zlib, /S) of the same files,\n'
                   'and against its build without the message check after each write (median of %s alternating runs)'
                   % settings['wine_runs'])
-    inputs = (('wine-large', 'one %s MB file' % settings['large_mb']),
-              ('wine-tree', '{:,}-file tree'.format(int(settings['small_files']))),
-              ('wine-tiny', 'one tiny member'),
-              ('wine-random', 'one %s MB file of random bytes' % settings['large_mb']))
-    for group, what in inputs:
+    # The trees carry a goal: the stub at least half as fast as the
+    # installer, where each member's folder levels cost probes.
+    inputs = (('wine-large', 'one %s MB file' % settings['large_mb'], None),
+              ('wine-tree', '{:,}-file tree'.format(int(settings['small_files'])), ('>=', 0.50)),
+              ('wine-deep', DEEP_TREE, ('>=', 0.50)),
+              ('wine-tiny', 'one tiny member', None),
+              ('wine-random', 'one %s MB file of random bytes' % settings['large_mb'], None))
+    for group, what, goal in inputs:
         if samples.get(group):
-            time_row(table, 'stub vs NSIS, %s' % what, samples[group], 'stub', 'nsis', 'NSIS', None)
-    for group, what in inputs[:2]:
-        time_row(table, 'stub vs its build without the write check, %s' % what,
-                 samples[group], 'stub', 'nocheck', 'no check', None)
+            time_row(table, 'stub vs NSIS, %s' % what, samples[group], 'stub', 'nsis', 'NSIS', goal)
+    for group, what, _ in (inputs[0], inputs[1], inputs[4]):
+        if samples.get(group):
+            time_row(table, 'stub vs its build without the write check, %s' % what,
+                     samples[group], 'stub', 'nocheck', 'no check', None)
 
 
 # ---- Building -------------------------------------------------------------

@@ -23,7 +23,7 @@ rig=$1 data=$(cd "$2" && pwd) tool=$3 shipped=$4 nocheck=$5 runs=$6 samples=$7
 out="$data/wine-out"
 windows_out="Z:$(echo "$out" | tr / '\\')"
 empty_out="rm -rf '$out' && mkdir -p '$out'"
-INPUTS=(tiny large tree random)
+INPUTS=(tiny large tree deep random)
 
 programs_for() {   # NAME -> the programs run on it
   if [ "$1" = tiny ]; then echo stub nsis; else echo stub nocheck nsis; fi
