@@ -28,15 +28,16 @@ PROGRAMS=(ours unzip 7zz bsdtar)
 parts=" ${BENCH_NATIVE:-extract again test} "
 part() { [[ $parts == *" $1 "* ]]; }
 
-unpack() {   # PROGRAM NAME -> the command line, one word a line
-  local zip="$data/$2.zip" exe="$data/$2.exe"
+unpack_into() {   # PROGRAM NAME FOLDER -> the command line, one word a line
+  local zip="$data/$2.zip" exe="$data/$2.exe" folder=$3
   case $1 in
-    ours) printf '%s\n' "$tool" extract "$exe" -d "$out" --overwrite ;;
-    unzip) printf '%s\n' unzip -q -o "$zip" -d "$out" ;;
-    7zz) printf '%s\n' 7zz x -y -bd "-o$out" "$zip" ;;
-    bsdtar) printf '%s\n' bsdtar -x -f "$zip" -C "$out" ;;
+    ours) printf '%s\n' "$tool" extract "$exe" -d "$folder" --overwrite ;;
+    unzip) printf '%s\n' unzip -q -o "$zip" -d "$folder" ;;
+    7zz) printf '%s\n' 7zz x -y -bd "-o$folder" "$zip" ;;
+    bsdtar) printf '%s\n' bsdtar -x -f "$zip" -C "$folder" ;;
   esac
 }
+unpack() { unpack_into "$1" "$2" "$out"; }   # PROGRAM NAME, into the emptied folder
 
 for name in large tree random; do
   part extract || break
@@ -55,15 +56,7 @@ done
 rm -rf "$out"
 
 # Re-extraction: a folder of its own for each program, filled once.
-again() {   # PROGRAM -> the command line, one word a line
-  local zip="$data/tree.zip" exe="$data/tree.exe" folder="$data/again-$1"
-  case $1 in
-    ours) printf '%s\n' "$tool" extract "$exe" -d "$folder" --overwrite ;;
-    unzip) printf '%s\n' unzip -q -o "$zip" -d "$folder" ;;
-    7zz) printf '%s\n' 7zz x -y -bd "-o$folder" "$zip" ;;
-    bsdtar) printf '%s\n' bsdtar -x -f "$zip" -C "$folder" ;;
-  esac
-}
+again() { unpack_into "$1" tree "$data/again-$1"; }   # PROGRAM, into its own folder
 for program in "${PROGRAMS[@]}"; do
   part again || break
   rm -rf "$data/again-$program" && mkdir -p "$data/again-$program"

@@ -4,13 +4,11 @@
 #include <cstdio>
 
 #include "platform/utf8.h"
+#include "tools/fardel-sfx/shared/printable_text.h"
 #include "tools/fardel-sfx/shared/refuse.h"
 
 namespace {
 
-constexpr uint32_t FIRST_PRINTABLE = 0x20;
-constexpr uint32_t DELETE_CHARACTER = 0x7F;
-constexpr uint32_t LAST_C1_CONTROL = 0x9F;
 constexpr uint32_t VERSION_PART_MAX = 65535;
 constexpr size_t VERSION_PART_DIGITS = 5;
 
@@ -24,10 +22,6 @@ const TextOption TEXT_OPTIONS[] = {{"--product-name", &VersionFields::productNam
                                    {"--copyright", &VersionFields::copyright}};
 const char VERSION_OPTION[] = "--product-version";
 
-bool IsControl(uint32_t codePoint) {
-  return codePoint < FIRST_PRINTABLE || (codePoint >= DELETE_CHARACTER && codePoint <= LAST_C1_CONTROL);
-}
-
 std::string CodePointName(uint32_t codePoint) {
   char name[16];
   std::snprintf(name, sizeof(name), "U+%04X", unsigned(codePoint));
@@ -40,7 +34,7 @@ void CheckText(const std::string& name, const std::string& value) {
     uint32_t codePoint = 0;
     uint32_t length = Utf8Character(value.c_str() + at, &codePoint);
     if (length == 0) Refuse(EXIT_USAGE, "option " + name + " takes UTF-8 text, and " + value + " is not");
-    if (IsControl(codePoint)) {
+    if (IsControlCharacter(codePoint)) {
       Refuse(EXIT_USAGE, "option " + name + " takes no control character, and " + value + " holds " +
                              CodePointName(codePoint));
     }

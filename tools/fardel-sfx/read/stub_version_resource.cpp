@@ -9,6 +9,7 @@
 
 #include "common/byte_order.h"
 #include "common/sfx_header.h"
+#include "tools/fardel-sfx/read/pe_signature_fields.h"
 
 namespace {
 
@@ -16,11 +17,12 @@ constexpr size_t FILE_HEADER_DISTANCE = 4;         // behind the "PE\0\0" signat
 constexpr size_t SECTION_COUNT_FIELD = 2;          // within the file header
 constexpr size_t OPTIONAL_SIZE_FIELD = 16;
 constexpr size_t FILE_HEADER_SIZE = 20;
+static_assert(FILE_HEADER_DISTANCE + FILE_HEADER_SIZE == PE_OPTIONAL_HEADER_DISTANCE, "the optional header follows");
 constexpr size_t OPT_SIZE_OF_CODE = 4;
 constexpr size_t OPT_SIZE_OF_INITIALIZED_DATA = 8;
 constexpr size_t OPT_FILE_ALIGNMENT = 36;
 constexpr size_t OPT_SIZE_OF_IMAGE = 56;
-constexpr size_t OPT_CHECKSUM = 64;
+constexpr size_t OPT_CHECKSUM = PE_CHECKSUM_DISTANCE - PE_OPTIONAL_HEADER_DISTANCE;
 constexpr size_t OPT_DIRECTORY_COUNT = 92;
 constexpr size_t OPT_DIRECTORIES = 96;
 constexpr size_t DIRECTORY_SIZE = 8;

@@ -19,11 +19,6 @@ constexpr uint32_t LAST_EMBEDDING = 0x202E;
 constexpr uint32_t FIRST_ISOLATE = 0x2066;     // LRI, RLI, FSI, PDI
 constexpr uint32_t LAST_ISOLATE = 0x2069;
 
-// C0 controls, DEL and the C1 controls, which terminals act on.
-bool IsControl(uint32_t codePoint) {
-  return codePoint < FIRST_PRINTABLE || (codePoint >= DELETE && codePoint <= LAST_C1_CONTROL);
-}
-
 // The characters that change the order or the lines of what is shown.
 bool ReordersText(uint32_t codePoint) {
   return codePoint == LINE_SEPARATOR || codePoint == PARAGRAPH_SEPARATOR ||
@@ -44,7 +39,7 @@ std::string Escaped(const std::string& text, bool reorderingEscaped) {
   for (size_t at = 0; at < text.size();) {
     uint32_t codePoint = 0;
     uint32_t length = text[at] == 0 ? 0 : Utf8Character(text.c_str() + at, &codePoint);
-    if (length == 0 || IsControl(codePoint)) {
+    if (length == 0 || IsControlCharacter(codePoint)) {
       // A malformed byte alone, or each byte of a control character.
       size_t size = length == 0 ? 1 : length;
       for (size_t byte = at; byte < at + size; ++byte) AppendEscape(&shown, "\\x%02x", unsigned(uint8_t(text[byte])));
@@ -61,6 +56,10 @@ std::string Escaped(const std::string& text, bool reorderingEscaped) {
 }
 
 }  // namespace
+
+bool IsControlCharacter(uint32_t codePoint) {
+  return codePoint < FIRST_PRINTABLE || (codePoint >= DELETE && codePoint <= LAST_C1_CONTROL);
+}
 
 std::string PrintableText(const std::string& text) { return Escaped(text, true); }
 

@@ -15,7 +15,13 @@
 // is escaped again. (info --json has its own form.)
 #pragma once
 
+#include <stdint.h>
+
 #include <string>
+
+// The C0 controls, DEL and the C1 controls, which terminals act on: the
+// characters PrintableText escapes and no text of the tool's own may hold.
+bool IsControlCharacter(uint32_t codePoint);
 
 std::string PrintableText(const std::string& text);
 
