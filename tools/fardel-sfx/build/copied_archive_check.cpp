@@ -17,7 +17,7 @@
 namespace {
 
 [[noreturn]] void RefuseCopy(const std::string& zipPath, const std::string& problem) {
-  Refuse(EXIT_UNSUPPORTED, zipPath + ": " + problem);
+  RefuseFile(EXIT_UNSUPPORTED, zipPath, problem);
 }
 
 // The walk from ZipStart; refuses one that stops or that the central

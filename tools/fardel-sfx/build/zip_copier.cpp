@@ -61,7 +61,7 @@ struct CentralEntry {
 };
 
 [[noreturn]] void RefuseZip(const ZipFile& zip, const std::string& problem) {
-  Refuse(EXIT_UNSUPPORTED, zip.path + ": " + problem);
+  RefuseFile(EXIT_UNSUPPORTED, zip.path, problem);
 }
 
 std::string Member(const std::string& name) { return "member " + QuotedText(name); }
