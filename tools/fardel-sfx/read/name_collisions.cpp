@@ -28,48 +28,45 @@ std::string KeyOf(const std::string& name) {
 
 uint32_t HashOf(const std::string& key) { return uint32_t(std::hash<std::string>()(key)); }
 
-}  // namespace
-
-CollisionFinder::CollisionFinder(std::function<CollisionName(size_t)> nameOf)
-    : nameOf_(std::move(nameOf)), files_(FIRST_FILE_SLOTS, FileSlot{0, EMPTY_SLOT}) {}
-
-uint32_t CollisionFinder::FindFile(const std::string& key, uint32_t hash, size_t* slot) {
-  size_t mask = files_.size() - 1;
+// The member of a file of this key, or EMPTY_FILE_SLOT; with slot, where
+// it lies or may be put.
+uint32_t FindFile(const CollisionFinder& finder, const std::string& key, uint32_t hash, size_t* slot) {
+  size_t mask = finder.files.size() - 1;
   for (size_t at = hash & mask;; at = (at + 1) & mask) {
-    const FileSlot& file = files_[at];
-    if (file.index == EMPTY_SLOT) {
+    const CollisionFileSlot& file = finder.files[at];
+    if (file.index == EMPTY_FILE_SLOT) {
       *slot = at;
-      return EMPTY_SLOT;
+      return EMPTY_FILE_SLOT;
     }
-    if (file.hash == hash && KeyOf(nameOf_(file.index).name) == key) {
+    if (file.hash == hash && KeyOf(finder.nameOf(file.index).name) == key) {
       *slot = at;
       return file.index;
     }
   }
 }
 
-void CollisionFinder::GrowFiles() {
-  std::vector<FileSlot> old(files_.size() * 2, FileSlot{0, EMPTY_SLOT});
-  old.swap(files_);
-  size_t mask = files_.size() - 1;
-  for (const FileSlot& file : old) {
-    if (file.index == EMPTY_SLOT) continue;
+void GrowFiles(CollisionFinder& finder) {
+  std::vector<CollisionFileSlot> old(finder.files.size() * 2, CollisionFileSlot{0, EMPTY_FILE_SLOT});
+  old.swap(finder.files);
+  size_t mask = finder.files.size() - 1;
+  for (const CollisionFileSlot& file : old) {
+    if (file.index == EMPTY_FILE_SLOT) continue;
     size_t at = file.hash & mask;
-    while (files_[at].index != EMPTY_SLOT) at = (at + 1) & mask;
-    files_[at] = file;
+    while (finder.files[at].index != EMPTY_FILE_SLOT) at = (at + 1) & mask;
+    finder.files[at] = file;
   }
 }
 
-void CollisionFinder::PutFile(uint32_t hash, size_t slot) {
-  files_[slot] = FileSlot{hash, uint32_t(next_)};
-  if (++fileCount_ * 2 > files_.size()) GrowFiles();
+void PutFile(CollisionFinder& finder, uint32_t hash, size_t slot) {
+  finder.files[slot] = CollisionFileSlot{hash, uint32_t(finder.next)};
+  if (++finder.fileCount * 2 > finder.files.size()) GrowFiles(finder);
 }
 
 // How much of key the folders the last member entered cover: the length
-// of lastFolder_ when key starts with its levels, else 0.
-size_t CollisionFinder::KnownFolderLength(const std::string& key) const {
-  size_t length = lastFolder_.size();
-  if (length == 0 || key.compare(0, length, lastFolder_) != 0) return 0;
+// of lastFolder when key starts with its levels, else 0.
+size_t KnownFolderLength(const CollisionFinder& finder, const std::string& key) {
+  size_t length = finder.lastFolder.size();
+  if (length == 0 || key.compare(0, length, finder.lastFolder) != 0) return 0;
   return key.size() == length || key[length] == KEY_SEPARATOR ? length : 0;
 }
 
@@ -77,48 +74,57 @@ size_t CollisionFinder::KnownFolderLength(const std::string& key) const {
 // with the pair, when one of them is a file already. A folder once known
 // never becomes a file (that file's member would collide with it), so the
 // levels the last member entered are passed over.
-bool CollisionFinder::EnterFolders(const std::string& key, bool folder, NameCollision* collision) {
-  size_t known = KnownFolderLength(key);
+bool EnterFolders(CollisionFinder& finder, const std::string& key, bool folder, NameCollision* collision) {
+  size_t known = KnownFolderLength(finder, key);
   for (size_t cut = key.find(KEY_SEPARATOR, known == 0 ? 0 : known + 1);; cut = key.find(KEY_SEPARATOR, cut + 1)) {
     if (cut == std::string::npos && !folder) return true;
     std::string level = key.substr(0, cut);
     size_t slot;
-    uint32_t file = FindFile(level, HashOf(level), &slot);
-    if (file != EMPTY_SLOT) {
-      *collision = {file, next_, CollisionKind::FileAndFolder};
+    uint32_t file = FindFile(finder, level, HashOf(level), &slot);
+    if (file != EMPTY_FILE_SLOT) {
+      *collision = {file, finder.next, CollisionKind::FileAndFolder};
       return false;
     }
-    if (folders_.find(level) == folders_.end()) folders_.emplace(level, next_);
-    lastFolder_ = level;
+    if (finder.folders.find(level) == finder.folders.end()) finder.folders.emplace(level, finder.next);
+    finder.lastFolder = level;
     if (cut == std::string::npos) return true;
   }
 }
 
-bool CollisionFinder::EnterFile(const std::string& key, NameCollision* collision) {
+bool EnterFile(CollisionFinder& finder, const std::string& key, NameCollision* collision) {
   uint32_t hash = HashOf(key);
   size_t slot;
-  uint32_t file = FindFile(key, hash, &slot);
-  if (file != EMPTY_SLOT) {
-    *collision = {file, next_, CollisionKind::SameFile};
+  uint32_t file = FindFile(finder, key, hash, &slot);
+  if (file != EMPTY_FILE_SLOT) {
+    *collision = {file, finder.next, CollisionKind::SameFile};
     return false;
   }
-  auto folder = folders_.find(key);
-  if (folder != folders_.end()) {
-    *collision = {folder->second, next_, CollisionKind::FileAndFolder};
+  auto folder = finder.folders.find(key);
+  if (folder != finder.folders.end()) {
+    *collision = {folder->second, finder.next, CollisionKind::FileAndFolder};
     return false;
   }
-  PutFile(hash, slot);
+  PutFile(finder, hash, slot);
   return true;
 }
 
-void CollisionFinder::Add(const CollisionName& name) {
+}  // namespace
+
+void StartCollisionFinder(CollisionFinder& finder, std::function<CollisionName(size_t)> nameOf) {
+  finder = CollisionFinder{};
+  finder.nameOf = std::move(nameOf);
+  finder.files.assign(FIRST_FILE_SLOTS, CollisionFileSlot{0, EMPTY_FILE_SLOT});
+}
+
+void AddCollisionName(CollisionFinder& finder, const CollisionName& name) {
   std::string key = KeyOf(name.name);
   if (!key.empty()) {   // not the target folder itself
     NameCollision collision;
-    bool sound = EnterFolders(key, name.folder, &collision) && (name.folder || EnterFile(key, &collision));
-    if (!sound) collisions_.push_back(collision);
+    bool sound =
+        EnterFolders(finder, key, name.folder, &collision) && (name.folder || EnterFile(finder, key, &collision));
+    if (!sound) finder.collisions.push_back(collision);
   }
-  ++next_;
+  ++finder.next;
 }
 
 CollisionName UnpackedCollisionName(const ListedMember& member) {
@@ -126,15 +132,17 @@ CollisionName UnpackedCollisionName(const ListedMember& member) {
 }
 
 std::vector<NameCollision> FindNameCollisions(const std::vector<CollisionName>& names) {
-  CollisionFinder finder([&names](size_t index) { return names[index]; });
-  for (const CollisionName& name : names) finder.Add(name);
-  return finder.Collisions();
+  CollisionFinder finder;
+  StartCollisionFinder(finder, [&names](size_t index) { return names[index]; });
+  for (const CollisionName& name : names) AddCollisionName(finder, name);
+  return finder.collisions;
 }
 
 std::vector<NameCollision> FindNameCollisions(const std::vector<ListedMember>& members) {
-  CollisionFinder finder([&members](size_t index) { return UnpackedCollisionName(members[index]); });
-  for (const ListedMember& member : members) finder.Add(UnpackedCollisionName(member));
-  return finder.Collisions();
+  CollisionFinder finder;
+  StartCollisionFinder(finder, [&members](size_t index) { return UnpackedCollisionName(members[index]); });
+  for (const ListedMember& member : members) AddCollisionName(finder, UnpackedCollisionName(member));
+  return finder.collisions;
 }
 
 std::string CollisionText(const std::string& first, const std::string& second, CollisionKind kind) {

@@ -50,44 +50,33 @@ struct NameCollision {
 // A walked member's name as it unpacks under the code page in force.
 CollisionName UnpackedCollisionName(const ListedMember& member);
 
+// A file's place in the collision finder's table of file keys.
+struct CollisionFileSlot {
+  uint32_t hash;    // of its key
+  uint32_t index;   // the member's; EMPTY_FILE_SLOT when the slot is free
+};
+constexpr uint32_t EMPTY_FILE_SLOT = 0xFFFFFFFF;
+
 // Finds the pairs member by member, keeping of each file no more than a
 // short hash of its key and its index (the folders, far fewer, are kept
 // whole): when a hash matches, the earlier member's name is asked for
 // again, so that the pairs are exactly those of whole keys.
-class CollisionFinder {
- public:
-  // nameOf gives the name of the member of an earlier index again.
-  explicit CollisionFinder(std::function<CollisionName(size_t)> nameOf);
-
-  // The next member, of index one more than the last.
-  void Add(const CollisionName& name);
-  // The pairs so far, in the order of their second member.
-  const std::vector<NameCollision>& Collisions() const { return collisions_; }
-
- private:
-  struct FileSlot {   // a file's place in the table of file keys
-    uint32_t hash;    // of its key
-    uint32_t index;   // the member's; EMPTY_SLOT when the slot is free
-  };
-  static constexpr uint32_t EMPTY_SLOT = 0xFFFFFFFF;
-
-  size_t KnownFolderLength(const std::string& key) const;
-  bool EnterFolders(const std::string& key, bool folder, NameCollision* collision);
-  bool EnterFile(const std::string& key, NameCollision* collision);
-  // The member of a file of this key, or EMPTY_SLOT; with slot, where it
-  // lies or may be put.
-  uint32_t FindFile(const std::string& key, uint32_t hash, size_t* slot);
-  void PutFile(uint32_t hash, size_t slot);
-  void GrowFiles();
-
-  std::function<CollisionName(size_t)> nameOf_;
-  std::vector<FileSlot> files_;
-  size_t fileCount_ = 0;
-  std::unordered_map<std::string, size_t> folders_;   // each folder's key, with the first member that needs it
-  std::string lastFolder_;   // the deepest folder the last member that entered one entered, and all above it
-  std::vector<NameCollision> collisions_;
-  size_t next_ = 0;   // the index of the next member
+struct CollisionFinder {
+  std::function<CollisionName(size_t)> nameOf;   // gives the name of the member of an earlier index again
+  std::vector<CollisionFileSlot> files;   // the files' keys: an open table, a power of two in size, at most half full
+  size_t fileCount = 0;   // the slots of files in use
+  std::unordered_map<std::string, size_t> folders;   // each folder's key, with the first member that needs it
+  std::string lastFolder;   // the deepest folder the last member that entered one entered, and all above it
+  std::vector<NameCollision> collisions;   // the pairs so far, in the order of their second member
+  size_t next = 0;   // the index of the next member
 };
+
+// Makes finder ready for the first member (index 0), with nameOf to give
+// the name of a member of an earlier index again.
+void StartCollisionFinder(CollisionFinder& finder, std::function<CollisionName(size_t)> nameOf);
+// The next member, of index one more than the last; a pair it makes goes
+// to the end of finder.collisions.
+void AddCollisionName(CollisionFinder& finder, const CollisionName& name);
 
 // The pairs, in the order of their second member.
 std::vector<NameCollision> FindNameCollisions(const std::vector<CollisionName>& names);

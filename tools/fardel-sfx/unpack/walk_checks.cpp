@@ -33,15 +33,16 @@ WalkChecks CheckWalkedMembers(const std::string& path, const SfxHeaderRecord& he
   BoundedFile file;
   if (!OpenBoundedFile(path, &file)) return WalkChecks{};
   Checking checking;
-  CollisionFinder finder([&checking](size_t index) { return NameAgain(checking, index); });
+  CollisionFinder finder;
+  StartCollisionFinder(finder, [&checking](size_t index) { return NameAgain(checking, index); });
   checking.visitor.member = [&checking, &finder](const ListedMember& member) {
     checking.places.members.push_back(member.offset);
     if (member.flags & ZIP_FLAG_ENCRYPTED) checking.checks.encrypted = true;
     CollisionName name = UnpackedCollisionName(member);
-    size_t found = finder.Collisions().size();
-    finder.Add(name);
-    if (finder.Collisions().size() != found) {
-      const NameCollision& pair = finder.Collisions().back();
+    size_t found = finder.collisions.size();
+    AddCollisionName(finder, name);
+    if (finder.collisions.size() != found) {
+      const NameCollision& pair = finder.collisions.back();
       checking.checks.collisions.push_back(
           CollisionText(QuotedText(NameAgain(checking, pair.first).name), QuotedText(name.name), pair.kind));
     }
