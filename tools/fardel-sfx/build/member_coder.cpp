@@ -14,38 +14,28 @@
 #include "tools/fardel-sfx/build/temporary_output.h"
 #include "tools/fardel-sfx/shared/refuse.h"
 
-MemberCoder::MemberCoder(const std::vector<MemberSource>& members, int level, unsigned threads,
-                         const std::string& outputName)
-    : members_(members),
-      level_(level),
-      outputName_(outputName),
-      aheadBytesLimit_(threads * AHEAD_CHUNKS_PER_THREAD * CHUNK_SIZE),
-      aheadJobsLimit_(std::min(threads * AHEAD_JOBS_PER_THREAD, AHEAD_JOBS_MAX)),
-      pool_(threads) {}
+void StartMemberCoder(MemberCoder& coder, const std::vector<MemberSource>& members, int level, unsigned threads,
+                      const std::string& outputName) {
+  coder.members = &members;
+  coder.level = level;
+  coder.outputName = outputName;
+  coder.aheadBytesLimit = threads * AHEAD_CHUNKS_PER_THREAD * CHUNK_SIZE;
+  coder.aheadJobsLimit = std::min(threads * AHEAD_JOBS_PER_THREAD, AHEAD_JOBS_MAX);
+  StartPool(coder.pool, threads);
+}
 
 // No worker may read a file once it is closed.
-MemberCoder::~MemberCoder() {
-  pool_.Stop();
-  for (OpenedMember& member : opened_) {
+void EndMemberCoder(MemberCoder& coder) {
+  StopPool(coder.pool);
+  for (OpenedMember& member : coder.opened) {
     if (member.file >= 0) ::close(member.file);
   }
 }
 
-// Tops the chunks ahead of the writer up to the limits.
-void MemberCoder::GiveOutChunks() {
-  while (aheadBytes_ < aheadBytesLimit_ && aheadChunks_ < aheadJobsLimit_) {
-    if (opened_.empty() || opened_.back().chunksGiven == opened_.back().chunks) {
-      while (nextToOpen_ < members_.size() && members_[nextToOpen_].directory) ++nextToOpen_;
-      if (nextToOpen_ == members_.size()) return;
-      OpenNextFile();
-      continue;
-    }
-    GiveOutChunk(opened_.back());
-  }
-}
+namespace {
 
-void MemberCoder::OpenNextFile() {
-  OpenedMember member{::open(members_[nextToOpen_++].path.c_str(), O_RDONLY | O_CLOEXEC), 0, 0, 0, 0};
+void OpenNextFile(MemberCoder& coder) {
+  OpenedMember member{::open((*coder.members)[coder.nextToOpen++].path.c_str(), O_RDONLY | O_CLOEXEC), 0, 0, 0, 0};
   struct stat info;
   if (member.file < 0 || ::fstat(member.file, &info) != 0) {
     member.openError = errno;   // refused when the writer reaches the member
@@ -58,46 +48,60 @@ void MemberCoder::OpenNextFile() {
     // large for a member has none; it is refused by its size.
     member.chunks = member.size > ZIP_OFFSET_LIMIT ? 0 : std::max<uint64_t>(1, (member.size + CHUNK_SIZE - 1) / CHUNK_SIZE);
   }
-  opened_.push_back(member);
+  coder.opened.push_back(member);
 }
 
-void MemberCoder::GiveOutChunk(OpenedMember& member) {
-  uint64_t offset = uint64_t(member.chunksGiven) * CHUNK_SIZE;
-  size_t size = size_t(std::min<uint64_t>(CHUNK_SIZE, member.size - offset));
-  member.chunksGiven += 1;
-  if (batches_.empty() || batches_.back().submitted) batches_.emplace_back();
-  PendingBatch& batch = batches_.back();
-  batch.jobs.push_back(
-      ChunkJob{member.file, offset, size, member.chunks == 1, member.chunksGiven == member.chunks, level_});
-  batch.bytes += size;
-  aheadBytes_ += size;
-  aheadChunks_ += 1;
-  if (batch.bytes >= BATCH_BYTES || batch.jobs.size() == BATCH_CHUNKS) Submit(batch);
-}
-
-void MemberCoder::Submit(PendingBatch& batch) {
+void SubmitBatch(MemberCoder& coder, PendingBatch& batch) {
   batch.submitted = true;
   batch.task.run = [&batch] {
     batch.results.reserve(batch.jobs.size());
     for (const ChunkJob& job : batch.jobs) batch.results.push_back(RunChunkJob(job));
   };
-  pool_.Submit(&batch.task);
+  PoolSubmit(coder.pool, &batch.task);
+}
+
+void GiveOutChunk(MemberCoder& coder, OpenedMember& member) {
+  uint64_t offset = uint64_t(member.chunksGiven) * CHUNK_SIZE;
+  size_t size = size_t(std::min<uint64_t>(CHUNK_SIZE, member.size - offset));
+  member.chunksGiven += 1;
+  if (coder.batches.empty() || coder.batches.back().submitted) coder.batches.emplace_back();
+  PendingBatch& batch = coder.batches.back();
+  batch.jobs.push_back(
+      ChunkJob{member.file, offset, size, member.chunks == 1, member.chunksGiven == member.chunks, coder.level});
+  batch.bytes += size;
+  coder.aheadBytes += size;
+  coder.aheadChunks += 1;
+  if (batch.bytes >= BATCH_BYTES || batch.jobs.size() == BATCH_CHUNKS) SubmitBatch(coder, batch);
+}
+
+// Tops the chunks ahead of the writer up to the limits.
+void GiveOutChunks(MemberCoder& coder) {
+  const std::vector<MemberSource>& members = *coder.members;
+  while (coder.aheadBytes < coder.aheadBytesLimit && coder.aheadChunks < coder.aheadJobsLimit) {
+    if (coder.opened.empty() || coder.opened.back().chunksGiven == coder.opened.back().chunks) {
+      while (coder.nextToOpen < members.size() && members[coder.nextToOpen].directory) ++coder.nextToOpen;
+      if (coder.nextToOpen == members.size()) return;
+      OpenNextFile(coder);
+      continue;
+    }
+    GiveOutChunk(coder, coder.opened.back());
+  }
 }
 
 // The oldest chunk's result, once it is there; what went wrong with it is
 // refused now, in member order. A batch the writer waits for goes out as
 // it is, full or not.
-ChunkResult MemberCoder::TakeChunk(const std::string& path, size_t* size) {
-  GiveOutChunks();
-  PendingBatch& batch = batches_.front();
-  if (!batch.submitted) Submit(batch);
-  pool_.Wait(&batch.task);
+ChunkResult TakeChunk(MemberCoder& coder, const std::string& path, size_t* size) {
+  GiveOutChunks(coder);
+  PendingBatch& batch = coder.batches.front();
+  if (!batch.submitted) SubmitBatch(coder, batch);
+  PoolWait(coder.pool, &batch.task);
   ChunkResult result = std::move(batch.results[batch.taken]);
   *size = batch.jobs[batch.taken].size;
   batch.taken += 1;
-  if (batch.taken == batch.jobs.size()) batches_.pop_front();
-  aheadBytes_ -= *size;
-  aheadChunks_ -= 1;
+  if (batch.taken == batch.jobs.size()) coder.batches.pop_front();
+  coder.aheadBytes -= *size;
+  coder.aheadChunks -= 1;
   switch (result.failure) {
     case ChunkFailure::NONE:
       break;
@@ -110,46 +114,49 @@ ChunkResult MemberCoder::TakeChunk(const std::string& path, size_t* size) {
       Refuse(EXIT_UNREADABLE, "out of memory for the compressor");
   }
   AdvanceProgress(*size);
-  GiveOutChunks();
+  GiveOutChunks(coder);
   return result;
 }
 
-MemberData MemberCoder::DataOf(const MemberSource& member, uint16_t method, uint32_t crc, uint64_t packed) const {
-  const OpenedMember& opened = opened_.front();
+MemberData DataOf(const MemberCoder& coder, const MemberSource& member, uint16_t method, uint32_t crc,
+                  uint64_t packed) {
+  const OpenedMember& opened = coder.opened.front();
   return MemberData{method, crc, uint32_t(opened.size), uint32_t(packed), {}, nullptr, packed, false, 0, member.path,
-                    outputName_};
+                    coder.outputName};
 }
 
-MemberData MemberCoder::SoleChunkMember(const MemberSource& member, OpenedMember& opened) {
+MemberData SoleChunkMember(MemberCoder& coder, const MemberSource& member, OpenedMember& opened) {
   size_t size;
-  ChunkResult result = TakeChunk(member.path, &size);
+  ChunkResult result = TakeChunk(coder, member.path, &size);
   ::close(opened.file);
   opened.file = -1;
-  MemberData data = DataOf(member, result.deflated ? ZIP_METHOD_DEFLATED : ZIP_METHOD_STORED, result.crc,
+  MemberData data = DataOf(coder, member, result.deflated ? ZIP_METHOD_DEFLATED : ZIP_METHOD_STORED, result.crc,
                            result.bytes.size());
   data.whole = std::move(result.bytes);
   return data;
 }
 
-MemberData MemberCoder::ChunkedMember(const MemberSource& member, OpenedMember& opened) {
-  std::FILE* scratch = level_ != 0 ? CreateScratchFile(outputName_) : nullptr;
+MemberData ChunkedMember(MemberCoder& coder, const MemberSource& member, OpenedMember& opened) {
+  std::FILE* scratch = coder.level != 0 ? CreateScratchFile(coder.outputName) : nullptr;
   uint32_t crc = 0;
   uint64_t packed = 0;
   for (size_t index = 0; index < opened.chunks; ++index) {
     size_t size;
-    ChunkResult result = TakeChunk(member.path, &size);
+    ChunkResult result = TakeChunk(coder, member.path, &size);
     crc = uint32_t(Compression().crc32_combine(crc, result.crc, z_off_t(size)));
     if (scratch == nullptr) continue;
     if (std::fwrite(result.bytes.data(), 1, result.bytes.size(), scratch) != result.bytes.size()) {
-      RefuseSystemError(EXIT_UNREADABLE, outputName_);
+      RefuseSystemError(EXIT_UNREADABLE, coder.outputName);
     }
     packed += result.bytes.size();
   }
   if (scratch != nullptr && packed < opened.size) {
     ::close(opened.file);
     opened.file = -1;
-    if (std::fflush(scratch) != 0 || std::fseek(scratch, 0, SEEK_SET) != 0) RefuseSystemError(EXIT_UNREADABLE, outputName_);
-    MemberData data = DataOf(member, ZIP_METHOD_DEFLATED, crc, packed);
+    if (std::fflush(scratch) != 0 || std::fseek(scratch, 0, SEEK_SET) != 0) {
+      RefuseSystemError(EXIT_UNREADABLE, coder.outputName);
+    }
+    MemberData data = DataOf(coder, member, ZIP_METHOD_DEFLATED, crc, packed);
     data.source = scratch;
     return data;
   }
@@ -157,25 +164,27 @@ MemberData MemberCoder::ChunkedMember(const MemberSource& member, OpenedMember& 
   std::FILE* input = ::lseek(opened.file, 0, SEEK_SET) == 0 ? ::fdopen(opened.file, "rb") : nullptr;
   if (input == nullptr) RefuseSystemError(EXIT_UNREADABLE, member.path);
   opened.file = -1;
-  MemberData data = DataOf(member, ZIP_METHOD_STORED, crc, opened.size);
+  MemberData data = DataOf(coder, member, ZIP_METHOD_STORED, crc, opened.size);
   data.source = input;
   data.rereading = true;
   return data;
 }
 
-MemberData MemberCoder::Next() {
-  const MemberSource& member = members_[nextToHand_++];
+}  // namespace
+
+MemberData NextMemberData(MemberCoder& coder) {
+  const MemberSource& member = (*coder.members)[coder.nextToHand++];
   if (member.directory) {
-    return MemberData{ZIP_METHOD_STORED, 0, 0, 0, {}, nullptr, 0, false, 0, member.path, outputName_};
+    return MemberData{ZIP_METHOD_STORED, 0, 0, 0, {}, nullptr, 0, false, 0, member.path, coder.outputName};
   }
-  GiveOutChunks();   // opens this member's file, if it is not open yet
-  OpenedMember& opened = opened_.front();
+  GiveOutChunks(coder);   // opens this member's file, if it is not open yet
+  OpenedMember& opened = coder.opened.front();
   if (opened.file < 0) {
     errno = opened.openError;
     RefuseSystemError(EXIT_UNREADABLE, member.path);
   }
   CheckInputSize(member.path, opened.size);
-  MemberData data = opened.chunks == 1 ? SoleChunkMember(member, opened) : ChunkedMember(member, opened);
-  opened_.pop_front();
+  MemberData data = opened.chunks == 1 ? SoleChunkMember(coder, member, opened) : ChunkedMember(coder, member, opened);
+  coder.opened.pop_front();
   return data;
 }

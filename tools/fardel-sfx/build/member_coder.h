@@ -38,56 +38,49 @@ constexpr size_t AHEAD_JOBS_MAX = 512;   // files held open at once, far below t
 constexpr uint64_t BATCH_BYTES = 128u << 10;
 constexpr size_t BATCH_CHUNKS = 64;
 
-class MemberCoder {
- public:
-  // level 0 stores every member; threads from 1 to BUILD_THREADS_MAX.
-  MemberCoder(const std::vector<MemberSource>& members, int level, unsigned threads, const std::string& outputName);
-  ~MemberCoder();
-  MemberCoder(const MemberCoder&) = delete;
-  MemberCoder& operator=(const MemberCoder&) = delete;
-
-  // The next member's data; folders have none. Counts progress by the
-  // bytes read.
-  MemberData Next();
-
- private:
-  // A file whose chunks are being given out or taken back.
-  struct OpenedMember {
-    int file;          // -1: the open failed, with openError
-    int openError;
-    uint64_t size;     // when it was opened
-    size_t chunks;
-    size_t chunksGiven;
-  };
-  // Chunks handed to one worker together.
-  struct PendingBatch {
-    std::vector<ChunkJob> jobs;
-    std::vector<ChunkResult> results;
-    uint64_t bytes = 0;
-    size_t taken = 0;          // results the writer has taken
-    bool submitted = false;
-    PoolTask task;
-  };
-
-  void GiveOutChunks();
-  void OpenNextFile();
-  void GiveOutChunk(OpenedMember& member);
-  void Submit(PendingBatch& batch);
-  ChunkResult TakeChunk(const std::string& path, size_t* size);
-  MemberData SoleChunkMember(const MemberSource& member, OpenedMember& opened);
-  MemberData ChunkedMember(const MemberSource& member, OpenedMember& opened);
-  MemberData DataOf(const MemberSource& member, uint16_t method, uint32_t crc, uint64_t packed) const;
-
-  const std::vector<MemberSource>& members_;
-  int level_;
-  std::string outputName_;
-  uint64_t aheadBytesLimit_;
-  size_t aheadJobsLimit_;
-  size_t nextToOpen_ = 0;     // index in members_
-  size_t nextToHand_ = 0;
-  std::deque<OpenedMember> opened_;   // files, in member order, not yet handed out
-  std::deque<PendingBatch> batches_;  // given out, not all taken back
-  uint64_t aheadBytes_ = 0;           // of the chunks given out and not taken back
-  size_t aheadChunks_ = 0;
-  WorkerPool pool_;
+// A file whose chunks are being given out or taken back.
+struct OpenedMember {
+  int file;          // -1: the open failed, with openError
+  int openError;     // errno of the failed open or fstat
+  uint64_t size;     // when it was opened
+  size_t chunks;     // all of its chunks; 0 for a file too large for a member
+  size_t chunksGiven;   // of those, the ones given out so far
 };
+
+// Chunks handed to one worker together.
+struct PendingBatch {
+  std::vector<ChunkJob> jobs;
+  std::vector<ChunkResult> results;   // the jobs', in their order, once the task is done
+  uint64_t bytes = 0;        // the jobs' input
+  size_t taken = 0;          // results the writer has taken
+  bool submitted = false;    // to the pool: no more jobs join it
+  PoolTask task;             // runs the jobs
+};
+
+// The coding of one build's members. A coder must stay where it is from
+// StartMemberCoder to EndMemberCoder: its workers point into it.
+struct MemberCoder {
+  const std::vector<MemberSource>* members = nullptr;   // the build's, in archive order
+  int level = 0;                // 0 stores every member
+  std::string outputName;       // the output, named when writing a scratch file fails
+  uint64_t aheadBytesLimit = 0;   // the most bytes of chunks ahead of the writer
+  size_t aheadJobsLimit = 0;      // the most chunks ahead of the writer
+  size_t nextToOpen = 0;        // index in members
+  size_t nextToHand = 0;        // index in members of the next member NextMemberData hands over
+  std::deque<OpenedMember> opened;    // files, in member order, not yet handed out
+  std::deque<PendingBatch> batches;   // given out, not all taken back
+  uint64_t aheadBytes = 0;            // of the chunks given out and not taken back
+  size_t aheadChunks = 0;             // chunks given out and not taken back
+  WorkerPool pool;                    // runs the batches
+};
+
+// Starts coding members, which must outlive the coder; level 0 stores
+// every member; threads from 1 to BUILD_THREADS_MAX.
+void StartMemberCoder(MemberCoder& coder, const std::vector<MemberSource>& members, int level, unsigned threads,
+                      const std::string& outputName);
+// The next member's data; folders have none. Counts progress by the
+// bytes read.
+MemberData NextMemberData(MemberCoder& coder);
+// Stops the workers and closes the files still open. A coder that was
+// started is ended before it goes, unless the process ends first.
+void EndMemberCoder(MemberCoder& coder);

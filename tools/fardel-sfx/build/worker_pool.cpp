@@ -7,64 +7,67 @@
 
 #include "tools/fardel-sfx/shared/caught_signals.h"
 
-WorkerPool::WorkerPool(unsigned threads) {
+namespace {
+
+// A worker's life: the oldest task not yet started, until the pool ends.
+void PoolWork(WorkerPool& pool) {
+  std::unique_lock<std::mutex> lock(pool.mutex);
+  for (;;) {
+    pool.started.wait(lock, [&pool] { return pool.ending || !pool.queue.empty(); });
+    if (pool.ending) return;   // tasks not started by now are not waited for
+    PoolTask* task = pool.queue.front();
+    pool.queue.pop_front();
+    lock.unlock();
+    task->run();
+    lock.lock();
+    task->done = true;
+    pool.finished.notify_all();
+  }
+}
+
+}  // namespace
+
+void StartPool(WorkerPool& pool, unsigned threads) {
   if (threads <= 1) return;
   // A new thread starts with its creator's signal mask.
   sigset_t caught = CaughtSignals(), before;
   pthread_sigmask(SIG_BLOCK, &caught, &before);
-  for (unsigned index = 0; index < threads; ++index) workers_.emplace_back([this] { Work(); });
+  for (unsigned index = 0; index < threads; ++index) pool.workers.emplace_back([&pool] { PoolWork(pool); });
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
-WorkerPool::~WorkerPool() { Stop(); }
-
-void WorkerPool::Stop() {
+void StopPool(WorkerPool& pool) {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
-    ending_ = true;
-    queue_.clear();
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    pool.ending = true;
+    pool.queue.clear();
   }
-  started_.notify_all();
-  for (std::thread& worker : workers_) worker.join();
-  workers_.clear();
+  pool.started.notify_all();
+  for (std::thread& worker : pool.workers) worker.join();
+  pool.workers.clear();
 }
 
-void WorkerPool::Submit(PoolTask* task) {
+void PoolSubmit(WorkerPool& pool, PoolTask* task) {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
-    queue_.push_back(task);
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    pool.queue.push_back(task);
   }
-  if (!workers_.empty()) started_.notify_one();
+  if (!pool.workers.empty()) pool.started.notify_one();
 }
 
-void WorkerPool::Wait(PoolTask* task) {
-  std::unique_lock<std::mutex> lock(mutex_);
-  if (workers_.empty()) {
+void PoolWait(WorkerPool& pool, PoolTask* task) {
+  std::unique_lock<std::mutex> lock(pool.mutex);
+  if (pool.workers.empty()) {
     // The caller runs the queue up to its task, oldest first.
     while (!task->done) {
-      PoolTask* next = queue_.front();
-      queue_.pop_front();
+      PoolTask* next = pool.queue.front();
+      pool.queue.pop_front();
       next->run();
       next->done = true;
     }
     return;
   }
-  finished_.wait(lock, [task] { return task->done; });
-}
-
-void WorkerPool::Work() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  for (;;) {
-    started_.wait(lock, [this] { return ending_ || !queue_.empty(); });
-    if (ending_) return;   // tasks not started by now are not waited for
-    PoolTask* task = queue_.front();
-    queue_.pop_front();
-    lock.unlock();
-    task->run();
-    lock.lock();
-    task->done = true;
-    finished_.notify_all();
-  }
+  pool.finished.wait(lock, [task] { return task->done; });
 }
 
 unsigned AvailableThreads() {

@@ -23,32 +23,27 @@ struct PoolTask {
   bool done = false;
 };
 
-class WorkerPool {
- public:
-  // threads: those the build may use; 1 starts none.
-  explicit WorkerPool(unsigned threads);
-  ~WorkerPool();
-  WorkerPool(const WorkerPool&) = delete;
-  WorkerPool& operator=(const WorkerPool&) = delete;
-
-  // Queues task, which must stay where it is until it is done.
-  void Submit(PoolTask* task);
-  // Returns once task has run. Tasks are waited for in the order given.
-  void Wait(PoolTask* task);
-  // Lets the tasks that have started finish, drops the others, and ends
-  // the workers; the destructor stops a pool that is still running.
-  void Stop();
-
- private:
-  void Work();
-
-  std::vector<std::thread> workers_;
-  std::deque<PoolTask*> queue_;   // submitted, not yet started
-  std::mutex mutex_;
-  std::condition_variable started_;    // a task was queued, or the pool is ending
-  std::condition_variable finished_;   // a task is done
-  bool ending_ = false;
+// The workers and the tasks queued for them. A pool must stay where it is
+// from StartPool to StopPool: its workers point at it.
+struct WorkerPool {
+  std::vector<std::thread> workers;   // none when the build runs on one thread
+  std::deque<PoolTask*> queue;        // submitted, not yet started
+  std::mutex mutex;                   // guards the queue, ending and the tasks' done
+  std::condition_variable started;    // a task was queued, or the pool is ending
+  std::condition_variable finished;   // a task is done
+  bool ending = false;                // StopPool was called: the workers return
 };
+
+// Starts pool's workers. threads: those the build may use; 1 starts none.
+void StartPool(WorkerPool& pool, unsigned threads);
+// Queues task, which must stay where it is until it is done.
+void PoolSubmit(WorkerPool& pool, PoolTask* task);
+// Returns once task has run. Tasks are waited for in the order given.
+void PoolWait(WorkerPool& pool, PoolTask* task);
+// Lets the tasks that have started finish, drops the others, and ends
+// the workers. A pool that was started is stopped before it goes, unless
+// the process ends first.
+void StopPool(WorkerPool& pool);
 
 // The threads of this machine the process may run on, at least 1.
 unsigned AvailableThreads();

@@ -180,9 +180,10 @@ ZipLayout WriteZipFromMembers(ZipTarget& target, const std::vector<MemberSource>
   std::vector<std::vector<uint8_t>> directory;
   std::vector<uint8_t> encryptionHeader;
   bool first = true;
-  MemberCoder coder(members, settings.level, settings.threads, target.file->path);
+  MemberCoder coder;
+  StartMemberCoder(coder, members, settings.level, settings.threads, target.file->path);
   for (const MemberSource& member : members) {
-    MemberData data = coder.Next();
+    MemberData data = NextMemberData(coder);
     MemberRecord record = RecordOf(member, data, settings, &encryptionHeader);
     std::vector<uint8_t> header = LocalHeader(record, member.name, encryptionHeader);
     if (target.set == nullptr) CheckZipOffset(target.file->position + header.size() + data.packedSize);
@@ -203,5 +204,6 @@ ZipLayout WriteZipFromMembers(ZipTarget& target, const std::vector<MemberSource>
   DirectoryPlace place = PlaceDirectory(target, directory, first);
   ZipPlace endAt = PlaceEndRecord(target, layout.members, place, first);
   layout.endRecordOffset = uint32_t(endAt.offset);
+  EndMemberCoder(coder);
   return layout;
 }
